@@ -22,7 +22,8 @@ struct ParsedDouble {
 // atoi: 0 when no number; values beyond int saturate.
 int parse_int(std::string_view text);
 ParsedInt parse_int_prefix(std::string_view text);
-// atof: decimal point only, optional exponent; 0.0 when no number.
+// atof: decimal point only, optional exponent (no hexadecimal, "inf" or
+// "nan"); 0.0 when no number. Too large saturates at the largest double.
 double parse_double(std::string_view text);
 ParsedDouble parse_double_prefix(std::string_view text);
 
@@ -32,7 +33,7 @@ std::optional<double> scan_double(std::string_view text);
 
 // printf("%.*f") with a decimal point whatever the locale.
 std::string format_fixed(double value, int decimals);
-// printf("%g")-like shortest form with a decimal point.
+// printf("%g") (six significant digits) with a decimal point.
 std::string format_general(double value);
 
 }  // namespace lorv

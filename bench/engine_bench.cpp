@@ -1,0 +1,200 @@
+// The engine run and the layouts, per corpus tune and for the large generated
+// score (four voices of up to 2000 symbols each).
+//
+//   engine_bench [--benchmark_filter=REGEX] ...
+//
+// Counters: per_tune (time per tune), slowest_ms (the slowest tune of the
+// file, timed once), symbols, lines, pages, peak_rss_MB (the process's peak
+// resident size so far).
+#include "bench_support.h"
+
+#include <chrono>
+#include <memory>
+
+#include "platform/device_context_painter.h"
+#include "render/output_pages.h"
+
+namespace {
+
+// A small window for the continuous layout: the drivers run their drawing
+// calls as the screen editor does, nearly all of them outside the window.
+struct Probe {
+    Probe() : dc(lorv::create_bitmap(64, 64, 32)) {}
+    lorv::ImageDeviceContext dc;
+};
+
+// The screen editor after every keystroke: the engine run with one continuous line...
+bool run_for_screen_editing(bench::Script& script)
+{
+    bench::use_screen_editing_formats();
+    output_mode = 1;
+    return script.run();
+}
+
+// ... and the view's new layout of that line.
+void continuous_layout(Probe& probe)
+{
+    bench::prepare_continuous_draw();
+    bench::reset_view_graphics(1, 1920);
+    graphics.dc = &probe.dc;
+    probe.dc.set_bk_mode(lorv::BkMode::Transparent);
+    ps_reset_gdi_objects();
+    ps_gsave();
+    bench::draw_continuous_scene(probe.dc, true);
+    ps_grestore();
+    ps_unselect_gdi_objects();
+    ps_reset_gdi_objects();
+    graphics.dc = nullptr;
+}
+
+void BM_CorpusRunAndContinuousLayout(benchmark::State& state, std::string file)
+{
+    lorv::ConsoleCapture console;
+    const std::vector<bench::Tune> tunes = bench::corpus_tunes(file);
+    std::vector<std::unique_ptr<bench::Script>> scripts;
+    for (const bench::Tune& t : tunes)
+        scripts.push_back(std::make_unique<bench::Script>(t.text));
+    Probe probe;
+    // Each tune once on its own, for the slowest one.
+    double slowest = 0;
+    std::string slowest_name;
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (run_for_screen_editing(*scripts[i]))
+            continuous_layout(probe);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (ms > slowest) {
+            slowest = ms;
+            slowest_name = tunes[i].name;
+        }
+        console.clear();
+    }
+    for (auto _ : state) {
+        for (auto& s : scripts) {
+            if (run_for_screen_editing(*s))
+                continuous_layout(probe);
+            console.clear();
+        }
+    }
+    state.counters["tunes"] = static_cast<double>(scripts.size());
+    state.counters["per_tune"] = benchmark::Counter(static_cast<double>(scripts.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["slowest_ms"] = slowest;
+    state.counters["peak_rss_MB"] = bench::peak_rss_mb();
+    state.SetLabel("slowest: " + slowest_name);
+}
+
+void BM_CorpusEngineRun(benchmark::State& state, std::string file)
+{
+    lorv::ConsoleCapture console;
+    const std::vector<bench::Tune> tunes = bench::corpus_tunes(file);
+    std::vector<std::unique_ptr<bench::Script>> scripts;
+    for (const bench::Tune& t : tunes)
+        scripts.push_back(std::make_unique<bench::Script>(t.text));
+    for (auto _ : state) {
+        for (auto& s : scripts) {
+            run_for_screen_editing(*s);
+            console.clear();
+        }
+    }
+    state.counters["tunes"] = static_cast<double>(scripts.size());
+    state.counters["per_tune"] = benchmark::Counter(static_cast<double>(scripts.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void large_counters(benchmark::State& state)
+{
+    state.counters["voices"] = voice_count;
+    state.counters["symbols"] = bench::symbol_total();
+    state.counters["peak_rss_MB"] = bench::peak_rss_mb();
+}
+
+void BM_LargeEngineRun(benchmark::State& state)
+{
+    lorv::ConsoleCapture console;
+    bench::Script script(bench::large_score());
+    for (auto _ : state) {
+        if (!run_for_screen_editing(script))
+            state.SkipWithError("engine error");
+        console.clear();
+    }
+    large_counters(state);
+}
+
+void BM_LargeContinuousLayout(benchmark::State& state)
+{
+    lorv::ConsoleCapture console;
+    bench::Script script(bench::large_score());
+    if (!run_for_screen_editing(script))
+        state.SkipWithError("engine error");
+    Probe probe;
+    for (auto _ : state) {
+        continuous_layout(probe);
+        console.clear();
+    }
+    large_counters(state);
+    state.counters["row_symbols"] = RowSymbolCount[0];
+}
+
+void BM_LargeRunAndContinuousLayout(benchmark::State& state)
+{
+    lorv::ConsoleCapture console;
+    bench::Script script(bench::large_score());
+    Probe probe;
+    for (auto _ : state) {
+        if (!run_for_screen_editing(script))
+            state.SkipWithError("engine error");
+        continuous_layout(probe);
+        console.clear();
+    }
+    large_counters(state);
+}
+
+// The page view: the engine run with the paged formats, then its pagination.
+void BM_LargePagedLayout(benchmark::State& state)
+{
+    lorv::ConsoleCapture console;
+    select_format_preset();
+    bench::Script script(bench::large_score());
+    output_mode = 2;
+    if (!script.run())
+        state.SkipWithError("engine error");
+    // As the views find the score after a run: texts measured by the device.
+    measure_only = 0;
+    table_metrics = 0;
+    int pages = 0;
+    Probe probe;
+    for (auto _ : state) {
+        bench::reset_view_graphics(1, 1920);
+        graphics.dc = &probe.dc;
+        pages = paginate_score(&probe.dc);
+        graphics.dc = nullptr;
+        console.clear();
+    }
+    large_counters(state);
+    state.counters["lines"] = PagedLayout.line_count;
+    state.counters["pages"] = pages;
+    float height = 0;
+    for (int L = 1; L <= std::min(PagedLayout.line_count, paged_line_capacity); ++L)
+        for (float e : PagedLayout.voice_extent[L])
+            height += e;
+    state.counters["lines_height_pt"] = height;
+}
+
+void register_benchmarks()
+{
+    benchmark::RegisterBenchmark("LargeEngineRun", BM_LargeEngineRun)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LargeContinuousLayout", BM_LargeContinuousLayout)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LargeRunAndContinuousLayout", BM_LargeRunAndContinuousLayout)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LargePagedLayout", BM_LargePagedLayout)->Unit(benchmark::kMillisecond);
+    for (const std::string& file : bench::corpus_files()) {
+        const std::string name = bench::fs::path(file).parent_path().filename().string() + "/" + bench::fs::path(file).stem().string();
+        benchmark::RegisterBenchmark(("CorpusEngineRun/" + name).c_str(), BM_CorpusEngineRun, file)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("CorpusRunAndContinuousLayout/" + name).c_str(), BM_CorpusRunAndContinuousLayout, file)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace
+
+LORV_BENCHMARK_MAIN()

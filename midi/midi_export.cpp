@@ -1,0 +1,47 @@
+#include "midi/midi_export.h"
+
+#include "midi/playback.h"
+#include "platform/smf_writer.h"
+
+#include <algorithm>
+
+MidiExportResult export_midi_file(const QString& path)
+{
+    if (!midi_player.IsFinished()) {
+        midi_player.RequestStop();
+        midi_player.Stop();
+    }
+    lorv::MidiFileWriter writer(path);
+    if (!writer.is_open())
+        return MidiExportResult::CannotOpen;
+    writer.header(1, 0, 48);
+    const int voices = std::clamp(voice_count, 0, voice_capacity);
+    play_row_count = voices;
+    TrackSource& source = track_sources[0];
+    for (int i = 0; i < voices; ++i) {
+        const VoiceRecord& v = voice_table[i];
+        if (!v.play)
+            continue;
+        midi_player.Clear();
+        int row = i;
+        if (v.style == STYLE_TAB) {
+            row = store_pitched_copy(i);
+            if (row < 0)
+                continue;
+        }
+        source.numbered_notation = v.style == STYLE_JIANPU ? 1 : 0;
+        source.program = static_cast<std::uint8_t>(std::clamp(v.instrument, 0, 127));
+        source.volume = static_cast<std::uint8_t>(std::clamp(v.volume, 0, 127));
+        source.note_on_velocity = static_cast<std::uint8_t>(std::clamp(v.volume, 1, 127));
+        source.channel = static_cast<std::uint8_t>(i);
+        source.key = current_key;
+        // The pitched copy has as many symbols as the voice's row.
+        source.Bind(row, i, 0, static_cast<int>(laid_out_symbols[static_cast<std::size_t>(i)].size()), 0);
+        midi_player.AddSource(&source);
+        writer.begin_track();
+        midi_player.RenderToFile(&writer);
+        writer.end_track();
+    }
+    midi_player.Clear();
+    return writer.close() ? MidiExportResult::Written : MidiExportResult::WriteFailed;
+}

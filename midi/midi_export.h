@@ -1,0 +1,13 @@
+#pragma once
+// Writes the score as a Standard MIDI File: format 1, 48 ticks per quarter
+// note, one track per voice marked for playing, channel = voice index, note
+// events only. The score view asks for the path and shows the failure.
+#include <QString>
+
+enum class MidiExportResult {
+    Written,
+    CannotOpen,    // "Can't open the file!"
+    WriteFailed,   // the old file, if any, is left as it was
+};
+
+MidiExportResult export_midi_file(const QString& path);

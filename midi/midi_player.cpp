@@ -1,0 +1,287 @@
+#include "midi/midi_player.h"
+
+#include "midi/track_source.h"
+#include "platform/console.h"
+#include "platform/oneshot_timer.h"
+#include "platform/smf_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::uint8_t data_byte(int v)
+{
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 127));
+}
+
+}  // namespace
+
+MidiPlayer::MidiPlayer(lorv::OneShotTimer* timer) : timer_(timer ? *timer : lorv::default_oneshot_timer()) {}
+
+MidiPlayer::~MidiPlayer()
+{
+    Stop();
+    timer_.wait_not_running(last_timer_id_);
+}
+
+void MidiPlayer::SetDeviceIndex(unsigned index)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    device_index_ = index;
+}
+
+unsigned MidiPlayer::DeviceIndex() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return device_index_;
+}
+
+void MidiPlayer::SetNotifyAndTempo(lorv::MessageHandle window, int milliseconds_per_tick)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    notify_window_ = window;
+    milliseconds_per_tick_ = std::max(milliseconds_per_tick, 1);
+}
+
+int MidiPlayer::MillisecondsPerTick() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return milliseconds_per_tick_;
+}
+
+void MidiPlayer::Clear()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    sources_.clear();
+    countdowns_.clear();
+    queue_.clear();
+}
+
+void MidiPlayer::AddSource(TrackSource* source)
+{
+    if (!source)
+        return;
+    std::lock_guard<std::mutex> lock(lock_);
+    source->slot = static_cast<std::uint8_t>(sources_.size());
+    sources_.push_back(source);
+    countdowns_.push_back(0);
+}
+
+void MidiPlayer::InsertEvent(MidiEvent event, MidiEventQueue& queue)
+{
+    const long long t = std::max<long long>(event.delta, 0);
+    long long before = 0;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        const long long at = before + it->delta;
+        if (at > t) {
+            event.delta = static_cast<std::int32_t>(t - before);
+            it->delta = static_cast<std::int32_t>(at - t);
+            queue.insert(it, event);
+            return;
+        }
+        before = at;
+    }
+    event.delta = static_cast<std::int32_t>(t - before);
+    queue.push_back(event);
+}
+
+lorv::MidiResult MidiPlayer::OpenDevice()
+{
+    return lorv::midi_out_open(device_, device_index_);
+}
+
+void MidiPlayer::CloseDevice()
+{
+    lorv::midi_out_close(device_);
+}
+
+void MidiPlayer::Send(std::uint32_t message)
+{
+    lorv::midi_out_short_msg(device_, message);
+}
+
+unsigned MidiPlayer::Start()
+{
+    std::unique_lock<std::mutex> lock(lock_);
+    if (timer_id_ != 0) {
+        // Started again without a Stop: the old chain ends here.
+        timer_.kill_event(timer_id_);
+        timer_id_ = 0;
+    }
+    stop_request.store(false);
+    idle.store(false);
+    finished.store(false);
+    CloseDevice();
+    std::memset(sounding_, 0, sizeof sounding_);
+    const lorv::MidiResult opened = OpenDevice();
+    if (opened != lorv::kMidiOk)
+        lorv::console_printf("midi: cannot open output device %u (error %u)\n", device_index_, opened);
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        TrackSource* s = sources_[i];
+        Send(lorv::short_message(static_cast<std::uint8_t>(0xC0 | (s->channel & 0x0F)), data_byte(s->program)));
+        // A note-on of velocity 0 is a note-off.
+        s->note_on_velocity = static_cast<std::uint8_t>(std::clamp<int>(s->volume, 1, 127));
+        countdowns_[i] = s->GenerateEvents(queue_);
+    }
+    current_event_ = MidiEvent{};
+    pending_delta_ = 0;
+    if (!Arm(1))
+        Finish();
+    return timer_id_;
+}
+
+bool MidiPlayer::Arm(int ticks)
+{
+    const long long delay = static_cast<long long>(ticks) * milliseconds_per_tick_;
+    const unsigned ms = static_cast<unsigned>(std::clamp<long long>(delay, 1, lorv::OneShotTimer::kMaxDelayMs));
+    timer_id_ = timer_.set_event(ms, &MidiPlayer::TimerCallback, this);
+    if (timer_id_ != 0)
+        last_timer_id_ = timer_id_;
+    return timer_id_ != 0;
+}
+
+void MidiPlayer::Stop()
+{
+    unsigned id;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        id = timer_id_;
+        if (id == 0)
+            return;
+        stop_request.store(true);
+        timer_.kill_event(id);
+        timer_id_ = 0;
+        Silence(true);
+        CloseDevice();
+        finished.store(true);
+        idle.store(true);
+    }
+    // A callback that fired just before the kill finds itself cancelled.
+    timer_.wait_not_running(id);
+}
+
+void MidiPlayer::TimerCallback(unsigned id, void* user)
+{
+    auto* player = static_cast<MidiPlayer*>(user);
+    std::lock_guard<std::mutex> lock(player->lock_);
+    if (id != player->timer_id_)
+        return;   // stopped (and perhaps started again) since this timer was armed
+    player->timer_id_ = 0;
+    player->SendCurrentEvent();
+    player->ProcessDueEvents();
+}
+
+void MidiPlayer::SendCurrentEvent()
+{
+    const MidiEvent& e = current_event_;
+    if (e.key == 0)
+        return;
+    const int channel = e.channel & 0x0F;
+    const std::uint8_t key = data_byte(e.key);
+    const std::uint8_t velocity = data_byte(e.velocity);
+    Send(lorv::short_message(static_cast<std::uint8_t>(0x90 | channel), key, velocity));
+    std::uint8_t& n = sounding_[channel][key];
+    if (velocity != 0) {
+        if (n < 255)
+            ++n;
+    } else if (n > 0) {
+        --n;
+    }
+}
+
+void MidiPlayer::ProcessDueEvents()
+{
+    pending_delta_ = 0;
+    if (stop_request.load()) {
+        Finish();
+        return;
+    }
+    bool report = false;
+    MidiEvent reported;
+    bool taken = false;
+    while (!queue_.empty() && pending_delta_ == 0) {
+        current_event_ = queue_.front();
+        pending_delta_ = current_event_.delta;
+        if (pending_delta_ == 0) {
+            SendCurrentEvent();
+            if (current_event_.velocity != 0 && current_event_.key != 0) {
+                report = true;
+                reported = current_event_;
+            }
+        }
+        queue_.pop_front();
+        const std::size_t src = current_event_.source;
+        if (src < sources_.size() && --countdowns_[src] <= 0) {
+            countdowns_[src] = std::max(countdowns_[src], 0);
+            countdowns_[src] += sources_[src]->GenerateEvents(queue_);
+        }
+        taken = true;
+        if (stop_request.load())
+            break;
+    }
+    if (report)
+        lorv::post_message(notify_window_, lorv::kPlayPositionMessage, reported.voice, reported.symbol_index);
+    if (taken && pending_delta_ != 0) {
+        if (Arm(pending_delta_))
+            return;
+    }
+    Finish();
+}
+
+void MidiPlayer::Silence(bool all_channels)
+{
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int key = 0; key < 128; ++key) {
+            for (; sounding_[channel][key] > 0; --sounding_[channel][key])
+                Send(lorv::short_message(static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key), 0));
+        }
+    }
+    if (!all_channels)
+        return;
+    // All notes off, for a device that still holds something of its own.
+    bool used[16] = {};
+    for (TrackSource* s : sources_)
+        used[s->channel & 0x0F] = true;
+    for (int channel = 0; channel < 16; ++channel)
+        if (used[channel])
+            Send(lorv::short_message(static_cast<std::uint8_t>(0xB0 | channel), 123, 0));
+}
+
+void MidiPlayer::Finish()
+{
+    // A playback that ran to its end has nothing sounding; a stopped one may.
+    Silence(stop_request.load());
+    finished.store(true);
+    CloseDevice();
+    timer_id_ = 0;
+    idle.store(true);
+    lorv::post_message(notify_window_, lorv::kPlayEndedMessage, 0, 0);
+}
+
+void MidiPlayer::RenderToFile(lorv::MidiFileWriter* writer)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!writer || sources_.empty())
+        return;
+    TrackSource* first = sources_[0];
+    countdowns_[0] = first->GenerateEvents(queue_);
+    while (!queue_.empty()) {
+        current_event_ = queue_.front();
+        pending_delta_ = current_event_.delta;
+        if (pending_delta_ != 0)
+            writer->elapsed_time(pending_delta_);
+        if (current_event_.key != 0) {
+            const int channel = current_event_.channel & 0x0F;
+            if (current_event_.velocity != 0)
+                writer->note_on(channel, data_byte(current_event_.key), data_byte(current_event_.velocity));
+            else
+                writer->note_off(channel, data_byte(current_event_.key), 0);
+        }
+        queue_.pop_front();
+        if (--countdowns_[0] <= 0) {
+            countdowns_[0] = std::max(countdowns_[0], 0);
+            countdowns_[0] += first->GenerateEvents(queue_);
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The player: a time-ordered queue of note events filled a few at a time by
+// the track sources, sent through a MIDI output device on a chain of one-shot
+// timers. It reports the note just started (0x800) and the end (0x801) to its
+// notify window by posted messages.
+//
+// Threads: the UI thread configures, starts and stops; the timer thread runs
+// the callbacks. Both take the player's lock, so Stop returns only when no
+// callback is running and none can run any more, and a callback never re-arms
+// after Stop has begun.
+#include "midi/midi_event.h"
+#include "platform/messages.h"
+#include "platform/midi_out.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace lorv {
+class MidiFileWriter;
+class OneShotTimer;
+}
+class TrackSource;
+
+class MidiPlayer {
+public:
+    explicit MidiPlayer(lorv::OneShotTimer* timer = nullptr);   // null: the program's timer
+    ~MidiPlayer();
+    MidiPlayer(const MidiPlayer&) = delete;
+    MidiPlayer& operator=(const MidiPlayer&) = delete;
+
+    void SetDeviceIndex(unsigned index);
+    unsigned DeviceIndex() const;
+    // A tick length below 1 ms is taken as 1 ms.
+    void SetNotifyAndTempo(lorv::MessageHandle window, int milliseconds_per_tick);
+    void Clear();
+    void AddSource(TrackSource* source);
+    // Inserts by time (the event's delta holds its time relative to the
+    // queue's reference); equal times keep their insertion order.
+    static void InsertEvent(MidiEvent event, MidiEventQueue& queue);
+    // Used by Start and the finish; not while a playback runs.
+    lorv::MidiResult OpenDevice();
+    void CloseDevice();
+    // Returns the timer id; a timer that cannot be armed finishes at once.
+    unsigned Start();
+    // Ends a playback at once: notes sounding are silenced, the device is
+    // closed and the player is idle and finished; no 0x801 is posted.
+    void Stop();
+    // Drains the first registered source into the writer; no device, timer or message.
+    void RenderToFile(lorv::MidiFileWriter* writer);
+
+    // The view's stop command: playback ends at the next timer callback.
+    void RequestStop() { stop_request.store(true); }
+    bool IsIdle() const { return idle.load(); }
+    bool IsFinished() const { return finished.load(); }
+
+    std::atomic<bool> stop_request{false};
+    std::atomic<bool> idle{true};
+    std::atomic<bool> finished{true};
+
+    int MillisecondsPerTick() const;
+
+private:
+    static void TimerCallback(unsigned id, void* user);
+    void SendCurrentEvent();
+    void ProcessDueEvents();
+    bool Arm(int ticks);
+    void Finish();
+    void Silence(bool all_channels);
+    void Send(std::uint32_t message);
+
+    lorv::OneShotTimer& timer_;
+    mutable std::mutex lock_;
+    unsigned device_index_ = 0;
+    unsigned timer_id_ = 0;
+    unsigned last_timer_id_ = 0;
+    lorv::MidiOutHandle device_;
+    lorv::MessageHandle notify_window_ = 0;
+    int pending_delta_ = 0;
+    MidiEvent current_event_;
+    int milliseconds_per_tick_ = 10;
+    std::vector<TrackSource*> sources_;
+    std::vector<int> countdowns_;
+    MidiEventQueue queue_;
+    // Notes sent on and not yet off, per channel and key, so that stopping
+    // can silence them.
+    std::uint8_t sounding_[16][128] = {};
+};

@@ -1,0 +1,288 @@
+#include "midi/track_source.h"
+
+#include "midi/midi_player.h"
+
+#include <algorithm>
+
+namespace {
+
+// Semitones of the letters A..G above A.
+constexpr int letter_semitones[7] = {0, 2, 3, 5, 7, 8, 10};
+// Letters raised by sharps (F C G D A E B) and lowered by flats (B E A D G C F).
+constexpr int sharp_order[7] = {5, 2, 6, 3, 0, 4, 1};
+constexpr int flat_order[7] = {1, 4, 0, 3, 6, 2, 5};
+// Steps from C to the tonic of a numbered-notation voice, by signature -7..7.
+constexpr int tonic_shift[15] = {0, 4, 1, 5, 2, -1, 3, 0, 4, 1, 5, 2, -1, 3, 0};
+// A written accidental relative to the key's altered note, by written code 0..5.
+constexpr int remap_sharp_key[6] = {0, 4, 1, 2, 0, 3};
+constexpr int remap_flat_key[6] = {0, 2, 3, 5, 1, 0};
+// Semitones added by accidental codes 1..5.
+constexpr int accidental_semitones[6] = {0, 1, 0, -1, 2, -2};
+
+int floor_mod7(int v)
+{
+    const int m = v % 7;
+    return m < 0 ? m + 7 : m;
+}
+
+int clamp_signature(int s)
+{
+    return std::clamp(s, -7, 7);
+}
+
+bool raises(int signature, int letter)
+{
+    for (int i = 0; i < signature && i < 7; ++i)
+        if (sharp_order[i] == letter)
+            return true;
+    return false;
+}
+
+bool lowers(int signature, int letter)
+{
+    for (int i = 0; i < -signature && i < 7; ++i)
+        if (flat_order[i] == letter)
+            return true;
+    return false;
+}
+
+// Keys that cannot be sent (the placeholder pitch, steps far outside the
+// keyboard) sound as rests rather than as some other key.
+int playable(int key)
+{
+    return key >= 1 && key <= 127 ? key : 0;
+}
+
+int default_tuplet_q(int p)
+{
+    switch (p) {
+    case 2: return 3;
+    case 3: return 2;
+    case 4: return 3;
+    case 5: return 3;
+    case 6: return 2;
+    case 7: return 3;
+    case 8: return 3;
+    case 9: return 3;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+TrackSource::TrackSource() = default;
+TrackSource::~TrackSource() = default;
+
+const std::vector<SymbolRecord>* TrackSource::symbols() const
+{
+    if (row < 0 || row >= static_cast<int>(laid_out_symbols.size()))
+        return nullptr;
+    return &laid_out_symbols[static_cast<std::size_t>(row)];
+}
+
+void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_index_, int lead_in_)
+{
+    row = row_;
+    voice_number = voice_number_;
+    start_index = start_index_;
+    end_index = end_index_;
+    current_index = start_index_;
+    lead_in = lead_in_;
+    previous_symbol_index = -1;
+    previous_key = 0;
+    hold_count = 0;
+    std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
+    tuplet_p = 0;
+    tuplet_q = 0;
+    tuplet_notes_left = 0;
+    sounding.clear();
+}
+
+int TrackSource::Pitch(int step, int accidental)
+{
+    if (step == 0)
+        return 0;
+    const int signature = clamp_signature(key.signature);
+    int p = step;
+    if (numbered_notation)
+        p += tonic_shift[signature + 7];
+    const int letter = floor_mod7(p - 14);
+    const int octave = (p - 14 - letter) / 7;
+    const int alteration = raises(signature, letter) ? 1 : lowers(signature, letter) ? -1 : 0;
+    int a = accidental;
+    if (numbered_notation && alteration != 0 && a >= 0 && a <= 5)
+        a = alteration > 0 ? remap_sharp_key[a] : remap_flat_key[a];
+    const int base = 57 + 12 * octave + letter_semitones[letter];
+    if (a >= 1 && a <= 5) {
+        bar_accidentals[letter] = a;
+        return base + accidental_semitones[a];
+    }
+    const int stored = bar_accidentals[letter];
+    if (stored >= 1 && stored <= 5)
+        return base + accidental_semitones[stored];
+    return base + alteration;
+}
+
+int TrackSource::Advance()
+{
+    const std::vector<SymbolRecord>* row_symbols = symbols();
+    if (!row_symbols)
+        return 0;
+    const int end = std::min(end_index, static_cast<int>(row_symbols->size()));
+    if (current_index < 0)
+        current_index = 0;
+    while (current_index < end) {
+        const SymbolRecord& s = (*row_symbols)[static_cast<std::size_t>(current_index)];
+        if (s.type == NOTE || s.type == REST)
+            return 1;
+        if (s.type == BAR) {
+            std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
+        } else if (s.type == KEYSIG) {
+            key_kind = s.value_d;
+            const int count = std::clamp(s.value_b, 0, 7);
+            key.signature = key_kind == 1 ? count : -count;
+        }
+        ++current_index;
+    }
+    return 0;
+}
+
+void TrackSource::insert(MidiEventQueue& queue, int symbol_index, int key_, int time, std::uint8_t velocity,
+                         int& count)
+{
+    MidiEvent e;
+    e.voice = static_cast<std::uint8_t>(voice_number);
+    e.symbol_index = static_cast<std::uint16_t>(symbol_index);
+    e.channel = channel;
+    e.key = static_cast<std::uint8_t>(key_);
+    e.delta = std::max(time, 0);
+    e.velocity = velocity;
+    e.source = slot;
+    MidiPlayer::InsertEvent(e, queue);
+    ++count;
+}
+
+int TrackSource::GenerateEvents(MidiEventQueue& queue)
+{
+    int count = 0;
+    if (lead_in != 0) {
+        const int silence = std::max(lead_in, 0);
+        insert(queue, current_index, 0, 0, note_on_velocity, count);
+        insert(queue, current_index, 0, silence, note_off_velocity, count);
+        lead_in = 0;
+        return count;
+    }
+    if (!Advance()) {
+        // A slur or tie still open where the range ends.
+        for (std::uint8_t k : sounding)
+            insert(queue, previous_symbol_index, k, 0, note_off_velocity, count);
+        sounding.clear();
+        return count;
+    }
+    const SymbolRecord& s = (*symbols())[static_cast<std::size_t>(current_index)];
+    const int index = current_index;
+    ++current_index;
+
+    if (s.tuplet_p != 0) {
+        tuplet_p = s.tuplet_p;
+        if (s.tuplet_q != 0) {
+            tuplet_q = s.tuplet_q;
+            tuplet_notes_left = s.tuplet_r;
+        } else {
+            tuplet_q = default_tuplet_q(tuplet_p);
+            tuplet_notes_left = tuplet_p;
+        }
+    }
+    auto shortened = [&](int length) {
+        long long d = std::max(length, 0);
+        if (tuplet_notes_left > 0 && tuplet_p != 0)
+            d = d * tuplet_q / tuplet_p;
+        return static_cast<int>(std::clamp<long long>(d, 0, 0x7FFFFFFF));
+    };
+    // Releases every sounding key except those in keep_ (one instance each).
+    auto release_others = [&] {
+        for (std::uint8_t k : sounding) {
+            auto it = std::find(keep_.begin(), keep_.end(), k);
+            if (it != keep_.end())
+                keep_.erase(it);
+            else
+                insert(queue, previous_symbol_index, k, 0, note_off_velocity, count);
+        }
+        sounding.clear();
+    };
+    auto new_hold_count = [&] { return std::max(hold_count + s.slur_starts - s.slur_ends, 0); };
+
+    const int heads = std::min(s.head_count, static_cast<int>(s.heads.size()));
+    int k = 0;
+    if (heads <= 1) {
+        const NoteHead* head = heads == 1 ? &s.heads[0] : nullptr;
+        k = head ? playable(Pitch(head->pitch, head->accidental)) : 0;
+        int d = s.length;
+        if (tuplet_notes_left > 0) {
+            d = shortened(d);
+            --tuplet_notes_left;
+        } else {
+            d = std::max(d, 0);
+        }
+        // Under a slur (or into a tied head) the same key goes on sounding.
+        const bool continues = k != 0 && (hold_count > 0 || (head && head->tied_from))
+            && std::find(sounding.begin(), sounding.end(), static_cast<std::uint8_t>(k)) != sounding.end();
+        keep_.clear();
+        if (continues)
+            keep_.push_back(static_cast<std::uint8_t>(k));
+        release_others();
+        if (!continues)
+            insert(queue, index, k, 0, note_on_velocity, count);
+        hold_count = new_hold_count();
+        if (hold_count == 0) {
+            insert(queue, index, k, d, note_off_velocity, count);
+        } else {
+            insert(queue, index, 0, d, note_off_velocity, count);
+            if (k != 0)
+                sounding.push_back(static_cast<std::uint8_t>(k));
+        }
+    } else {
+        // Scratch vectors are members, so that the timer thread stops
+        // allocating once they have grown.
+        keys_.assign(static_cast<std::size_t>(heads), 0);
+        continued_.assign(static_cast<std::size_t>(heads), 0);
+        for (int h = 0; h < heads; ++h)
+            keys_[static_cast<std::size_t>(h)] = playable(Pitch(s.heads[h].pitch, s.heads[h].accidental));
+        // A head tied from the previous note continues it only if that key
+        // is still sounding; otherwise it is struck.
+        keep_.clear();
+        available_ = sounding;
+        for (int h = 0; h < heads; ++h) {
+            const int kh = keys_[static_cast<std::size_t>(h)];
+            if (kh == 0 || !s.heads[h].tied_from)
+                continue;
+            auto it = std::find(available_.begin(), available_.end(), static_cast<std::uint8_t>(kh));
+            if (it == available_.end())
+                continue;
+            available_.erase(it);
+            keep_.push_back(static_cast<std::uint8_t>(kh));
+            continued_[static_cast<std::size_t>(h)] = 1;
+        }
+        release_others();
+        for (int h = 0; h < heads; ++h) {
+            const NoteHead& head = s.heads[h];
+            k = keys_[static_cast<std::size_t>(h)];
+            const int d = tuplet_notes_left > 0 ? shortened(head.length) : std::max(head.length, 0);
+            if (!continued_[static_cast<std::size_t>(h)])
+                insert(queue, index, k, 0, note_on_velocity, count);
+            if (head.tie) {
+                insert(queue, index, 0, d, note_off_velocity, count);
+                if (k != 0)
+                    sounding.push_back(static_cast<std::uint8_t>(k));
+            } else {
+                insert(queue, index, k, d, note_off_velocity, count);
+            }
+        }
+        if (tuplet_notes_left > 0)
+            --tuplet_notes_left;
+        hold_count = new_hold_count();
+    }
+    previous_key = k;
+    previous_symbol_index = index;
+    return count;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Turns one voice's laid-out symbols into timed note events, one symbol per
+// request, keeping the key signature, the bar's accidentals, tuplets, ties of
+// chord heads and notes held under slurs.
+#include "midi/midi_event.h"
+#include "notation/score.h"
+
+#include <cstdint>
+#include <vector>
+
+class TrackSource {
+public:
+    TrackSource();
+    virtual ~TrackSource();
+
+    virtual int GenerateEvents(MidiEventQueue& queue);
+
+    void Bind(int row, int voice_number, int start_index, int end_index, int lead_in);
+    int Pitch(int step, int accidental);
+    int Advance();
+
+    std::uint8_t channel = 1;
+    std::uint8_t program = 25;
+    std::uint8_t volume = 64;
+    std::uint8_t note_on_velocity = 64;
+    std::uint8_t note_off_velocity = 0;
+    KeyRecord key;
+    int bar_accidentals[7] = {};
+    std::uint8_t numbered_notation = 0;
+    int previous_symbol_index = -1;
+    int previous_key = 0;
+    int hold_count = 0;
+    int row = 0;
+    int voice_number = 0;
+    int current_index = 0;
+    int start_index = 0;
+    int end_index = 0;
+    int lead_in = 0;
+    int tuplet_p = 0;
+    int tuplet_q = 0;
+    int tuplet_notes_left = 0;
+    int key_kind = 0;             // of the last KEYSIG met: 1 sharps, else flats
+
+    // Set by MidiPlayer::AddSource: stamped into every event.
+    std::uint8_t slot = 0;
+    // Keys this source has turned on and not yet off that go on sounding into
+    // the next symbol (held under a slur or tied). Each gets its note-off:
+    // from the symbol that follows, or when the range ends.
+    std::vector<std::uint8_t> sounding;
+
+private:
+    std::vector<int> keys_;
+    std::vector<char> continued_;
+    std::vector<std::uint8_t> keep_;
+    std::vector<std::uint8_t> available_;
+
+    void insert(MidiEventQueue& queue, int symbol_index, int key, int time, std::uint8_t velocity, int& count);
+    const std::vector<SymbolRecord>* symbols() const;
+};

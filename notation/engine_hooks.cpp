@@ -1,0 +1,6 @@
+#include "notation/engine_hooks.h"
+
+EngineHooks& engine_hooks() {
+    static EngineHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Calls from the engine run into the folders above notation (layout, the
+// graphics layer, the chord list, the screen editor). Those folders register
+// their routines at start-up; until they do, each hook does nothing.
+#include <cstdio>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+struct EngineHooks {
+    // Lays out and outputs the music of the tune read so far.
+    std::function<void(std::FILE* stream)> output_tune;
+    // Output driver: the line-start flags (a title inside the tune body) and
+    // the line counters with them (the K: line that ends a tune header).
+    std::function<void()> set_line_start_flags;
+    std::function<void()> reset_output_lines;
+    // Spacing mode of the time-position list; its list emptied with the tables.
+    std::function<void(int mode)> set_spacing_mode;
+    std::function<void()> clear_xpos_list;
+    // Screen editor: caret and selection indexes to -1.
+    std::function<void()> reset_edit_state;
+    // Score chord list: a "%%gchord" value, and emptying with the tables.
+    std::function<void(std::string_view definition)> define_score_chord;
+    std::function<void()> clear_score_chords;
+};
+
+// The registered hooks; members left empty are skipped by the engine.
+EngineHooks& engine_hooks();
+
+// Calls a hook when it is set.
+template <typename F, typename... Args>
+void call_hook(const F& hook, Args&&... args) {
+    if (hook) hook(std::forward<Args>(args)...);
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The music-line parser of staff and jianpu voices: every item of a line
+// becomes a SymbolRecord of the current voice and a script token that links
+// the symbol to its text. The tablature parser reuses the bar, blank, escape,
+// length and broken-rhythm readers and the parser state declared here.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Limits (decorations and grace notes per symbol: score.h) -------------
+constexpr int parser_tie_limit = 10;          // tied heads carried to the next note
+constexpr int parser_gchord_limit = 199;      // characters of a pending chord text
+
+// ---- Decoration codes (one table for parsers, writers and drawing) -------
+// 1..15 built-in, 16 + i user decoration i, 200..216 tablature marks, 500 free text.
+constexpr int deco_user_base = 16;
+constexpr int deco_free_text = 500;
+struct DecorationCode {
+    int code;
+    char letter;        // single-letter form, 0 when none
+    const char* name;   // "!NAME!" form without the "!" signs, nullptr when none
+};
+extern const DecorationCode decoration_code_table[15];
+// Code of a single decoration letter ("~", ".", "J", ... "S"), 0 when none.
+int decoration_code_for_letter(char c);
+// Code of a built-in name compared as given (callers upper-case it first), 0 when none.
+int decoration_code_for_name(std::string_view name);
+// Letter and name of a built-in code; 0 / nullptr when the code has none.
+char decoration_letter(int code);
+const char* decoration_name(int code);
+
+// ---- Parser state (engine globals) ----------------------------------------
+extern std::string parse_line;     // the line being parsed
+extern int parse_cursor;           // position in parse_line
+extern int first_line_symbol;      // current voice's symbol_count when the line began
+extern int lyric_line_index;       // w: lines read since the last music line
+extern int line_symbol_count;      // editable symbols of this line (ScriptLine editable_count)
+extern std::string pending_gchord; // chord text waiting for a note, rest or bar
+struct PendingTies {
+    int pitches[parser_tie_limit] = {};
+    int count = 0;
+};
+extern PendingTies pending_ties;
+extern int broken_rhythm_carry;    // length change the next note receives
+struct PendingTuplet {
+    int p = 0, q = 0, r = 0;
+};
+extern PendingTuplet pending_tuplet;
+extern int beam_open;
+extern int last_note_index;        // last NOTE or REST of the current voice, -1 none
+extern int last_beam_index;        // last beamable symbol of the current voice, -1 none
+extern int pending_slur_count;     // "(" signs waiting for the next note
+extern int pending_hairpin;        // 1 "(<", 2 "(>" waiting for the next note
+extern std::string escape_text;    // the last escape or inline field
+
+// The indexes and pending signs above (last_note_index .. broken_rhythm_carry,
+// pending_ties, pending_tuplet, beam_open, pending slurs and hairpin) belong
+// to one voice. sync_parser_voice makes them those of current_voice, keeping
+// the state of the voice they belonged to, so no sign of one voice acts on
+// another voice's symbols. The line parsers call it before they use the state.
+void sync_parser_voice();
+// Ends the open beam of a voice and forgets its last beamable note (a voice
+// switch); fresh state for a slot that was just made.
+void parser_end_voice_beam(int voice);
+void parser_forget_voice(int voice);
+// Syntax errors reported since the last reset_tune_parser.
+extern int syntax_error_count;
+
+// ---- Entry points ----------------------------------------------------------
+// Parses a music line (already cut at its first "%") into the current voice and
+// fills the pending tokens. Returns 3.
+int parse_music_line(std::string_view line);
+// Parses text as a music line of the given voice into the scratch voice (slot
+// voice_capacity - 1) for screen editing; current_voice and the parser state
+// of the real voices are kept. Returns the parser's result (3), -1 for a bad voice.
+int parse_into_scratch_voice(int voice, std::string_view text);
+// Per-run reset of the parser state and of every voice's counters.
+void reset_tune_parser();
+// Applies an M:, L:, K: or V: field met in the tune body (kinds of the line
+// reader: 7, 11, 9, 18) to the current voice; returns the symbols appended.
+int handle_inside_field(int kind);
+// Reports a syntax error at position of parse_line, with the line and a caret.
+void syntax_error(std::string_view message, int position);
+
+// ---- Item readers (at parse_cursor; advance only on success) --------------
+// Item codes of parse_music_item.
+enum MusicItem {
+    item_none = 0, item_note = 2, item_rest = 3, item_bar = 4, item_gchord = 9,
+    item_space = 101, item_escape = 103, item_escape_open = 104,
+    item_double_backslash = 105, item_escape_open_breakall = 106,
+};
+int parse_music_item();
+int parse_gchord();
+int parse_bar();
+int parse_space();
+int parse_double_backslash();
+int parse_escape();
+int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts);
+struct GraceGroup {
+    int count = 0;
+    int style = 1;
+    std::vector<int> pitches;
+    std::vector<int> accidentals;
+};
+int parse_grace_sequence(GraceGroup& grace);
+int parse_basic_note(int& pitch, int& length, int& accidental);
+// The length that follows a note: the voice's default length, multiplied by
+// digits and divided by each "/" (a zero or non-dividing divisor is reported).
+int parse_len();
+int parse_uint();
+int parse_note();
+// Broken rhythm: n signs in direction +1 (">") or -1 ("<") on symbol sym.
+void double_note(int sym, int n, int direction);
+int numeric_pitch(char letter);
+bool is_note_char(char c);
+
+// Appends the CLEF and KEYSIG symbols that a key change needs to the current
+// voice; returns the number appended.
+int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signature,
+                    int tonic_letter, int tonic_accidental);
+// Appends a TIMESIG symbol for the current voice's meter; returns 1.
+int add_meter_symbol();
+
+// ---- Token building shared by the music and tablature line parsers -------
+// Follows the items of one line and appends the line's ScriptTokens, so that
+// the tokens joined give the line and each symbol has one token: optional
+// chord text and "(" signs, the symbol, then blanks, ")" and "-" up to the
+// next symbol. Positions are offsets into the line.
+class LineTokenBuilder {
+public:
+    explicit LineTokenBuilder(std::string_view line) : line_(line) {}
+    // A symbol item (note, rest, bar) from start to end (exclusive).
+    void symbol(int start, int end, int kind);
+    // A chord or finger text, or a "(" sign, at start: it begins the next
+    // symbol's token.
+    void leading_text(int start);
+    // An inline field or escape from start to end (exclusive) with its kind.
+    void field(int start, int end, int kind);
+    // Everything after the last item.
+    void finish();
+private:
+    void close_symbol(int upto);
+    std::string_view line_;
+    int unassigned_ = 0;      // start of the text no token holds yet
+    int token_start_ = 0;     // start of the symbol token being collected
+    int kind_ = 0;
+    bool collecting_ = false;
+};

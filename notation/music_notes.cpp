@@ -1,0 +1,294 @@
+// Notes, chords, rests and grace notes of a staff or jianpu voice, and the
+// broken-rhythm change of a note's length.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "notation/diagnostics.h"
+#include "notation/music_line.h"
+#include "notation/score.h"
+#include "platform/gbk.h"
+
+namespace {
+
+int line_length() { return static_cast<int>(parse_line.size()); }
+char at(int pos) { return pos >= 0 && pos < line_length() ? parse_line[pos] : '\0'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return c != 0 && std::strchr("CDEFGABcdefgab", c) != nullptr; }
+
+// Accidental at the cursor, consumed: 0 none.
+int read_accidental() {
+    char c = at(parse_cursor);
+    if (c == '=') {
+        ++parse_cursor;
+        return ACC_NATURAL;
+    }
+    if (c == '^') {
+        ++parse_cursor;
+        if (at(parse_cursor) == '^') {
+            ++parse_cursor;
+            return ACC_DOUBLE_SHARP;
+        }
+        return ACC_SHARP;
+    }
+    if (c == '_') {
+        ++parse_cursor;
+        if (at(parse_cursor) == '_') {
+            ++parse_cursor;
+            return ACC_DOUBLE_FLAT;
+        }
+        return ACC_FLAT;
+    }
+    return ACC_NONE;
+}
+
+int read_octave_marks(int pitch) {
+    for (;;) {
+        char c = at(parse_cursor);
+        if (c == '\'') pitch += 7;
+        else if (c == ',') pitch -= 7;
+        else return pitch;
+        ++parse_cursor;
+    }
+}
+
+int clef_offset_of(int clef) {
+    switch (clef) {
+    case CLEF_TREBLE: case CLEF_TREBLE_UP8: case CLEF_TREBLE_DOWN8: return 0;
+    case CLEF_BASS: case CLEF_BASS_UP8: case CLEF_BASS_DOWN8: return -6;
+    case CLEF_ALTO: return -3;
+    case CLEF_TENOR: return 3;
+    case CLEF_ALTOU2: return 9;
+    case CLEF_ALTOD1: return -9;
+    case CLEF_ALTOD2: return -15;
+    default: return 0;   // tablature clef in a staff voice: drawn as treble
+    }
+}
+
+constexpr int unbalanced_grace = -1;
+
+int read_grace_group(GraceGroup& grace) {
+    grace = GraceGroup{};
+    if (at(parse_cursor) != '{') return 0;
+    ++parse_cursor;
+    for (;;) {
+        char c = at(parse_cursor);
+        if (parse_cursor >= line_length()) {
+            syntax_error("Unbalanced grace note sequence", parse_cursor);
+            grace = GraceGroup{};
+            return unbalanced_grace;
+        }
+        if (c == '}') {
+            ++parse_cursor;
+            return grace.count;
+        }
+        if (c == '@') {
+            grace.style = 0;
+            ++parse_cursor;
+            continue;
+        }
+        if (!is_note_char(c)) {
+            syntax_error("Unexpected symbol in grace note sequence", parse_cursor);
+            ++parse_cursor;
+            continue;
+        }
+        int acc = read_accidental();
+        int pitch = 0;
+        char letter = at(parse_cursor);
+        if (letter != '}' && parse_cursor < line_length()) {
+            pitch = numeric_pitch(letter);
+            ++parse_cursor;
+        } else {
+            pitch = numeric_pitch(letter);
+        }
+        pitch = read_octave_marks(pitch);
+        parse_len();
+        // A group keeps thirty grace notes; further ones are read and dropped.
+        if (grace.count < max_grace_notes) {
+            grace.pitches.push_back(pitch);
+            grace.accidentals.push_back(acc);
+            ++grace.count;
+        }
+    }
+}
+
+void remove_last_symbol() {
+    VoiceRecord& v = voice_table[current_voice];
+    if (v.symbol_count > 0) --v.symbol_count;
+    auto& syms = voice_symbols[current_voice];
+    if (static_cast<int>(syms.size()) > v.symbol_count) syms.resize(v.symbol_count);
+}
+
+}  // namespace
+
+int parse_grace_sequence(GraceGroup& grace) { return std::max(read_grace_group(grace), 0); }
+
+int parse_basic_note(int& pitch, int& length, int& accidental) {
+    int start = parse_cursor;
+    accidental = read_accidental();
+    char c = at(parse_cursor);
+    if (accidental != ACC_NONE && !is_letter(c)) {
+        syntax_error("Missing note after accidental", start);
+        return 0;
+    }
+    if (!is_note_char(c) || c == '^' || c == '=' || c == '_') {
+        syntax_error("Expecting note", parse_cursor);
+        if (parse_cursor < line_length()) ++parse_cursor;
+        return 0;
+    }
+    ++parse_cursor;
+    pitch = read_octave_marks(numeric_pitch(c));
+    length = parse_len();
+    return 1;
+}
+
+int parse_note() {
+    const int start = parse_cursor;
+    const std::string gchord_before = pending_gchord;
+    auto give_up = [&] {
+        parse_cursor = start;
+        pending_gchord = gchord_before;
+        return 0;
+    };
+
+    GraceGroup grace;
+    if (read_grace_group(grace) == unbalanced_grace) return 0;   // reported; the line is used up
+    parse_gchord();
+    std::vector<int> codes;
+    std::vector<std::string> texts;
+    parse_deco(codes, texts);
+    parse_gchord();
+
+    bool chord = false;
+    char open = at(parse_cursor);
+    if (open == '+' || open == '[') {
+        chord = true;
+        ++parse_cursor;
+    }
+    char c = at(parse_cursor);
+    int type;
+    bool hidden = false;
+    if (is_note_char(c) || (chord && (c == '(' || c == ')'))) type = NOTE;
+    else if (c == 'z' || c == 'Z') type = REST;
+    else if (c == '@') type = REST, hidden = true;
+    else return give_up();
+
+    const int idx = append_symbol(type);
+    auto sym = [idx]() -> SymbolRecord& { return voice_symbols[current_voice][idx]; };
+    sym().decorations.count = static_cast<int>(codes.size());
+    sym().decorations.codes = codes;
+    sym().decorations.texts = texts;
+    sym().grace.count = grace.count;
+    sym().grace.style = grace.style;
+    sym().grace.pitches = grace.pitches;
+    sym().grace.accidentals = grace.accidentals;
+    lorv::gbk_copy(sym().text, sizeof sym().text, pending_gchord);
+    pending_gchord.clear();
+
+    if (type == REST) {
+        ++parse_cursor;
+        sym().hidden = hidden ? 1 : 0;
+        add_note_head(sym());
+        sym().heads[0].length = parse_len();
+        sym().head_count = 1;
+        if (chord) {
+            // A rest inside brackets: the brackets close around it.
+            if (at(parse_cursor) == ']' || at(parse_cursor) == '+') ++parse_cursor;
+        }
+    } else {
+        int slur_starts = 0, slur_ends = 0;
+        for (;;) {
+            add_note_head(sym());
+            NoteHead head;
+            if (chord && at(parse_cursor) == '(') {
+                head.slur_start = ++slur_starts;
+                ++parse_cursor;
+            }
+            if (chord) {
+                std::vector<int> more_codes;
+                std::vector<std::string> more_texts;
+                parse_deco(more_codes, more_texts);
+                SymbolDecorations& d = sym().decorations;
+                for (std::size_t i = 0; i < more_codes.size() && d.codes.size() < max_decorations; ++i) {
+                    d.codes.push_back(more_codes[i]);
+                    d.texts.push_back(more_texts[i]);
+                }
+                d.count = static_cast<int>(d.codes.size());
+            }
+            if (!parse_basic_note(head.pitch, head.length, head.accidental)) {
+                remove_last_symbol();
+                return 0;
+            }
+            for (int i = 0; i < pending_ties.count; ++i)
+                if (pending_ties.pitches[i] == head.pitch) head.tied_from = 1;
+            if (!chord) {
+                sym().heads.back() = head;
+                break;
+            }
+            if (at(parse_cursor) == '-') head.tie = 1, ++parse_cursor;
+            if (at(parse_cursor) == ')') head.slur_end = ++slur_ends, ++parse_cursor;
+            if (at(parse_cursor) == '-') head.tie = 1, ++parse_cursor;
+            sym().heads.back() = head;
+            char close = at(parse_cursor);
+            if (close == '+' || close == ']') {
+                ++parse_cursor;
+                break;
+            }
+            if (parse_cursor >= line_length()) {
+                syntax_error("Chord not closed", parse_cursor);
+                break;
+            }
+        }
+        sym().head_count = static_cast<int>(sym().heads.size());
+        // A length after the closing bracket applies to every head: "[CEG]2".
+        if (chord && (is_digit(at(parse_cursor)) || at(parse_cursor) == '/')) {
+            int unit = voice_table[current_voice].meter.default_length;
+            int whole = parse_len();
+            if (unit > 0)
+                for (NoteHead& h : sym().heads)
+                    h.length = static_cast<int>(static_cast<long long>(h.length) * whole / unit);
+        }
+        pending_ties.count = 0;
+        for (const NoteHead& h : sym().heads)
+            if (h.tie && pending_ties.count < parser_tie_limit)
+                pending_ties.pitches[pending_ties.count++] = h.pitch;
+    }
+
+    if (broken_rhythm_carry != 0) {
+        for (NoteHead& h : sym().heads) {
+            if (h.length + broken_rhythm_carry > 0) h.length += broken_rhythm_carry;
+            else syntax_error("> leads to zero or negative note length", start);
+        }
+        broken_rhythm_carry = 0;
+    }
+    sym().clef_offset = clef_offset_of(voice_table[current_voice].key.clef_type);
+    // The symbol's length is its first head's.
+    sym().length = sym().heads[0].length;
+    identify_note_head(sym(), start);
+    return type;
+}
+
+void double_note(int sym_index, int n, int direction) {
+    if (!is_voice_index(current_voice) || sym_index < 0 ||
+        sym_index >= voice_table[current_voice].symbol_count ||
+        sym_index >= static_cast<int>(voice_symbols[current_voice].size())) {
+        internal_error("sym is not NOTE or REST in double_note", false);
+        return;
+    }
+    SymbolRecord& s = voice_symbols[current_voice][sym_index];
+    if ((s.type != NOTE && s.type != REST) || s.heads.empty()) {
+        internal_error("sym is not NOTE or REST in double_note", false);
+        return;
+    }
+    int c = s.heads[0].length;
+    int carry = 0;
+    for (int i = 0; i < n; ++i) {
+        c /= 2;
+        s.length += direction * c;
+        for (NoteHead& h : s.heads) h.length += direction * c;
+        carry -= direction * c;
+    }
+    identify_note_head(s, parse_cursor);
+    broken_rhythm_carry += carry;
+}

@@ -1,0 +1,766 @@
+#include "platform/device_context_painter.h"
+
+#include "platform/device_context_raster.h"
+#include "platform/gbk.h"
+
+#include <QFontMetrics>
+#include <QPainterPath>
+#include <QPrinter>
+#include <algorithm>
+#include <cstring>
+
+namespace lorv {
+
+namespace {
+
+QColor qcolour(Rgb c) { return QColor(c.r, c.g, c.b); }
+QRgb qrgb_of(Rgb c) { return qRgb(c.r, c.g, c.b); }
+
+QRect qrect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+bool is_mono(const QImage& image) { return image.format() == QImage::Format_Mono; }
+
+int bit_at(const uchar* line, int x) { return (line[x >> 3] >> (7 - (x & 7))) & 1; }
+
+void set_bit(uchar* line, int x, int bit)
+{
+    const uchar mask = static_cast<uchar>(0x80 >> (x & 7));
+    if (bit)
+        line[x >> 3] = static_cast<uchar>(line[x >> 3] | mask);
+    else
+        line[x >> 3] = static_cast<uchar>(line[x >> 3] & ~mask);
+}
+
+std::uint32_t apply_rop(std::uint32_t s, std::uint32_t d, RasterOp op)
+{
+    switch (op) {
+    case RasterOp::SrcCopy: return s;
+    case RasterOp::SrcAnd: return s & d;
+    case RasterOp::SrcPaint: return s | d;
+    case RasterOp::SrcInvert: return s ^ d;
+    case RasterOp::NotSrcCopy: return ~s;
+    case RasterOp::DstInvert: return ~d;
+    case RasterOp::Blackness: return 0;
+    case RasterOp::Whiteness: return ~0u;
+    }
+    return s;
+}
+
+// A mask's pixels as colours: 0 the text colour, 1 the background colour.
+QImage mono_to_rgb32(const QImage& mono, Rgb text, Rgb background)
+{
+    QImage out(mono.size(), QImage::Format_RGB32);
+    const QRgb c0 = qrgb_of(text), c1 = qrgb_of(background);
+    for (int y = 0; y < mono.height(); ++y) {
+        const uchar* in = mono.constScanLine(y);
+        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < mono.width(); ++x)
+            o[x] = bit_at(in, x) ? c1 : c0;
+    }
+    return out;
+}
+
+// Same-format copy of a rectangle (already clipped to both images).
+void copy_pixels(QImage& dst, QPoint to, const QImage& src, const QRect& from)
+{
+    if (is_mono(dst)) {
+        for (int y = 0; y < from.height(); ++y) {
+            const uchar* in = src.constScanLine(from.top() + y);
+            uchar* out = dst.scanLine(to.y() + y);
+            for (int x = 0; x < from.width(); ++x)
+                set_bit(out, to.x() + x, bit_at(in, from.left() + x));
+        }
+        return;
+    }
+    const int bytes = dst.depth() / 8;
+    for (int y = 0; y < from.height(); ++y)
+        std::memmove(dst.scanLine(to.y() + y) + to.x() * bytes, src.constScanLine(from.top() + y) + from.left() * bytes,
+                     static_cast<std::size_t>(from.width() * bytes));
+}
+
+bool clip_transfer(QRect& dst, QRect& src, const QRect& dst_bounds, const QRect& src_bounds)
+{
+    const QRect d = dst & dst_bounds;
+    if (d.isEmpty())
+        return false;
+    src.adjust(d.left() - dst.left(), d.top() - dst.top(), d.right() - dst.right(), d.bottom() - dst.bottom());
+    dst = d;
+    const QRect s = src & src_bounds;
+    if (s.isEmpty())
+        return false;
+    dst.adjust(s.left() - src.left(), s.top() - src.top(), s.right() - src.right(), s.bottom() - src.bottom());
+    src = s;
+    return !dst.isEmpty();
+}
+
+QPainter::CompositionMode composition_for(RasterOp op)
+{
+    switch (op) {
+    case RasterOp::SrcAnd: return QPainter::RasterOp_SourceAndDestination;
+    case RasterOp::SrcPaint: return QPainter::RasterOp_SourceOrDestination;
+    case RasterOp::SrcInvert: return QPainter::RasterOp_SourceXorDestination;
+    case RasterOp::NotSrcCopy: return QPainter::RasterOp_NotSource;
+    case RasterOp::DstInvert: return QPainter::RasterOp_NotDestination;
+    default: return QPainter::CompositionMode_Source;
+    }
+}
+
+}  // namespace
+
+// ---- painter-backed drawing
+
+PainterDeviceContext::~PainterDeviceContext() { end_painting(); }
+
+void PainterDeviceContext::use_external_painter(QPainter* painter)
+{
+    end_painting();
+    external_ = painter;
+    if (external_) {
+        external_->save();
+        base_transform_ = external_->worldTransform();
+    }
+    dirty_ = true;
+}
+
+void PainterDeviceContext::release_external_painter()
+{
+    if (external_)
+        external_->restore();
+    external_ = nullptr;
+}
+
+QPainter* PainterDeviceContext::painter()
+{
+    QPainter* p = external_;
+    if (!p) {
+        if (!painter_) {
+            QPaintDevice* device = paint_device();
+            if (!device)
+                return nullptr;
+            painter_ = std::make_unique<QPainter>();
+            if (!painter_->begin(device)) {
+                painter_.reset();
+                return nullptr;
+            }
+            base_transform_ = QTransform();
+            dirty_ = true;
+        }
+        p = painter_.get();
+    }
+    if (dirty_) {
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setRenderHint(QPainter::TextAntialiasing, false);
+        p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p->setWorldTransform(base_transform_);
+        const QRect clip = device_clip_rect();
+        if (!clip.isEmpty())
+            p->setClipRect(clip);
+        p->setWorldTransform(QTransform::fromTranslate(viewport_org().x, viewport_org().y) * base_transform_);
+        dirty_ = false;
+    }
+    return p;
+}
+
+void PainterDeviceContext::end_painting()
+{
+    if (painter_) {
+        painter_->end();
+        painter_.reset();
+    }
+    dirty_ = true;
+}
+
+void PainterDeviceContext::state_changed() { dirty_ = true; }
+
+QBrush PainterDeviceContext::qbrush(const Brush& brush) const
+{
+    switch (brush.style) {
+    case BrushStyle::Hollow: return Qt::NoBrush;
+    case BrushStyle::Solid: return QBrush(qcolour(brush.colour));
+    case BrushStyle::Pattern: break;
+    }
+    QImage tile(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            tile.setPixel(x, y, (brush.pattern[static_cast<std::size_t>(y)] & (0x80 >> x)) ? qrgb_of(bk_color()) : qrgb_of(text_color()));
+    return QBrush(tile);
+}
+
+void PainterDeviceContext::apply_pen_and_brush(QPainter& p, bool with_brush)
+{
+    const Pen* pen = selected_pen().get();
+    if (!pen || pen->style == PenStyle::Null) {
+        p.setPen(Qt::NoPen);
+    } else {
+        QPen q(qcolour(pen->colour));
+        if (pen->width <= 1) {
+            // One device pixel; the end point is left out, as the platform's lines do.
+            q.setWidth(0);
+            q.setCapStyle(Qt::FlatCap);
+            q.setJoinStyle(Qt::MiterJoin);
+            if (pen->style == PenStyle::Dot)
+                q.setStyle(Qt::DotLine);
+            else if (pen->style == PenStyle::Dash)
+                q.setStyle(Qt::DashLine);
+        } else {
+            q.setWidth(pen->width);
+            q.setCapStyle(Qt::RoundCap);
+            q.setJoinStyle(Qt::RoundJoin);
+        }
+        p.setPen(q);
+    }
+    if (with_brush && selected_brush()) {
+        p.setBrush(qbrush(*selected_brush()));
+        // Patterns line up with device pixels whatever the viewport origin.
+        p.setBrushOrigin(-viewport_org().x, -viewport_org().y);
+    } else {
+        p.setBrush(Qt::NoBrush);
+    }
+}
+
+void PainterDeviceContext::paint_line(Point from, Point to)
+{
+    QPainter* p = painter();
+    if (!p)
+        return;
+    apply_pen_and_brush(*p, false);
+    p->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+}
+
+void PainterDeviceContext::paint_bezier(Point from, const Point* points)
+{
+    QPainter* p = painter();
+    if (!p)
+        return;
+    apply_pen_and_brush(*p, false);
+    QPainterPath path(QPointF(from.x, from.y));
+    path.cubicTo(QPointF(points[0].x, points[0].y), QPointF(points[1].x, points[1].y), QPointF(points[2].x, points[2].y));
+    p->drawPath(path);
+}
+
+void PainterDeviceContext::paint_fill_path(const std::vector<PathElement>& elements, FillMode mode)
+{
+    QPainter* p = painter();
+    if (!p || !selected_brush())
+        return;
+    QPainterPath path;
+    path.setFillRule(mode == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    for (const PathElement& e : elements) {
+        switch (e.type) {
+        case PathElement::Move:
+            path.closeSubpath();
+            path.moveTo(e.p[0].x, e.p[0].y);
+            break;
+        case PathElement::Line: path.lineTo(e.p[0].x, e.p[0].y); break;
+        case PathElement::Bezier: path.cubicTo(e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y); break;
+        }
+    }
+    path.closeSubpath();
+    p->setBrushOrigin(-viewport_org().x, -viewport_org().y);
+    p->fillPath(path, qbrush(*selected_brush()));
+}
+
+void PainterDeviceContext::paint_ellipse(const Rect& box)
+{
+    QPainter* p = painter();
+    if (!p)
+        return;
+    apply_pen_and_brush(*p, true);
+    // The shape stays inside the box, right and bottom edges excluded.
+    p->drawEllipse(QRect(std::min(box.left, box.right), std::min(box.top, box.bottom), std::abs(box.width()) - 1,
+                         std::abs(box.height()) - 1));
+}
+
+void PainterDeviceContext::paint_rectangle(const Rect& box)
+{
+    QPainter* p = painter();
+    if (!p)
+        return;
+    apply_pen_and_brush(*p, true);
+    p->drawRect(QRect(std::min(box.left, box.right), std::min(box.top, box.bottom), std::abs(box.width()) - 1,
+                      std::abs(box.height()) - 1));
+}
+
+void PainterDeviceContext::paint_fill_rect(const Rect& box, const Brush& brush)
+{
+    QPainter* p = painter();
+    if (!p)
+        return;
+    p->setBrushOrigin(-viewport_org().x, -viewport_org().y);
+    p->fillRect(qrect(box), qbrush(brush));
+}
+
+void PainterDeviceContext::paint_invert_rect(const Rect& box)
+{
+    QPainter* p = painter();
+    if (!p || !supports_raster_ops())
+        return;
+    p->setCompositionMode(QPainter::RasterOp_NotDestination);
+    p->fillRect(qrect(box), Qt::black);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
+{
+    QPainter* p = painter();
+    if (!p || !selected_font())
+        return;
+    const QFont& font = selected_font()->qfont;
+    const QFontMetrics metrics(font);
+    const QString text = gbk_to_qstring(gbk_text);
+    if (bk_mode() == BkMode::Opaque)
+        p->fillRect(QRect(at.x, at.y, metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()), qcolour(bk_color()));
+    p->setFont(font);
+    p->setPen(qcolour(text_color()));
+    p->drawText(QPoint(at.x, at.y + metrics.ascent()), text);
+}
+
+Size PainterDeviceContext::measure_text(std::string_view gbk_text)
+{
+    if (!selected_font())
+        return Size{};
+    const QFontMetrics metrics(selected_font()->qfont);
+    return Size{metrics.horizontalAdvance(gbk_to_qstring(gbk_text)), metrics.ascent() + metrics.descent()};
+}
+
+bool PainterDeviceContext::paint_blit(Point dst, Size size, DeviceContext& src, Point src_point, RasterOp op)
+{
+    QPainter* p = painter();
+    if (!p)
+        return false;
+    const QRect target(dst.x, dst.y, size.cx, size.cy);
+    if (op == RasterOp::DstInvert || op == RasterOp::Blackness || op == RasterOp::Whiteness) {
+        if (op == RasterOp::DstInvert) {
+            paint_invert_rect(Rect{dst.x, dst.y, dst.x + size.cx, dst.y + size.cy});
+            return supports_raster_ops();
+        }
+        p->fillRect(target, op == RasterOp::Blackness ? Qt::black : Qt::white);
+        return true;
+    }
+    QImage* image = src.surface_image();
+    if (!image)
+        return false;
+    const QRect from(src_point.x + src.viewport_org().x, src_point.y + src.viewport_org().y, size.cx, size.cy);
+    QImage part = image->copy(from);
+    if (is_mono(part))
+        part = mono_to_rgb32(part, text_color(), bk_color());
+    if (!supports_raster_ops()) {
+        if (op == RasterOp::NotSrcCopy)
+            part.invertPixels();
+        p->drawImage(target.topLeft(), part);
+        return true;
+    }
+    p->setCompositionMode(composition_for(op));
+    p->drawImage(target.topLeft(), part);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+bool PainterDeviceContext::paint_scroll(int, int, const Rect&, const Rect*, Rect* update)
+{
+    if (update)
+        *update = Rect{};
+    return false;
+}
+
+std::unique_ptr<DeviceContext> PainterDeviceContext::make_compatible_dc() { return std::make_unique<ImageDeviceContext>(); }
+
+// ---- memory contexts
+
+ImageDeviceContext::ImageDeviceContext() : ImageDeviceContext(create_bitmap(1, 1, 1)) {}
+
+ImageDeviceContext::ImageDeviceContext(BitmapRef bitmap)
+{
+    DeviceContext::select_bitmap(bitmap ? bitmap : create_bitmap(1, 1, 1));
+}
+
+ImageDeviceContext::~ImageDeviceContext() { end_painting(); }
+
+int ImageDeviceContext::bits_per_pixel() const { return selected_bitmap() ? selected_bitmap()->bits_per_pixel() : 1; }
+
+BitmapRef ImageDeviceContext::select_bitmap(BitmapRef bitmap)
+{
+    if (!bitmap || bitmap == selected_bitmap())
+        return DeviceContext::select_bitmap(bitmap);
+    end_painting();
+    return DeviceContext::select_bitmap(std::move(bitmap));
+}
+
+QPaintDevice* ImageDeviceContext::paint_device()
+{
+    const BitmapRef& bitmap = selected_bitmap();
+    if (!bitmap || bitmap->image.isNull())
+        return nullptr;
+    return &bitmap->image;
+}
+
+QRect ImageDeviceContext::device_clip_rect() const { return qrect(device_clip_); }
+
+QImage* ImageDeviceContext::surface_image()
+{
+    end_painting();
+    const BitmapRef& bitmap = selected_bitmap();
+    return bitmap ? &bitmap->image : nullptr;
+}
+
+void ImageDeviceContext::set_device_clip(const Rect& device_rect)
+{
+    device_clip_ = device_rect;
+    end_painting();
+}
+
+Rect ImageDeviceContext::clip_box() const
+{
+    const BitmapRef& bitmap = selected_bitmap();
+    Rect device{0, 0, bitmap ? bitmap->width() : 0, bitmap ? bitmap->height() : 0};
+    if (!device_clip_.empty())
+        device = intersect(device, device_clip_);
+    const Point o = viewport_org();
+    return Rect{device.left - o.x, device.top - o.y, device.right - o.x, device.bottom - o.y};
+}
+
+namespace {
+QRect device_bounds(const QImage& image, const Rect& clip)
+{
+    QRect bounds = image.rect();
+    if (!clip.empty())
+        bounds &= qrect(clip);
+    return bounds;
+}
+}  // namespace
+
+QImage* ImageDeviceContext::raster_target(QRect& clip)
+{
+    const BitmapRef& bitmap = selected_bitmap();
+    if (!bitmap || bitmap->image.isNull() || !raster::supports(bitmap->image))
+        return nullptr;
+    // Writing to a shared image detaches it; a painter on it would go on
+    // drawing into the old copy.
+    if (!bitmap->image.isDetached())
+        end_painting();
+    clip = device_bounds(bitmap->image, device_clip_);
+    return &bitmap->image;
+}
+
+QPointF ImageDeviceContext::device_point(Point p) const
+{
+    return QPointF(p.x + viewport_org().x, p.y + viewport_org().y);
+}
+
+void ImageDeviceContext::stroke(const QPainterPath& device_path, QImage& image, const QRect& clip)
+{
+    const Pen& pen = *selected_pen();
+    const raster::Ink ink = raster::solid(pen.colour);
+    if (pen.width <= 1)
+        raster::thin_stroke(image, clip, device_path, ink);
+    else
+        raster::wide_stroke(image, clip, device_path, pen.width, ink);
+}
+
+void ImageDeviceContext::paint_line(Point from, Point to)
+{
+    QRect clip;
+    QImage* image = raster_target(clip);
+    const Pen* pen = selected_pen().get();
+    if (!image || !pen || (pen->width <= 1 && pen->style != PenStyle::Solid)) {
+        PainterDeviceContext::paint_line(from, to);
+        return;
+    }
+    if (pen->width <= 1) {
+        const Point o = viewport_org();
+        raster::thin_line(*image, clip, QPoint(from.x + o.x, from.y + o.y), QPoint(to.x + o.x, to.y + o.y), raster::solid(pen->colour));
+        return;
+    }
+    QPainterPath path(device_point(from));
+    path.lineTo(device_point(to));
+    stroke(path, *image, clip);
+}
+
+void ImageDeviceContext::paint_bezier(Point from, const Point* points)
+{
+    QRect clip;
+    QImage* image = raster_target(clip);
+    const Pen* pen = selected_pen().get();
+    if (!image || !pen || (pen->width <= 1 && pen->style != PenStyle::Solid)) {
+        PainterDeviceContext::paint_bezier(from, points);
+        return;
+    }
+    QPainterPath path(device_point(from));
+    path.cubicTo(device_point(points[0]), device_point(points[1]), device_point(points[2]));
+    stroke(path, *image, clip);
+}
+
+void ImageDeviceContext::paint_fill_path(const std::vector<PathElement>& elements, FillMode mode)
+{
+    QRect clip;
+    QImage* image = raster_target(clip);
+    if (!image) {
+        PainterDeviceContext::paint_fill_path(elements, mode);
+        return;
+    }
+    QPainterPath path;
+    for (const PathElement& e : elements) {
+        switch (e.type) {
+        case PathElement::Move:
+            path.closeSubpath();
+            path.moveTo(device_point(e.p[0]));
+            break;
+        case PathElement::Line: path.lineTo(device_point(e.p[0])); break;
+        case PathElement::Bezier: path.cubicTo(device_point(e.p[0]), device_point(e.p[1]), device_point(e.p[2])); break;
+        }
+    }
+    path.closeSubpath();
+    const Brush& brush = *selected_brush();
+    const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color()) : raster::solid(brush.colour);
+    raster::fill_path(*image, clip, path, mode == FillMode::Winding, ink);
+}
+
+namespace {
+// The outline of a shape of the given box: the box less the box moved in by
+// the pen width on every side, filled even-odd.
+template <class AddShape>
+QPainterPath ring(const QRectF& outer, int pen_width, AddShape add)
+{
+    QPainterPath path;
+    add(path, outer);
+    const QRectF inner = outer.adjusted(pen_width, pen_width, -pen_width, -pen_width);
+    if (inner.width() > 0 && inner.height() > 0)
+        add(path, inner);
+    return path;
+}
+}  // namespace
+
+void ImageDeviceContext::paint_ellipse(const Rect& box)
+{
+    QRect clip;
+    QImage* image = raster_target(clip);
+    if (!image) {
+        PainterDeviceContext::paint_ellipse(box);
+        return;
+    }
+    const Point o = viewport_org();
+    const QRectF outer = QRectF(box.left + o.x, box.top + o.y, box.width(), box.height()).normalized();
+    auto add = [](QPainterPath& p, const QRectF& r) { p.addEllipse(r); };
+    const Brush* brush = selected_brush().get();
+    if (brush && brush->style != BrushStyle::Hollow) {
+        QPainterPath inside;
+        inside.addEllipse(outer);
+        const raster::Ink ink = brush->style == BrushStyle::Pattern ? raster::patterned(*brush, text_color(), bk_color()) : raster::solid(brush->colour);
+        raster::fill_path(*image, clip, inside, true, ink);
+    }
+    const Pen* pen = selected_pen().get();
+    if (pen && pen->style != PenStyle::Null)
+        raster::fill_path(*image, clip, ring(outer, std::max(1, pen->width), add), false, raster::solid(pen->colour));
+}
+
+void ImageDeviceContext::paint_rectangle(const Rect& box)
+{
+    QRect clip;
+    QImage* image = raster_target(clip);
+    if (!image) {
+        PainterDeviceContext::paint_rectangle(box);
+        return;
+    }
+    const Point o = viewport_org();
+    const QRectF outer = QRectF(box.left + o.x, box.top + o.y, box.width(), box.height()).normalized();
+    auto add = [](QPainterPath& p, const QRectF& r) { p.addRect(r); };
+    const Brush* brush = selected_brush().get();
+    if (brush && brush->style != BrushStyle::Hollow) {
+        const raster::Ink ink = brush->style == BrushStyle::Pattern ? raster::patterned(*brush, text_color(), bk_color()) : raster::solid(brush->colour);
+        raster::fill_rect(*image, clip, outer.toRect(), ink);
+    }
+    const Pen* pen = selected_pen().get();
+    if (pen && pen->style != PenStyle::Null)
+        raster::fill_path(*image, clip, ring(outer, std::max(1, pen->width), add), false, raster::solid(pen->colour));
+}
+
+void ImageDeviceContext::paint_fill_rect(const Rect& box, const Brush& brush)
+{
+    QRect clip;
+    QImage* image = raster_target(clip);
+    if (!image) {
+        PainterDeviceContext::paint_fill_rect(box, brush);
+        return;
+    }
+    const Point o = viewport_org();
+    const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color()) : raster::solid(brush.colour);
+    raster::fill_rect(*image, clip, QRect(box.left + o.x, box.top + o.y, box.width(), box.height()), ink);
+}
+
+void ImageDeviceContext::paint_invert_rect(const Rect& box)
+{
+    QImage* image = surface_image();
+    if (!image)
+        return;
+    const QRect r = QRect(box.left + viewport_org().x, box.top + viewport_org().y, box.width(), box.height()) & device_bounds(*image, device_clip_);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        uchar* line = image->scanLine(y);
+        for (int x = r.left(); x <= r.right(); ++x) {
+            switch (image->format()) {
+            case QImage::Format_Mono: set_bit(line, x, !bit_at(line, x)); break;
+            case QImage::Format_RGB16: reinterpret_cast<quint16*>(line)[x] ^= 0xFFFF; break;
+            case QImage::Format_BGR888:
+                for (int k = 0; k < 3; ++k)
+                    line[x * 3 + k] ^= 0xFF;
+                break;
+            default: reinterpret_cast<QRgb*>(line)[x] ^= 0x00FFFFFF; break;
+            }
+        }
+    }
+}
+
+bool ImageDeviceContext::paint_blit(Point dst, Size size, DeviceContext& src, Point src_point, RasterOp op)
+{
+    QImage* image = surface_image();
+    if (!image)
+        return false;
+    const bool needs_source = op != RasterOp::DstInvert && op != RasterOp::Blackness && op != RasterOp::Whiteness;
+    QRect to(dst.x + viewport_org().x, dst.y + viewport_org().y, size.cx, size.cy);
+    QRect from = to;
+    QImage source;
+    if (needs_source) {
+        QImage* s = (&src == this) ? image : src.surface_image();
+        if (!s)
+            return false;
+        from = QRect(src_point.x + src.viewport_org().x, src_point.y + src.viewport_org().y, size.cx, size.cy);
+        if (!clip_transfer(to, from, device_bounds(*image, device_clip_), s->rect()))
+            return true;
+        // Work on a copy so that overlapping transfers inside one bitmap read the old pixels.
+        source = s->copy(from);
+        from = source.rect();
+    } else {
+        to &= device_bounds(*image, device_clip_);
+        if (to.isEmpty())
+            return true;
+    }
+
+    if (op == RasterOp::SrcCopy && source.format() == image->format()) {
+        copy_pixels(*image, to.topLeft(), source, from);
+        return true;
+    }
+
+    if (is_mono(*image)) {
+        const Rgb key = src.bk_color();
+        const QRgb key_rgb = qrgb_of(key) & 0xFFFFFF;
+        QImage colour_source;
+        if (needs_source && !is_mono(source))
+            colour_source = source.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < to.height(); ++y) {
+            uchar* out = image->scanLine(to.top() + y);
+            for (int x = 0; x < to.width(); ++x) {
+                std::uint32_t s = 0;
+                if (needs_source) {
+                    if (is_mono(source))
+                        s = static_cast<std::uint32_t>(bit_at(source.constScanLine(y), x));
+                    else
+                        s = ((reinterpret_cast<const QRgb*>(colour_source.constScanLine(y))[x] & 0xFFFFFF) == key_rgb) ? 1u : 0u;
+                }
+                const std::uint32_t d = static_cast<std::uint32_t>(bit_at(out, to.left() + x));
+                set_bit(out, to.left() + x, static_cast<int>(apply_rop(s, d, op) & 1u));
+            }
+        }
+        return true;
+    }
+
+    QImage s32;
+    if (needs_source)
+        s32 = is_mono(source) ? mono_to_rgb32(source, text_color(), bk_color()) : source.convertToFormat(QImage::Format_RGB32);
+    QImage d32 = image->copy(to).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < to.height(); ++y) {
+        auto* d = reinterpret_cast<QRgb*>(d32.scanLine(y));
+        const QRgb* s = needs_source ? reinterpret_cast<const QRgb*>(s32.constScanLine(y)) : nullptr;
+        for (int x = 0; x < to.width(); ++x)
+            d[x] = 0xFF000000u | (apply_rop(s ? s[x] : 0u, d[x], op) & 0xFFFFFFu);
+    }
+    const QImage back = d32.convertToFormat(image->format());
+    copy_pixels(*image, to.topLeft(), back, back.rect());
+    return true;
+}
+
+bool ImageDeviceContext::paint_scroll(int dx, int dy, const Rect& scroll, const Rect* clip, Rect* update)
+{
+    QImage* image = surface_image();
+    if (update)
+        *update = Rect{};
+    if (!image)
+        return false;
+    const Point o = viewport_org();
+    const Rect area = clip ? *clip : scroll;
+    QRect from(scroll.left + o.x, scroll.top + o.y, scroll.width(), scroll.height());
+    QRect to = from.translated(dx, dy);
+    const QRect limit = QRect(area.left + o.x, area.top + o.y, area.width(), area.height()) & device_bounds(*image, device_clip_);
+    QRect covered;
+    if (clip_transfer(to, from, limit, image->rect())) {
+        const QImage snapshot = image->copy(from);
+        copy_pixels(*image, to.topLeft(), snapshot, snapshot.rect());
+        covered = to;
+    }
+    if (update) {
+        // The bounding box of what the move left uncovered.
+        QRect u = limit;
+        if (covered.isEmpty()) {
+            u = limit;
+        } else if (dy == 0 && covered.top() <= u.top() && covered.bottom() >= u.bottom()) {
+            u = dx > 0 ? QRect(QPoint(u.left(), u.top()), QPoint(covered.left() - 1, u.bottom()))
+                       : QRect(QPoint(covered.right() + 1, u.top()), QPoint(u.right(), u.bottom()));
+        } else if (dx == 0 && covered.left() <= u.left() && covered.right() >= u.right()) {
+            u = dy > 0 ? QRect(QPoint(u.left(), u.top()), QPoint(u.right(), covered.top() - 1))
+                       : QRect(QPoint(u.left(), covered.bottom() + 1), QPoint(u.right(), u.bottom()));
+        }
+        if (u.isValid() && !u.isEmpty())
+            *update = Rect{u.left() - o.x, u.top() - o.y, u.right() + 1 - o.x, u.bottom() + 1 - o.y};
+    }
+    return true;
+}
+
+// ---- contexts over a caller's painter
+
+PaintDeviceContext::PaintDeviceContext(QPainter* painter, const Rect& device_clip, int bits_per_pixel, Scroller scroller)
+    : device_clip_(device_clip), bpp_(bits_per_pixel), scroller_(std::move(scroller))
+{
+    use_external_painter(painter);
+}
+
+PaintDeviceContext::~PaintDeviceContext() { release_external_painter(); }
+
+Rect PaintDeviceContext::clip_box() const
+{
+    const Point o = viewport_org();
+    return Rect{device_clip_.left - o.x, device_clip_.top - o.y, device_clip_.right - o.x, device_clip_.bottom - o.y};
+}
+
+bool PaintDeviceContext::paint_scroll(int dx, int dy, const Rect& scroll, const Rect* clip, Rect* update)
+{
+    if (update)
+        *update = Rect{};
+    if (!scroller_)
+        return false;
+    const Point o = viewport_org();
+    const Rect area = clip ? intersect(*clip, scroll) : scroll;
+    const Rect device{area.left + o.x, area.top + o.y, area.right + o.x, area.bottom + o.y};
+    scroller_(dx, dy, device);
+    if (update)
+        *update = area;   // the toolkit repaints what became uncovered; the caller may redraw the whole area
+    return true;
+}
+
+namespace {
+int screen_bits(QPainter* painter)
+{
+    const int depth = painter && painter->device() ? painter->device()->depth() : 32;
+    return depth >= 24 ? 32 : depth;
+}
+}  // namespace
+
+WidgetDeviceContext::WidgetDeviceContext(QPainter* painter, const Rect& update_rect, Scroller scroller)
+    : PaintDeviceContext(painter, update_rect, screen_bits(painter), std::move(scroller))
+{
+}
+
+PrinterDeviceContext::PrinterDeviceContext(QPainter* painter, QPrinter* printer)
+    : PaintDeviceContext(painter,
+                         printer ? Rect{0, 0, printer->width(), printer->height()} : Rect{}, 24)
+{
+}
+
+}  // namespace lorv

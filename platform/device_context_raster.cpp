@@ -1,0 +1,263 @@
+#include "platform/device_context_raster.h"
+
+#include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace lorv::raster {
+
+namespace {
+
+bool white(Rgb c) { return qGray(c.r, c.g, c.b) >= 128; }
+
+quint16 rgb16(Rgb c) { return static_cast<quint16>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3)); }
+
+void mono_run(uchar* line, int x0, int x1, bool bit)
+{
+    // Whole bytes at once, partial bytes at the ends.
+    while (x0 < x1 && (x0 & 7)) {
+        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
+        line[x0 >> 3] = static_cast<uchar>(bit ? (line[x0 >> 3] | mask) : (line[x0 >> 3] & ~mask));
+        ++x0;
+    }
+    const int whole = (x1 - x0) >> 3;
+    if (whole > 0) {
+        std::memset(line + (x0 >> 3), bit ? 0xFF : 0x00, static_cast<std::size_t>(whole));
+        x0 += whole * 8;
+    }
+    while (x0 < x1) {
+        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
+        line[x0 >> 3] = static_cast<uchar>(bit ? (line[x0 >> 3] | mask) : (line[x0 >> 3] & ~mask));
+        ++x0;
+    }
+}
+
+void put_pixel(QImage& image, uchar* line, int x, Rgb c)
+{
+    switch (image.format()) {
+    case QImage::Format_Mono: mono_run(line, x, x + 1, white(c)); break;
+    case QImage::Format_RGB16: reinterpret_cast<quint16*>(line)[x] = rgb16(c); break;
+    case QImage::Format_BGR888:
+        line[x * 3] = c.b;
+        line[x * 3 + 1] = c.g;
+        line[x * 3 + 2] = c.r;
+        break;
+    default: reinterpret_cast<QRgb*>(line)[x] = qRgb(c.r, c.g, c.b); break;
+    }
+}
+
+// Crossings of one scanline with the polygon edges, with their directions.
+struct Edge {
+    double x0, y0, x1, y1;   // y0 < y1
+    int dir;
+};
+struct Crossing {
+    double x;
+    int dir;
+};
+
+}  // namespace
+
+Ink solid(Rgb colour)
+{
+    Ink ink;
+    ink.colour = colour;
+    return ink;
+}
+
+Ink patterned(const Brush& brush, Rgb text, Rgb background)
+{
+    Ink ink;
+    ink.pattern = true;
+    ink.rows = brush.pattern;
+    ink.text = text;
+    ink.background = background;
+    return ink;
+}
+
+bool supports(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_RGB16:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB32: return true;
+    default: return false;
+    }
+}
+
+void fill_span(QImage& image, const QRect& clip, int y, int x0, int x1, const Ink& ink)
+{
+    if (y < clip.top() || y > clip.bottom())
+        return;
+    x0 = std::max(x0, clip.left());
+    x1 = std::min(x1, clip.right() + 1);
+    if (x0 >= x1)
+        return;
+    uchar* line = image.bits() + static_cast<qsizetype>(y) * image.bytesPerLine();
+    if (ink.pattern) {
+        const std::uint8_t row = ink.rows[static_cast<std::size_t>(y & 7)];
+        for (int x = x0; x < x1; ++x)
+            put_pixel(image, line, x, (row & (0x80 >> (x & 7))) ? ink.background : ink.text);
+        return;
+    }
+    switch (image.format()) {
+    case QImage::Format_Mono: mono_run(line, x0, x1, white(ink.colour)); break;
+    case QImage::Format_RGB16: std::fill(reinterpret_cast<quint16*>(line) + x0, reinterpret_cast<quint16*>(line) + x1, rgb16(ink.colour)); break;
+    case QImage::Format_BGR888:
+        for (int x = x0; x < x1; ++x)
+            put_pixel(image, line, x, ink.colour);
+        break;
+    default:
+        std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, qRgb(ink.colour.r, ink.colour.g, ink.colour.b));
+        break;
+    }
+}
+
+void fill_rect(QImage& image, const QRect& clip, const QRect& r, const Ink& ink)
+{
+    const QRect area = r.normalized() & clip;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        fill_span(image, clip, y, area.left(), area.right() + 1, ink);
+}
+
+void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool winding, const Ink& ink)
+{
+    if (clip.isEmpty())
+        return;
+    std::vector<Edge> edges;
+    double top = 1e300, bottom = -1e300;
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+        const int n = static_cast<int>(polygon.size());
+        for (int i = 0; i < n; ++i) {
+            QPointF a = polygon[i], b = polygon[(i + 1) % n];
+            if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+                return;
+            if (a.y() == b.y())
+                continue;
+            int dir = 1;
+            if (a.y() > b.y()) {
+                std::swap(a, b);
+                dir = -1;
+            }
+            edges.push_back(Edge{a.x(), a.y(), b.x(), b.y(), dir});
+            top = std::min(top, a.y());
+            bottom = std::max(bottom, b.y());
+        }
+    }
+    if (edges.empty())
+        return;
+    // Rows whose centres the shape can reach.
+    const int first = std::max(clip.top(), static_cast<int>(std::ceil(std::max(top, -1e9) - 0.5)));
+    const int last = std::min(clip.bottom(), static_cast<int>(std::ceil(std::min(bottom, 1e9) - 0.5)) - 1);
+    if (first > last)
+        return;
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    std::vector<const Edge*> active;
+    std::vector<Crossing> crossings;
+    std::size_t next = 0;
+    for (int y = first; y <= last; ++y) {
+        const double yc = y + 0.5;
+        while (next < edges.size() && edges[next].y0 <= yc) {
+            active.push_back(&edges[next]);
+            ++next;
+        }
+        active.erase(std::remove_if(active.begin(), active.end(), [yc](const Edge* e) { return e->y1 <= yc; }), active.end());
+        crossings.clear();
+        for (const Edge* e : active)
+            if (e->y0 <= yc && yc < e->y1)
+                crossings.push_back(Crossing{e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir});
+        std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        int count = 0;
+        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+            count += winding ? crossings[i].dir : 1;
+            const bool inside = winding ? count != 0 : (count & 1) != 0;
+            if (!inside)
+                continue;
+            // Pixels whose centres lie between the two crossings.
+            const double from = std::clamp(crossings[i].x, -1e9, 1e9), to = std::clamp(crossings[i + 1].x, -1e9, 1e9);
+            fill_span(image, clip, y, static_cast<int>(std::ceil(from - 0.5)), static_cast<int>(std::ceil(to - 0.5)), ink);
+        }
+    }
+}
+
+void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& ink)
+{
+    const long long dx = std::llabs(static_cast<long long>(b.x()) - a.x());
+    const long long dy = std::llabs(static_cast<long long>(b.y()) - a.y());
+    if (dx == 0 && dy == 0)
+        return;
+    const int sx = b.x() > a.x() ? 1 : -1, sy = b.y() > a.y() ? 1 : -1;
+    if (dy == 0) {
+        fill_span(image, clip, a.y(), sx > 0 ? a.x() : b.x() + 1, sx > 0 ? b.x() : a.x() + 1, ink);
+        return;
+    }
+    // Step i along the major axis puts the minor coordinate at the rounded
+    // exact value, so the steps inside the clip can be found directly and a
+    // line far outside costs nothing.
+    const bool x_major = dx >= dy;
+    const long long steps = x_major ? dx : dy;
+    const long long minor = x_major ? dy : dx;
+    auto step_range = [&](long long from, int dir, int lo, int hi, long long& i0, long long& i1) {
+        // Steps whose major coordinate from + dir * i lies in [lo, hi].
+        long long a0 = dir > 0 ? lo - from : from - hi;
+        long long a1 = dir > 0 ? hi - from : from - lo;
+        i0 = std::max(i0, a0);
+        i1 = std::min(i1, a1 + 1);
+    };
+    long long i0 = 0, i1 = steps;
+    if (x_major)
+        step_range(a.x(), sx, clip.left(), clip.right(), i0, i1);
+    else
+        step_range(a.y(), sy, clip.top(), clip.bottom(), i0, i1);
+    // The minor axis bounds the steps too (with a step of slack for rounding).
+    {
+        const long long from = x_major ? a.y() : a.x();
+        const int dir = x_major ? sy : sx;
+        const long long lo = x_major ? clip.top() : clip.left(), hi = x_major ? clip.bottom() : clip.right();
+        if (minor == 0) {
+            // An axis-parallel line: it is inside the clip across, or nowhere.
+            if (from < lo || from > hi)
+                return;
+        } else {
+            const double per = static_cast<double>(minor) / static_cast<double>(steps);
+            const double m0 = dir > 0 ? (lo - from) / per : (from - hi) / per;
+            const double m1 = dir > 0 ? (hi - from) / per : (from - lo) / per;
+            i0 = std::max(i0, static_cast<long long>(std::floor(std::max(m0, -1e18))) - 1);
+            i1 = std::min(i1, static_cast<long long>(std::ceil(std::min(m1, 1e18))) + 2);
+        }
+    }
+    for (long long i = std::max(i0, 0LL); i < i1; ++i) {
+        const long long m = (2 * i * minor + steps) / (2 * steps);
+        const long long x = a.x() + (x_major ? sx * i : sx * m);
+        const long long y = a.y() + (x_major ? sy * m : sy * i);
+        if (x >= clip.left() && x <= clip.right() && y >= clip.top() && y <= clip.bottom())
+            fill_span(image, clip, static_cast<int>(y), static_cast<int>(x), static_cast<int>(x) + 1, ink);
+    }
+}
+
+void wide_stroke(QImage& image, const QRect& clip, const QPainterPath& path, int width, const Ink& ink)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    fill_path(image, clip, stroker.createStroke(path), true, ink);
+}
+
+void thin_stroke(QImage& image, const QRect& clip, const QPainterPath& path, const Ink& ink)
+{
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+        for (int i = 0; i + 1 < polygon.size(); ++i) {
+            const QPointF a = polygon[i], b = polygon[i + 1];
+            if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+                return;
+            thin_line(image, clip, QPoint(static_cast<int>(std::lround(a.x())), static_cast<int>(std::lround(a.y()))),
+                      QPoint(static_cast<int>(std::lround(b.x())), static_cast<int>(std::lround(b.y()))), ink);
+        }
+    }
+}
+
+}  // namespace lorv::raster

@@ -1,0 +1,128 @@
+#include "platform/fonts.h"
+
+#include "platform/gbk.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace lorv {
+
+namespace {
+
+// Windows faces of Chinese scores, mapped to the CJK family we ship with.
+const char* const cjk_faces[] = {
+    "黑体", "宋体", "新宋体", "楷体", "楷体_GB2312", "仿宋", "仿宋_GB2312", "微软雅黑", "隶书", "幼圆", "华文细黑", "华文宋体",
+    "SimHei", "SimSun", "NSimSun", "KaiTi", "FangSong", "Microsoft YaHei", "MingLiU", "PMingLiU",
+};
+const char* const cjk_family = "WenQuanYi Micro Hei";
+
+int requested_weight(int weight)
+{
+    if (weight <= 0)
+        return 400;
+    return std::clamp(weight, 1, 1000);
+}
+
+QFont base_font(const FontRequest& request)
+{
+    QFont font(resolve_font_family(request.face));
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+    font.setWeight(QFont::Weight(requested_weight(request.weight)));
+    font.setItalic(request.italic);
+    font.setUnderline(request.underline);
+    font.setKerning(false);
+    return font;
+}
+
+using SizeKey = std::tuple<QString, int, bool, int>;
+
+int pixel_size_for_cell(const QFont& base, int cell)
+{
+    static std::map<SizeKey, int> cache;
+    const SizeKey key{base.family(), base.weight(), base.italic(), cell};
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    QFont probe = base;
+    probe.setPixelSize(100);
+    const double ratio = std::max(1, font_cell_height(probe)) / 100.0;
+    const int guess = std::max(1, static_cast<int>(std::lround(cell / ratio)));
+    int best = 1;
+    for (int px = std::max(1, guess - 3); px <= guess + 3; ++px) {
+        probe.setPixelSize(px);
+        if (font_cell_height(probe) <= cell)
+            best = std::max(best, px);
+    }
+    cache.emplace(key, best);
+    return best;
+}
+
+}  // namespace
+
+QString resolve_font_family(std::string_view gbk_face)
+{
+    const QString face = gbk_to_qstring(gbk_face).trimmed();
+    static const bool have_cjk = QFontDatabase::hasFamily(QString::fromLatin1(cjk_family));
+    if (face.isEmpty())
+        return have_cjk ? QString::fromLatin1(cjk_family) : QFont().family();
+    if (have_cjk)
+        for (const char* name : cjk_faces)
+            if (face.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
+                return QString::fromLatin1(cjk_family);
+    return face;
+}
+
+int font_cell_height(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return metrics.ascent() + metrics.descent();
+}
+
+QFont make_qfont(const FontRequest& request)
+{
+    QFont font = base_font(request);
+    int pixels = 0;
+    if (request.height > 0)
+        pixels = pixel_size_for_cell(font, request.height);
+    else if (request.height < 0)
+        pixels = -request.height;
+    else
+        pixels = pixel_size_for_cell(font, 16);
+    font.setPixelSize(std::max(1, pixels));
+    if (request.width > 0) {
+        const int natural = std::max(1, QFontMetrics(font).averageCharWidth());
+        const double stretch = 100.0 * request.width / natural;
+        font.setStretch(static_cast<int>(std::clamp(std::lround(stretch), 1L, 4000L)));
+    }
+    return font;
+}
+
+FontRef create_font(const FontRequest& request)
+{
+    // The drawing makes a new font object at every state restore; the fonts
+    // themselves repeat, so their resolution is kept.
+    using Key = std::tuple<std::string, int, int, int, bool, bool>;
+    static std::map<Key, QFont> resolved;
+    const Key key{request.face, request.height, request.width, request.weight, request.italic, request.underline};
+    auto it = resolved.find(key);
+    if (it == resolved.end()) {
+        if (resolved.size() >= 1024)
+            resolved.clear();
+        it = resolved.emplace(key, make_qfont(request)).first;
+    }
+    return std::make_shared<Font>(request, it->second);
+}
+
+std::vector<std::string> installed_font_families()
+{
+    std::vector<std::string> names;
+    for (const QString& family : QFontDatabase::families())
+        names.push_back(qstring_to_gbk(family));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace lorv

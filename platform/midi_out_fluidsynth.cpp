@@ -1,0 +1,220 @@
+#include "platform/midi_out_fluidsynth.h"
+
+#include "platform/console.h"
+#include "platform/midi_out_rtmidi.h"
+#include "platform/oneshot_timer.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <fluidsynth.h>
+#include <mutex>
+
+namespace lorv {
+
+namespace {
+
+void fluid_log_to_console(int, const char* message, void*)
+{
+    console_printf("fluidsynth: %s\n", message);
+}
+
+void fluid_log_nothing(int, const char*, void*) {}
+
+void set_up_fluid_logging()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        quiet_alsa_diagnostics();
+        fluid_set_log_function(FLUID_PANIC, fluid_log_to_console, nullptr);
+        fluid_set_log_function(FLUID_ERR, fluid_log_to_console, nullptr);
+        fluid_set_log_function(FLUID_WARN, fluid_log_nothing, nullptr);
+        fluid_set_log_function(FLUID_INFO, fluid_log_nothing, nullptr);
+        fluid_set_log_function(FLUID_DBG, fluid_log_nothing, nullptr);
+    });
+}
+
+// Release time rendered after the last message, so that the file ends in
+// silence rather than in the middle of a sound.
+constexpr double kTailSeconds = 0.5;
+
+class FluidSynthDevice : public MidiOutDevice {
+public:
+    ~FluidSynthDevice() override
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (renderer_) {
+            const long long tail = static_cast<long long>(kTailSeconds * sample_rate_);
+            for (long long done = 0; done < tail; done += period_)
+                if (fluid_file_renderer_process_block(renderer_) != FLUID_OK)
+                    break;
+            delete_fluid_file_renderer(renderer_);
+        }
+        if (driver_)
+            delete_fluid_audio_driver(driver_);
+        if (synth_)
+            delete_fluid_synth(synth_);
+        if (settings_)
+            delete_fluid_settings(settings_);
+    }
+
+    // Builds the synthesizer and loads the font; the output is added by the caller.
+    MidiResult create(const QString& sound_font)
+    {
+        set_up_fluid_logging();
+        if (sound_font.isEmpty() || !QFileInfo(sound_font).isFile())
+            return kMidiNoDevice;
+        settings_ = new_fluid_settings();
+        if (!settings_)
+            return kMidiNoMemory;
+        fluid_settings_setint(settings_, "synth.threadsafe-api", 1);
+        synth_ = new_fluid_synth(settings_);
+        if (!synth_)
+            return kMidiNoMemory;
+        if (fluid_synth_sfload(synth_, QFile::encodeName(sound_font).constData(), 1) == FLUID_FAILED)
+            return kMidiNoDevice;
+        return kMidiOk;
+    }
+
+    MidiResult start_audio()
+    {
+        driver_ = new_fluid_audio_driver(settings_, synth_);
+        if (driver_)
+            return kMidiOk;
+        // The configured driver may not be the one this machine runs.
+        for (const char* name : {"pipewire", "pulseaudio", "alsa"}) {
+            if (fluid_settings_setstr(settings_, "audio.driver", name) != FLUID_OK)
+                continue;
+            driver_ = new_fluid_audio_driver(settings_, synth_);
+            if (driver_)
+                return kMidiOk;
+        }
+        return kMidiNoDevice;
+    }
+
+    MidiResult start_file(const QString& path, const TimerClock& clock)
+    {
+        fluid_settings_setstr(settings_, "audio.file.name", QFile::encodeName(path).constData());
+        fluid_settings_setstr(settings_, "audio.file.type", "wav");
+        fluid_settings_setstr(settings_, "audio.file.format", "s16");
+        fluid_settings_getnum(settings_, "synth.sample-rate", &sample_rate_);
+        fluid_settings_getint(settings_, "audio.period-size", &period_);
+        if (period_ <= 0 || sample_rate_ <= 0)
+            return kMidiError;
+        renderer_ = new_fluid_file_renderer(synth_);
+        if (!renderer_)
+            return kMidiError;
+        clock_ = &clock;
+        start_ms_ = clock.now_ms();
+        return kMidiOk;
+    }
+
+    MidiResult short_message(std::uint32_t message) override
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (renderer_)
+            render_until_now();
+        const int status = message & 0xFF;
+        const int d1 = (message >> 8) & 0x7F;
+        const int d2 = (message >> 16) & 0x7F;
+        const int channel = status & 0x0F;
+        switch (status & 0xF0) {
+        case 0x80:
+            fluid_synth_noteoff(synth_, channel, d1);
+            break;
+        case 0x90:
+            if (d2 == 0)
+                fluid_synth_noteoff(synth_, channel, d1);
+            else
+                fluid_synth_noteon(synth_, channel, d1, d2);
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(synth_, channel, d1, d2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(synth_, channel, d1, d2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(synth_, channel, d1);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(synth_, channel, d1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(synth_, channel, d1 | d2 << 7);
+            break;
+        default:
+            if (status == 0xFF)
+                fluid_synth_system_reset(synth_);
+            break;
+        }
+        // The synthesizer refuses only what a port would ignore (a note-off
+        // of a key that is not sounding, for one), so nothing is reported.
+        return kMidiOk;
+    }
+
+private:
+    void render_until_now()
+    {
+        const long long ms = clock_->now_ms() - start_ms_;
+        const long long wanted = ms * static_cast<long long>(sample_rate_) / 1000;
+        while (frames_done_ < wanted) {
+            if (fluid_file_renderer_process_block(renderer_) != FLUID_OK)
+                break;
+            frames_done_ += period_;
+        }
+    }
+
+    std::mutex lock_;
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    fluid_audio_driver_t* driver_ = nullptr;
+    fluid_file_renderer_t* renderer_ = nullptr;
+    const TimerClock* clock_ = nullptr;
+    std::int64_t start_ms_ = 0;
+    long long frames_done_ = 0;
+    double sample_rate_ = 44100.0;
+    int period_ = 64;
+};
+
+}  // namespace
+
+QString find_sound_font()
+{
+    QSettings settings("Local AppWizard-Generated Applications", "Lorv");
+    const QString chosen = settings.value("MIDISECTION/SOUNDFONT").toString();
+    if (!chosen.isEmpty() && QFileInfo(chosen).isFile())
+        return chosen;
+    for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+                             "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2"}) {
+        if (QFileInfo(path).isFile())
+            return QString::fromLatin1(path);
+    }
+    return QString();
+}
+
+MidiResult open_fluidsynth_audio(MidiOutHandle& device)
+{
+    auto synth = std::make_unique<FluidSynthDevice>();
+    MidiResult r = synth->create(find_sound_font());
+    if (r == kMidiOk)
+        r = synth->start_audio();
+    if (r != kMidiOk)
+        return r;
+    device = std::move(synth);
+    return kMidiOk;
+}
+
+MidiResult open_fluidsynth_file(const QString& wav_path, const QString& sound_font, const TimerClock& clock,
+                                MidiOutHandle& device)
+{
+    auto synth = std::make_unique<FluidSynthDevice>();
+    MidiResult r = synth->create(sound_font);
+    if (r == kMidiOk)
+        r = synth->start_file(wav_path, clock);
+    if (r != kMidiOk)
+        return r;
+    device = std::move(synth);
+    return kMidiOk;
+}
+
+}  // namespace lorv

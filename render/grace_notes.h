@@ -1,0 +1,9 @@
+#pragma once
+// The grace-note group of a staff note: before it (style 1) or after it
+// (style 0), with stems, beam, accidentals, ledger strokes and the small slur
+// to the main note.
+struct SymbolRecord;
+
+// need and room are the note's spacing values of the line pass (unused by the
+// placement itself, kept for the caller's signature).
+void draw_grace_notes(float x, float need, float room, const SymbolRecord& note);

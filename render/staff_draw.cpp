@@ -1,0 +1,196 @@
+// The staff line pass: staff lines, every symbol by its type, then the passes
+// that pair marks across symbols, then the lyrics below.
+#include "render/staff_draw.h"
+
+#include <algorithm>
+
+#include "notation/engine_flags.h"
+#include "notation/format.h"
+#include "platform/console.h"
+#include "render/graphics.h"
+#include "render/output.h"
+#include "render/spacing.h"
+#include "render/beams.h"
+#include "render/staff_seams.h"
+#include "render/staff_texts.h"
+#include "render/ties_slurs.h"
+
+int draw_first = 0;
+int draw_last = -1;
+float min_note_y = 0;
+int lyric_lines = 0;
+
+namespace {
+
+int line_count() { return static_cast<int>(line_symbols.size()); }
+
+// The open beam group of the line.
+BeamGeometry beam;
+bool in_beam_group = false;
+
+bool selection_hides_beams(int index)
+{
+    const auto& covers = score_view_hooks().selection_covers;
+    return covers && covers(current_voice, index);
+}
+
+bool continuous_drawing() { return output_mode == 1 && !measure_only; }
+
+int lyric_lines_stored(int voice)
+{
+    if (voice < 0 || static_cast<std::size_t>(voice) >= lyrics_store.size())
+        return 0;
+    return static_cast<int>(lyrics_store[voice].size());
+}
+
+// Raises lyric_lines for the symbol: in continuous mode every line the voice
+// has, in paged mode the lines with a syllable for this note.
+void note_lyric_lines(const SymbolRecord& s, int note_counter)
+{
+    if (s.voice < 0)
+        return;
+    if (output_mode == 1) {
+        lyric_lines = std::max(lyric_lines, lyric_lines_stored(s.voice));
+        return;
+    }
+    const int stored = lyric_lines_stored(current_voice);
+    for (int i = 0; i < stored; ++i)
+        if (!get_lyric_syllable(current_voice, i, note_counter).empty())
+            lyric_lines = std::max(lyric_lines, i + 1);
+}
+
+void draw_line_note(int i)
+{
+    SymbolRecord& s = line_symbols[i];
+    const float need = i == 0 ? s.left_width : s.left_width + line_symbols[i - 1].right_width;
+    const float room = i == 0 ? s.x : s.x - line_symbols[i - 1].x;
+    if (s.beam_start && !s.beam_end && compute_beam(i, beam))
+        in_beam_group = true;
+    float gchord_base = 0;
+    const float extent = draw_note(s.x, need, room, s, in_beam_group ? 0 : 1, gchord_base);
+    if (in_beam_group && i >= beam.end) {
+        in_beam_group = false;
+        if (!selection_hides_beams(i))
+            draw_beams(beam);
+    }
+    s.gchord_base = gchord_base;
+    s.decorations.extent = extent;
+    min_note_y = std::min(min_note_y, static_cast<float>(s.ymin) - 5);
+}
+
+void draw_line_rest(int i)
+{
+    SymbolRecord& s = line_symbols[i];
+    float y = s.y;
+    if (in_beam_group)
+        y = rest_y_in_beam(s.x, s.head_kind, beam);
+    float gchord_base = 0;
+    draw_rest(s.x, y, s, gchord_base);
+}
+
+}  // namespace
+
+int lyric_note_counter_start()
+{
+    int before = 0;
+    if (output_mode == 1) {
+        if (last_row >= 0 && static_cast<std::size_t>(last_row) < laid_out_symbols.size())
+            before = count_notes_in_range(laid_out_symbols[last_row], 0, draw_first);
+    } else if (is_voice_index(current_voice) && static_cast<std::size_t>(current_voice) < voice_symbols.size()) {
+        before = count_notes_in_range(voice_symbols[current_voice], 0, line_first_symbol[current_voice]);
+    }
+    return before - 1;
+}
+
+void set_draw_range(int count)
+{
+    draw_first = 0;
+    draw_last = count - 1;
+    if (!continuous_drawing() || count == 0 || !graphics.dc)
+        return;
+    const lorv::Rect clip = graphics.dc->clip_box();
+    int first = 0, last = count - 1;
+    FindSymbolRangeInX(last_row, clip.left, clip.right, first, last);
+    ExtendToBeamStart(last_row, first);
+    ExtendToBeamEnd(last_row, last);
+    draw_first = std::clamp(first, 0, count);
+    draw_last = std::clamp(last, -1, count - 1);
+}
+
+void draw_staff_symbols(float below, float staff_length, float& bottom_out, float& done_out)
+{
+    beam = BeamGeometry{};
+    in_beam_group = false;
+    min_note_y = 0;
+    lyric_lines = 0;
+    const int n = line_count();
+    set_draw_range(n);
+
+    int note_counter = lyric_note_counter_start();
+    if (!measure_only)
+        draw_staff_lines(staff_length);
+
+    for (int i = draw_first; i <= draw_last && i < n; ++i) {
+        SymbolRecord& s = line_symbols[i];
+        if (s.type == NOTE)
+            ++note_counter;
+        note_lyric_lines(s, note_counter);
+        switch (s.type) {
+        case HIDDEN:
+            break;
+        case NOTE:
+            draw_line_note(i);
+            break;
+        case REST:
+            draw_line_rest(i);
+            break;
+        case BAR:
+            if (s.value_b != 0)
+                record_ending(i);
+            draw_bar(s.x, s);
+            break;
+        case CLEF:
+            draw_clef(s.x, s);
+            break;
+        case TIMESIG:
+            draw_timesig(s.x, s);
+            break;
+        case KEYSIG: {
+            const int signature = draw_keysig(s.x, s);
+            if (is_voice_index(current_voice))
+                voice_table[current_voice].key.signature = signature;
+            break;
+        }
+        case STAFF_END:
+            draw_staff_end_mark(s.x, s.y, 24);
+            break;
+        default:
+            lorv::console_printf(">>> cannot draw symbol type %d\n", s.type);
+            break;
+        }
+    }
+
+    const bool top_voice = current_voice == first_selected_voice;
+    draw_tuplets();
+    if (top_voice)
+        draw_bar_numbers();
+    if (is_voice_index(current_voice) && voice_table[current_voice].show_gchords)
+        draw_gchord_texts();
+    draw_ties();
+    draw_slurs();
+    draw_hairpins(current_format.staffwedgeyshift, current_format.staffwedgespread);
+    if (top_voice)
+        draw_endings();
+    // The endings of a voice other than the top one are not drawn; none may
+    // reach the next line.
+    ending_count = 0;
+
+    float bottom = std::min(-below, min_note_y);
+    if (lyric_lines >= 1) {
+        float lyrics_bottom = bottom;
+        draw_lyrics(lyric_lines, min_note_y, below, lyrics_bottom);
+        bottom = std::min(bottom, lyrics_bottom);
+    }
+    bottom_out = bottom;
+    done_out = 0;
+}

@@ -1,0 +1,264 @@
+// Bar labels and numbers, guitar-chord texts and lyrics of a staff line (see
+// staff_texts.h).
+#include "render/staff_texts.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "notation/engine_flags.h"
+#include "notation/format.h"
+#include "notation/score.h"
+#include "notation/text_measure.h"
+#include "render/glyphs.h"
+#include "render/graphics.h"
+#include "render/staff_draw.h"
+
+namespace {
+
+bool is_marker(unsigned char c) { return c >= gchord_sharp_byte && c <= gchord_natural_byte; }
+
+// Bytes of the character at i: a marker byte stands alone, any other byte with
+// the high bit set opens a two-byte character.
+std::size_t char_size(std::string_view text, std::size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80 || is_marker(c))
+        return 1;
+    return i + 1 < text.size() ? 2 : 1;
+}
+
+int line_count() { return static_cast<int>(line_symbols.size()); }
+
+// The drawn range cut to the line.
+bool drawn_range(int& first, int& last)
+{
+    first = std::max(draw_first, 0);
+    last = std::min(draw_last, line_count() - 1);
+    return first <= last;
+}
+
+// Width of a text in the current device font, in user units.
+float device_width(std::string_view text)
+{
+    if (!graphics.dc || graphics.scale_x == 0 || graphics.zoom == 0)
+        return 0;
+    return static_cast<float>(graphics.dc->text_extent(text).cx) / graphics.scale_x / graphics.zoom;
+}
+
+// ps_show leaves the current point where it was; the pieces of one text
+// follow each other, so the point moves on by what was shown.
+void show_piece(std::string_view piece)
+{
+    if (piece.empty())
+        return;
+    ps_show(piece);
+    std::string rest;
+    FontSpec spec;
+    bool has_font = false;
+    parse_font_prefix(piece, &rest, spec, has_font);
+    ps_rmoveto(device_width(rest), 0);
+}
+
+}  // namespace
+
+bool ends_in_half_char(std::string_view text, int length)
+{
+    const std::size_t n = std::min<std::size_t>(length < 0 ? 0 : static_cast<std::size_t>(length), text.size());
+    std::size_t i = 0;
+    while (i < n)
+        i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+    return i > n;
+}
+
+std::vector<std::string> split_gchord_lines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0, i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n' &&
+            static_cast<int>(lines.size()) < gchord_line_capacity - 1) {
+            lines.emplace_back(text.substr(start, i - start));
+            i += 2;
+            start = i;
+            continue;
+        }
+        i += char_size(text, i);
+    }
+    lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+void draw_text_with_accidentals(std::string_view raw, float x, float y)
+{
+    if (measure_only)
+        return;
+    // A sign written as an escape ("\129") is a sign too.
+    const std::string decoded = decode_decimal_escapes(raw);
+    const std::string_view text = decoded;
+    ps_moveto(x, y);
+    std::size_t start = 0, i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!is_marker(c)) {
+            i += char_size(text, i);
+            continue;
+        }
+        show_piece(text.substr(start, i - start));
+        if (c == gchord_sharp_byte)
+            draw_text_sharp();
+        else if (c == gchord_flat_byte)
+            draw_text_flat();
+        else
+            draw_text_natural();
+        ++i;
+        start = i;
+    }
+    show_piece(text.substr(start));
+}
+
+void draw_bar_numbers()
+{
+    int first = 0, last = -1;
+    if (!drawn_range(first, last) || measure_only)
+        return;
+    const int every = current_format.barnumbers;
+    bool font_set = false;
+    auto select_font = [&font_set] {
+        if (!font_set)
+            ps_setfont_spec(current_format.barlabelfont);
+        font_set = true;
+    };
+    bool music_met = false;
+    for (int i = first; i <= last; ++i) {
+        const SymbolRecord& s = line_symbols[i];
+        if (s.type == NOTE || s.type == REST)
+            music_met = true;
+        if (s.type != BAR)
+            continue;
+        const bool labelled = s.text[0] != '\0';
+        if (labelled) {
+            select_font();
+            ps_moveto(s.x, 32);
+            ps_cshow(s.text);
+        }
+        const int number = s.value_d;
+        if (number == 0 || every < 0)
+            continue;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%d", number);
+        if (every > 0) {
+            if (number % every == 0 && !labelled) {
+                select_font();
+                ps_moveto(s.x, 32);
+                ps_cshow(digits);
+            }
+        } else if (!music_met) {
+            select_font();
+            ps_moveto(0, 38);
+            ps_rshow(digits);
+        }
+    }
+}
+
+void draw_gchord_texts()
+{
+    int first = 0, last = -1;
+    if (!drawn_range(first, last) || measure_only)
+        return;
+    ps_setfont_spec(current_format.gchordfont);
+    const float size = current_format.gchordfont.size;
+    for (int i = first; i <= last; ++i) {
+        const SymbolRecord& s = line_symbols[i];
+        if ((s.type != NOTE && s.type != REST) || s.text[0] == '\0')
+            continue;
+        const std::vector<std::string> lines = split_gchord_lines(s.text);
+        float w = 0;
+        if (lines.size() == 1) {
+            text_width(s.text, nullptr, w, nullptr, false, true);
+        } else {
+            for (const std::string& line : lines) {
+                float lw = 0;
+                text_width(line, nullptr, lw, nullptr, false, true);
+                w = std::max(w, lw);
+            }
+        }
+        const float indent = std::min(0.4f * w * size, 8.0f);
+        const int n = static_cast<int>(lines.size());
+        for (int k = 0; k < n; ++k)
+            draw_text_with_accidentals(lines[k], s.x - indent, s.gchord_base + (n - 1 - k) * size);
+    }
+}
+
+void draw_lyrics(int line_count_wanted, float note_bottom, float below, float& bottom_out)
+{
+    // verse_y holds the first ten lines; further lines are neither placed nor drawn.
+    const int lines = std::min(line_count_wanted, verse_y_count);
+    if (lines <= 0 || !is_voice_index(current_voice))
+        return;
+    const float size = current_format.vocalfont.size;
+    const float step = current_format.vocalsep * size;
+    const float y0 = std::min(-current_format.vocalspace, note_bottom - size);
+    VoiceRecord& voice = voice_table[current_voice];
+    for (int l = 0; l < lines; ++l)
+        voice.verse_y[l] = y0 - l * step;
+    bottom_out = voice.verse_y[lines - 1] - below;
+    if (measure_only)
+        return;
+
+    int first = 0, last = -1;
+    if (!drawn_range(first, last))
+        return;
+    ps_setfont_spec(current_format.vocalfont);
+    float hyphen_width = 0;
+    text_width("-", nullptr, hyphen_width, nullptr, false, true);
+    hyphen_width *= size;
+
+    for (int l = 0; l < lines; ++l) {
+        const float y = voice.verse_y[l];
+        int note = lyric_note_counter_start();
+        bool pending = false;
+        float e = -10;
+        float last_width = 0;
+        for (int i = first; i <= last; ++i) {
+            const SymbolRecord& s = line_symbols[i];
+            if (s.type == NOTE)
+                ++note;
+            if (s.voice < 0)
+                continue;
+            std::string t = get_lyric_syllable(s.voice, l, note);
+            if (t.empty())
+                continue;
+            if (pending) {
+                float tw = 0, lw = 0;
+                text_width(t, nullptr, tw, &lw, true, true);
+                ps_hyphen_at(e + (s.x - tw * size / 2 - e) / 2 - hyphen_width / 2, y);
+                pending = false;
+            }
+            const int length = static_cast<int>(t.size());
+            if (length > 1 && t.back() == '^' && !ends_in_half_char(t, length - 1)) {
+                t.pop_back();
+                pending = true;
+            }
+            if (t == "_") {
+                if (e < 0)
+                    e = i > 0 ? line_symbols[i - 1].x + line_symbols[i - 1].right_width : s.x;
+                continue;
+            }
+            if (t == "^") {
+                ps_hyphen_at(s.x, y);
+                e = s.x + last_width * size;
+                continue;
+            }
+            std::string shown;
+            float tw = 0, lw = 0;
+            text_width(t, &shown, tw, &lw, true, true);
+            last_width = tw;
+            const float left = s.x - size * (tw / 2 + lw);
+            if (shown != " ")
+                ps_show_at(left, y, shown);
+            e = left + tw * size;
+        }
+        if (pending)
+            ps_hyphen_at(e + 5, y);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Texts around a staff line: bar labels and bar numbers, guitar-chord texts
+// (several lines, small accidentals inside) and the lyric lines below.
+#include <string_view>
+
+// The bytes that stand for small accidentals inside a guitar-chord text.
+constexpr unsigned char gchord_sharp_byte = 129;
+constexpr unsigned char gchord_flat_byte = 130;
+constexpr unsigned char gchord_natural_byte = 131;
+constexpr int gchord_line_capacity = 8;
+
+// Bar labels and numbers of draw_first..draw_last (the system's top voice).
+void draw_bar_numbers();
+// The guitar-chord texts of notes and rests of draw_first..draw_last.
+void draw_gchord_texts();
+// text from (x, y), each byte 129/130/131 drawn as a small sharp/flat/natural.
+void draw_text_with_accidentals(std::string_view text, float x, float y);
+// Lays out (and, unless measuring, draws) up to verse_y_count lyric lines of
+// the current voice under the line; stores each line's y in verse_y and gives
+// the lowest y used, less `below`, in bottom_out.
+void draw_lyrics(int line_count, float note_bottom, float below, float& bottom_out);
+// True when the first length bytes of text end inside a double-byte character.
+bool ends_in_half_char(std::string_view text, int length);
+
+#include <string>
+#include <vector>
+
+// The lines of a guitar-chord text split at each "\n" (backslash, n), at most
+// gchord_line_capacity; the last line keeps any further separators. Neither a
+// marker nor a separator is ever read from the second byte of a GBK character.
+std::vector<std::string> split_gchord_lines(std::string_view text);

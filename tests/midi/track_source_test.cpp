@@ -1,0 +1,161 @@
+#include "midi_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace midi_test;
+
+constexpr int C = 16, D = 17, E = 18, F = 19, G = 20, A = 21, B = 22;
+
+struct SourceTest : ::testing::Test {
+    TrackSource source;
+    void SetUp() override { clear_rows(); }
+    void TearDown() override { clear_rows(); }
+    std::vector<TimedEvent> play(std::vector<SymbolRecord> symbols, int signature = 0, bool numbered = false,
+                                 int lead_in = 0)
+    {
+        const int n = static_cast<int>(symbols.size());
+        set_row(0, std::move(symbols));
+        source.key = KeyRecord{};
+        source.key.signature = signature;
+        source.numbered_notation = numbered ? 1 : 0;
+        source.Bind(0, 0, 0, n, lead_in);
+        return drain(source);
+    }
+};
+
+TEST_F(SourceTest, PitchOfStepsAndAccidentals)
+{
+    struct Case { int step, accidental, key; };
+    const Case cases[] = {
+        {C, 0, 60}, {14, 0, 57}, {C + 7, 0, 72}, {B - 7, 0, 59}, {1, 0, 35}, {0, 1, 0},
+        {C, 1, 61}, {C, 2, 60}, {C, 3, 59}, {C, 4, 62}, {C, 5, 58},
+    };
+    for (const Case& c : cases) {
+        source.Bind(0, 0, 0, 0, 0);
+        EXPECT_EQ(source.Pitch(c.step, c.accidental), c.key) << c.step << " " << c.accidental;
+    }
+}
+
+TEST_F(SourceTest, KeySignatureAndBarAccidentals)
+{
+    // Two sharps: C sounds C sharp; a natural holds to the bar line, in every octave.
+    EXPECT_EQ(struck_keys(play({note(C), note(C, 48, ACC_NATURAL), note(C), note(C + 7), bar(), note(C)}, 2)),
+              (std::vector<int>{61, 60, 60, 72, 61}));
+    // A sharp on one F raises the F an octave higher in the same bar.
+    EXPECT_EQ(struck_keys(play({note(F, 48, ACC_SHARP), note(F + 7), bar(), note(F + 7)})),
+              (std::vector<int>{66, 78, 77}));
+    // Flats, and a KEYSIG on the way changing the signature (three flats: B, E, A).
+    EXPECT_EQ(struck_keys(play({note(B), note(E), keysig(3, 3), note(B), note(E), note(A), note(D)}, -1)),
+              (std::vector<int>{70, 64, 70, 63, 68, 62}));
+    EXPECT_EQ(struck_keys(play({keysig(1, 1), note(F), note(C)})), (std::vector<int>{66, 60}));
+}
+
+TEST_F(SourceTest, NumberedNotationIsRelativeToTheTonic)
+{
+    // G major: 1 (written C) is G; the 7th (written B) is the key's F sharp,
+    // and a written natural on it still sounds that sharp; a sharp gives G.
+    EXPECT_EQ(struck_keys(play({note(C), note(B), note(B, 48, ACC_NATURAL), bar(), note(B, 48, ACC_SHARP)}, 1, true)),
+              (std::vector<int>{67, 78, 78, 79}));
+    // F major (one flat): 1 is F, 4 (written F) is B flat, and a written sharp on it is B natural.
+    EXPECT_EQ(struck_keys(play({note(C), note(F), bar(), note(F, 48, ACC_SHARP)}, -1, true)),
+              (std::vector<int>{65, 70, 71}));
+}
+
+TEST_F(SourceTest, SilentPitchesTakeTimeAndSendNothing)
+{
+    // Step 0 and the placeholder pitch (which would be key 1747) are rests.
+    auto events = play({note(0), note(placeholder_pitch), note(C)});
+    EXPECT_EQ(notes_only(events), (std::vector<TimedEvent>{{96, 60, 64, 2}, {144, 60, 0, 2}}));
+    for (const TimedEvent& e : events)
+        EXPECT_LT(e.key, 128);
+}
+
+TEST_F(SourceTest, TupletsShortenTheirNotes)
+{
+    // "(3" of eighths: 16 ticks each, then plain eighths again.
+    auto events = play({tuplet(note(C, 24), 3), note(D, 24), note(E, 24), note(F, 24)});
+    EXPECT_EQ(notes_only(events).back().time, 16 * 3 + 24);
+    // "(5" without q: 24 x 3 / 5 = 14.
+    events = play({tuplet(note(C, 24), 5), note(D, 24)});
+    EXPECT_EQ(notes_only(events)[1].time, 14);
+    EXPECT_EQ(notes_only(events)[3].time, 28);
+    // p:q:r given: only r notes are shortened.
+    events = play({tuplet(note(C, 24), 3, 2, 2), note(D, 24), note(E, 24)});
+    EXPECT_EQ(notes_only(events).back().time, 16 + 16 + 24);
+    // Chords are shortened head by head.
+    events = play({tuplet(chord({{C}, {E}}, 24), 3), note(G, 24)});
+    EXPECT_EQ(notes_only(events)[2].time, 16);
+}
+
+TEST_F(SourceTest, LeadInAndEmptyRange)
+{
+    auto events = play({note(C)}, 0, false, 96);
+    EXPECT_EQ(notes_only(events), (std::vector<TimedEvent>{{96, 60, 64, 0}, {144, 60, 0, 0}}));
+
+    set_row(0, {bar(), note(C)});
+    source.Bind(0, 0, 1, 1, 0);
+    MidiEventQueue queue;
+    EXPECT_EQ(source.GenerateEvents(queue), 0);
+    EXPECT_TRUE(queue.empty());
+    source.Bind(0, 0, 0, 5000, 0);   // an end past the row is the row's end
+    EXPECT_EQ(struck_keys(drain(source)), (std::vector<int>{60}));
+    source.Bind(7, 0, 0, 5, 0);      // an empty row
+    EXPECT_EQ(source.GenerateEvents(queue), 0);
+}
+
+TEST_F(SourceTest, SlursHoldNotesAndJoinRepeatedPitches)
+{
+    // Same pitch under a slur: one note-on, one note-off at the end of the second.
+    EXPECT_EQ(notes_only(play({slurred(note(C), 1, 0), slurred(note(C), 0, 1)})),
+              (std::vector<TimedEvent>{{0, 60, 64, 0}, {96, 60, 0, 1}}));
+    // Another pitch: the held note ends as the next starts, carrying its own index.
+    EXPECT_EQ(notes_only(play({slurred(note(C), 1, 0), slurred(note(D), 0, 1), note(E)})),
+              (std::vector<TimedEvent>{{0, 60, 64, 0}, {48, 60, 0, 0}, {48, 62, 64, 1}, {96, 62, 0, 1},
+                                       {96, 64, 64, 2}, {144, 64, 0, 2}}));
+}
+
+TEST_F(SourceTest, TiedChordsSendOnlyMarkersAtTheTie)
+{
+    auto events = play({chord({{C, 1}, {E, 1}}), chord({{C, 0, 1}, {E, 0, 1}})});
+    EXPECT_EQ(notes_only(events), (std::vector<TimedEvent>{{0, 60, 64, 0}, {0, 64, 64, 0}, {96, 60, 0, 1},
+                                                           {96, 64, 0, 1}}));
+}
+
+// Slurs and ties that would leave a note sounding or never strike it.
+TEST_F(SourceTest, EveryNoteOnGetsItsNoteOff)
+{
+    struct Case { const char* what; std::vector<SymbolRecord> symbols; std::vector<TimedEvent> expected; };
+    const Case cases[] = {
+        {"slur still open where the range ends",
+         {slurred(note(C), 1, 0), note(D)},
+         {{0, 60, 64, 0}, {48, 60, 0, 0}, {48, 62, 64, 1}, {96, 62, 0, 1}}},
+        {"held note followed by a chord",
+         {slurred(note(C), 1, 0), slurred(chord({{E}, {G}}), 0, 1)},
+         {{0, 60, 64, 0}, {48, 60, 0, 0}, {48, 64, 64, 1}, {48, 67, 64, 1}, {96, 64, 0, 1}, {96, 67, 0, 1}}},
+        {"held note into a chord of the same pitch",
+         {slurred(note(C), 1, 0), slurred(chord({{C}, {E}}), 0, 1)},
+         {{0, 60, 64, 0}, {48, 60, 0, 0}, {48, 60, 64, 1}, {48, 64, 64, 1}, {96, 60, 0, 1}, {96, 64, 0, 1}}},
+        {"chord head tied to a chord without that head",
+         {chord({{C, 1}, {E}}), chord({{G}, {B}})},
+         {{0, 60, 64, 0}, {0, 64, 64, 0}, {48, 64, 0, 0}, {48, 60, 0, 0}, {48, 67, 64, 1}, {48, 71, 64, 1},
+          {96, 67, 0, 1}, {96, 71, 0, 1}}},
+        {"last chord tied",
+         {chord({{C, 1}, {E, 1}})},
+         {{0, 60, 64, 0}, {0, 64, 64, 0}, {48, 60, 0, 0}, {48, 64, 0, 0}}},
+        {"tied-from head with nothing sounding is struck",
+         {chord({{C, 0, 1}, {E, 0, 1}})},
+         {{0, 60, 64, 0}, {0, 64, 64, 0}, {48, 60, 0, 0}, {48, 64, 0, 0}}},
+        {"tied chord head into a single note of that pitch",
+         {chord({{C, 1}, {E}}), [] { SymbolRecord s = note(C); s.heads[0].tied_from = 1; return s; }()},
+         {{0, 60, 64, 0}, {0, 64, 64, 0}, {48, 64, 0, 0}, {96, 60, 0, 1}}},
+        {"held note followed by a rest",
+         {slurred(note(C), 1, 0), rest(), slurred(note(D), 0, 1)},
+         {{0, 60, 64, 0}, {48, 60, 0, 0}, {96, 62, 64, 2}, {144, 62, 0, 2}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(notes_only(play(c.symbols)), c.expected) << c.what;
+}
+
+}  // namespace
