@@ -241,6 +241,23 @@ inline double peak_rss_mb()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Adds the fastest repetition to the aggregates (--benchmark_repetitions):
+// on a shared machine it is the least disturbed figure.
+inline benchmark::internal::Benchmark* with_min(benchmark::internal::Benchmark* b)
+{
+    return b->ComputeStatistics("min", [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); });
+}
+
+// Engine diagnostics ("+++ " lines) in console text.
+inline int diagnostic_count(const std::string& text)
+{
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find("+++ ", at)) != std::string::npos; at += 4)
+        if (at == 0 || text[at - 1] == '\n')
+            ++n;
+    return n;
+}
+
 // Total symbols of the voices, for the counters.
 inline int symbol_total()
 {

@@ -113,6 +113,9 @@ void BM_LargeEngineRun(benchmark::State& state)
 {
     lorv::ConsoleCapture console;
     bench::Script script(bench::large_score());
+    run_for_screen_editing(script);
+    state.counters["diagnostics"] = bench::diagnostic_count(console.text());
+    console.clear();
     for (auto _ : state) {
         if (!run_for_screen_editing(script))
             state.SkipWithError("engine error");
@@ -183,14 +186,15 @@ void BM_LargePagedLayout(benchmark::State& state)
 
 void register_benchmarks()
 {
-    benchmark::RegisterBenchmark("LargeEngineRun", BM_LargeEngineRun)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LargeContinuousLayout", BM_LargeContinuousLayout)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LargeRunAndContinuousLayout", BM_LargeRunAndContinuousLayout)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LargePagedLayout", BM_LargePagedLayout)->Unit(benchmark::kMillisecond);
+    bench::with_min(benchmark::RegisterBenchmark("LargeEngineRun", BM_LargeEngineRun))->Unit(benchmark::kMillisecond);
+    bench::with_min(benchmark::RegisterBenchmark("LargeContinuousLayout", BM_LargeContinuousLayout))->Unit(benchmark::kMillisecond);
+    bench::with_min(benchmark::RegisterBenchmark("LargeRunAndContinuousLayout", BM_LargeRunAndContinuousLayout))->Unit(benchmark::kMillisecond);
+    bench::with_min(benchmark::RegisterBenchmark("LargePagedLayout", BM_LargePagedLayout))->Unit(benchmark::kMillisecond);
     for (const std::string& file : bench::corpus_files()) {
         const std::string name = bench::fs::path(file).parent_path().filename().string() + "/" + bench::fs::path(file).stem().string();
-        benchmark::RegisterBenchmark(("CorpusEngineRun/" + name).c_str(), BM_CorpusEngineRun, file)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("CorpusRunAndContinuousLayout/" + name).c_str(), BM_CorpusRunAndContinuousLayout, file)
+        bench::with_min(benchmark::RegisterBenchmark(("CorpusEngineRun/" + name).c_str(), BM_CorpusEngineRun, file))
+            ->Unit(benchmark::kMillisecond);
+        bench::with_min(benchmark::RegisterBenchmark(("CorpusRunAndContinuousLayout/" + name).c_str(), BM_CorpusRunAndContinuousLayout, file))
             ->Unit(benchmark::kMillisecond);
     }
 }

@@ -242,19 +242,19 @@ void register_benchmarks()
     for (auto* b : {benchmark::RegisterBenchmark("ViewRender", BM_ViewRender),
                     benchmark::RegisterBenchmark("ViewRenderAfterEdit", BM_ViewRenderAfterEdit),
                     benchmark::RegisterBenchmark("ViewScene", BM_ViewScene)}) {
-        b->ArgNames({"factor", "zoom%"})->Unit(benchmark::kMillisecond);
+        bench::with_min(b)->ArgNames({"factor", "zoom%"})->Unit(benchmark::kMillisecond);
         for (int f : {1, 2, 4, 8})
             b->Args({f, 100});
         for (int f : {4, 8})
             b->Args({f, 200});
     }
     auto* count = benchmark::RegisterBenchmark("ViewCount", BM_ViewCount);
-    count->ArgNames({"factor", "zoom%"})->Unit(benchmark::kMillisecond);
+    bench::with_min(count)->ArgNames({"factor", "zoom%"})->Unit(benchmark::kMillisecond);
     for (int f : {2, 4, 8})
         count->Args({f, 100});
     count->Args({8, 200});
     auto* page = benchmark::RegisterBenchmark("PageRender", BM_PageRender);
-    page->ArgNames({"factor"})->Unit(benchmark::kMillisecond);
+    bench::with_min(page)->ArgNames({"factor"})->Unit(benchmark::kMillisecond);
     for (int f : {1, 4, 8})
         page->Arg(f);
 }

@@ -119,6 +119,14 @@ BitmapRef AntiAliasRenderer::RenderDirect(DeviceContext& target)
     const int w = output_.width(), h = output_.height();
     if (w <= 0 || h <= 0)
         return nullptr;
+    // The scene scales itself by GetFactor(): at output size that is 1,
+    // whatever factor was asked for.
+    struct FactorOne {
+        int& factor;
+        int saved;
+        ~FactorOne() { factor = saved; }
+    } factor_one{factor_, factor_};
+    factor_ = 1;
     memory_dc_ = target.create_compatible_dc();
     BitmapRef bitmap = target.create_compatible_bitmap(w, h);
     BitmapRef previous = memory_dc_->select_bitmap(bitmap);

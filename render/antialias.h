@@ -56,7 +56,8 @@ public:
     void Render8x(int bits_per_pixel);
     // Draws the overlay onto the picture and hands it over.
     lorv::BitmapRef BuildResultBitmap(lorv::DeviceContext& target);
-    // The picture of the output size drawn without supersampling.
+    // The picture of the output size drawn without supersampling; the scene
+    // sees GetFactor() 1 meanwhile.
     lorv::BitmapRef RenderDirect(lorv::DeviceContext& target);
     // Releases the mask, the coverage row, the picture not handed over and the
     // work context. Safe to call at any time, any number of times.

@@ -457,7 +457,10 @@ void redraw_stored_layout(lorv::DeviceContext* target)
             return;
         from = PagedLayout.page_first_line[page];
         const int next = PagedLayout.page_first_line[page + 1];
-        to = page < PagedLayout.page_count || next > from ? next - 1 : PagedLayout.line_count;
+        to = page < PagedLayout.page_count ? next - 1 : PagedLayout.line_count;
+        // A pagination cut at the last page leaves the lines after it unshown.
+        if (page == paged_page_capacity && next > from)
+            to = next - 1;
         to = std::min({to, PagedLayout.line_count, paged_line_capacity});
         from = std::max(from, 1);
     } else if (PagedLayout.line_count < 1) {
@@ -491,7 +494,17 @@ void register_output_hooks()
 {
     register_graphics_text_output();
     EngineHooks& hooks = engine_hooks();
-    hooks.output_tune = [](std::FILE*) { output_tune(nullptr); };
+    // The engine calls this in the middle of its run, while it still parses the
+    // voices: they keep their records and current voice, and no symbol stays
+    // hidden in what it parsed.
+    hooks.output_tune = [](std::FILE*) {
+        const std::vector<VoiceRecord> voices(voice_table, voice_table + voices_in_table());
+        const int voice = current_voice;
+        output_tune(nullptr);
+        restore_hidden_symbols();
+        std::copy(voices.begin(), voices.end(), voice_table);
+        current_voice = voice;
+    };
     hooks.set_line_start_flags = [] {
         first_line_flag = 1;
         first_meter_flag = 1;

@@ -6,6 +6,7 @@
 #include "notation/engine_flags.h"
 #include "notation/format.h"
 #include "notation/heading.h"
+#include "notation/output_channel.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
 #include "render/output.h"
@@ -95,6 +96,7 @@ void draw_paged_page(int page, lorv::DeviceContext* target)
     const int saved_mode = output_mode;
     output_mode = 2;
     PagedLayout.current_page = page;
+    page_number = page;
     reset_carried_bars();
     if (page == 1) {
         first_line_flag = 1;

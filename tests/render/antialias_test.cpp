@@ -20,6 +20,7 @@ public:
     int scene_bpp = 0;
     Rect scene_clip;
     BkMode scene_bk_mode = BkMode::Opaque;
+    int scene_factor = 0;
 
     void DrawScene(DeviceContext& dc) override
     {
@@ -28,6 +29,7 @@ public:
         scene_bpp = dc.bits_per_pixel();
         scene_clip = dc.clip_box();
         scene_bk_mode = dc.bk_mode();
+        scene_factor = GetFactor();
         if (scene)
             scene(dc);
     }
@@ -106,6 +108,7 @@ TEST(AntiAlias, WhiteAndBlackCellsPerFactorAndDepth)
         ASSERT_TRUE(result);
         EXPECT_EQ(r.scene_calls, 1);
         EXPECT_EQ(r.scene_bpp, 1) << "the scene draws into a mask";
+        EXPECT_EQ(r.scene_factor, c.factor);
         EXPECT_EQ(r.scene_bk_mode, BkMode::Transparent);
         EXPECT_EQ(r.scene_clip, (Rect{0, 0, 6 * c.factor, 3 * c.factor}));
         EXPECT_EQ(result->width(), 6);
@@ -233,6 +236,9 @@ TEST(AntiAlias, OtherFactorsDrawDirectlyAtOutputSize)
         ASSERT_TRUE(result);
         EXPECT_EQ(r.scene_bpp, 24);
         EXPECT_EQ(r.scene_clip, (Rect{0, 0, 5, 4}));
+        // The scene is drawn at output size, so it must not scale itself up.
+        EXPECT_EQ(r.scene_factor, 1);
+        EXPECT_EQ(r.GetFactor(), factor);
         EXPECT_EQ(r.scene_bk_mode, BkMode::Transparent);
         EXPECT_EQ(pixel(*result, 1, 1), 0u);
         // The ground is the target's background colour, not a supersampled white.
@@ -416,13 +422,16 @@ TEST(AntiAlias, GraphicsLayerSceneScalesTheZoom)
     Target target(32, 20, 20);
     BitmapRef plain = render_antialiased(target.dc, Rect{0, 0, 12, 10}, 1, scene);
     EXPECT_EQ(zoom_seen, 2);
+    BitmapRef direct = render_antialiased(target.dc, Rect{0, 0, 12, 10}, 3, scene);
+    EXPECT_EQ(zoom_seen, 2) << "factor 3 draws at output size";
     BitmapRef smooth = render_antialiased(target.dc, Rect{0, 0, 12, 10}, 4, scene);
     EXPECT_EQ(zoom_seen, 8);
     EXPECT_EQ(width_seen, 1200);
     EXPECT_EQ(graphics.zoom, 2);
     EXPECT_EQ(graphics.window_width, 300);
     EXPECT_EQ(graphics.dc, nullptr);
-    ASSERT_TRUE(plain && smooth);
+    ASSERT_TRUE(plain && direct && smooth);
+    EXPECT_EQ(direct->bits(), plain->bits());
     int inked = 0;
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x) {

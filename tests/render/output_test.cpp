@@ -44,7 +44,7 @@ protected:
     // Draws the stored lines from..to as one page would.
     static void redraw_lines(int from, int to, lorv::DeviceContext* dc)
     {
-        PagedLayout.page_count = 1;
+        PagedLayout.page_count = 2;   // a page followed by another: it ends where the next begins
         PagedLayout.current_page = 1;
         PagedLayout.page_first_line[1] = from;
         PagedLayout.page_first_line[2] = to + 1;
@@ -182,6 +182,10 @@ TEST_F(Output, RepeatStartAndEndingAtALineEndMoveToTheNextLine)
     EXPECT_EQ(layout_bar(0, bar_index(0, 1)).ending, 0);
     EXPECT_EQ(PagedLayout.voice_snapshot[3][0].carry_bar_kind, BAR_NO_LINE);
     EXPECT_EQ(PagedLayout.voice_snapshot[3][0].carry_ending, 1);
+    // Line 3 ends with ":|2": the second ending opens line 4.
+    EXPECT_EQ(PagedLayout.voice_snapshot[4][0].carry_ending, 2);
+    EXPECT_EQ(layout_bar(0, bar_index(0, 2)).kind, BAR_RIGHT_REPEAT);
+    EXPECT_EQ(layout_bar(0, bar_index(0, 2)).ending, 0);
     // The parsed bars are what the script says.
     EXPECT_EQ(parsed_bars(), before);
     EXPECT_EQ(voice_symbols[0][bar_index(0, 0)].value_a, BAR_LEFT_REPEAT);
@@ -380,12 +384,24 @@ TEST_F(Output, AVoiceKeepsTheClefItWasDeclaredWith)
     }
 }
 
-TEST_F(Output, EngineRunCallsTheDriverWithoutDrawing)
+TEST_F(Output, LayingOutInsideTheEngineRunLeavesTheParseAlone)
 {
-    run(header("K:C\nCDEF|\nP:B\nGABc|\n"));
-    EXPECT_TRUE(static_cast<bool>(engine_hooks().output_tune));
+    // A part heading lays out the music so far while the voices are parsed.
+    run(header("K:C\nV:1\nCDEF|\nV:2\nGABc|\nV:1\n[K:bass]EFGA|\nP:B\ncdef|\n"));
+    EXPECT_GE(PagedLayout.line_count, 1) << "the driver ran";
+    ASSERT_EQ(voice_count, 2);
+    EXPECT_EQ(current_voice, 0);
+    const std::vector<SymbolRecord>& first = voice_symbols[0];
+    const int n = voice_table[0].symbol_count;
+    ASSERT_GE(n, 1);
+    EXPECT_EQ(first[n - 1].type, BAR);
+    EXPECT_EQ(first[n - 2].heads[0].pitch, 26) << "the music after the heading stays in voice 1";
+    EXPECT_EQ(first[n - 2].clef_offset, -6) << "under the clef in force";
+    EXPECT_EQ(voice_table[0].key.clef_type, CLEF_BASS);
+    for (int v = 0; v < voice_count; ++v)
+        for (int i = 0; i < voice_table[v].symbol_count; ++i)
+            EXPECT_NE(voice_symbols[v][i].type, HIDDEN);
     EXPECT_EQ(console.text().find("cannot draw"), std::string::npos);
-    EXPECT_GE(PagedLayout.line_count, 1);
 }
 
 }  // namespace

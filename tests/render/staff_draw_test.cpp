@@ -451,4 +451,29 @@ TEST_F(StaffDraw, ContinuousRangeKeepsWholeBeamGroups)
     EXPECT_EQ(draw_last, static_cast<int>(row.size()) - 1);
 }
 
+TEST_F(StaffDraw, SelectedBeamGroupIsDrawnWithoutItsBeams)
+{
+    // Four beamed eighths on the middle line, stems up.
+    line_symbols.clear();
+    for (int i = 0; i < 4; ++i) {
+        SymbolRecord s = note({22}, 24, 1, 20.0f + 12.0f * i);
+        s.beam_start = i == 0;
+        s.beam_end = i == 3;
+        s.stem_x = s.x + 3.5f;
+        line_symbols.push_back(s);
+    }
+    const std::vector<SymbolRecord> line = line_symbols;
+    float bottom = 0, done = 0;
+    draw_staff_symbols(0, 100, bottom, done);
+    const int with_beam = probe->count("FillPath");
+
+    score_view_hooks().selection_covers = [](int voice, int index) { return voice == 0 && index == 3; };
+    probe->dc.clear();
+    line_symbols = line;
+    draw_staff_symbols(0, 100, bottom, done);
+    score_view_hooks().selection_covers = nullptr;
+    EXPECT_EQ(probe->count("FillPath"), 4) << "the heads only: no beam and no flags";
+    EXPECT_GT(with_beam, 4);
+}
+
 }  // namespace

@@ -21,7 +21,7 @@ protected:
         if (hidden_voice >= 0)
             voice_table[hidden_voice].selected = 0;
         lay_out_pages();
-        PagedLayout.page_count = 1;
+        PagedLayout.page_count = 2;   // a page followed by another: it ends where the next begins
         PagedLayout.current_page = 1;
         PagedLayout.page_first_line[1] = 1;
         PagedLayout.page_first_line[2] = 2;

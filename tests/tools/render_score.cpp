@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -103,11 +104,14 @@ int main(int argc, char** argv)
     if (script.empty() || prefix.empty())
         return usage();
 
-    std::ifstream in(script, std::ios::binary);
+    std::error_code error;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(script, error))
+        in.open(script, std::ios::binary);
     std::stringstream bytes;
     if (in)
         bytes << in.rdbuf();
-    if (!in || in.bad()) {
+    if (!in.is_open() || in.bad()) {
         std::fprintf(stderr, "render_score: cannot read %s\n", script.c_str());
         return 1;
     }
