@@ -355,6 +355,7 @@ bool read_c_form(std::string_view w, TempoWord& out) {
 
 // "%d/%d=%d": the values read before the first mismatch.
 bool read_unit_form(std::string_view w, TempoWord& out) {
+    const std::string_view word = w;
     lorv::ParsedInt a = lorv::parse_int_prefix(w);
     if (!a.used) return false;
     out.num = a.value;
@@ -363,6 +364,9 @@ bool read_unit_form(std::string_view w, TempoWord& out) {
     lorv::ParsedInt b = lorv::parse_int_prefix(w.substr(1));
     if (!b.used) return true;
     out.den = b.value;
+    if (b.value <= 0)   // the default unit stands in for it
+        lorv::console_printf("Bad length divisor in tempo: %.*s\n", static_cast<int>(word.size()),
+                             word.data());
     w.remove_prefix(1 + b.used);
     if (w.empty() || w[0] != '=') return true;
     lorv::ParsedInt c = lorv::parse_int_prefix(w.substr(1));

@@ -157,7 +157,10 @@ bool parse_font_spec(std::string_view line, std::size_t position, FontSpec& spec
 
     std::string_view words[6];
     for (auto& w : words) w = next_word(value, pos);
-    font_field(words[0], spec.size);
+    float size = spec.size;
+    font_field(words[0], size);
+    if (!set_font_size(spec, size) && size != spec.size)
+        print_warning("font size must be above 0, keeping the old size: ", words[0]);
     font_field(words[1], spec.weight);
     font_field(words[2], spec.italic);
     font_field(words[3], spec.underline);
@@ -186,7 +189,16 @@ int interpret_format_line(std::string_view line, FormatParams& fmt) {
     std::string_view value = line.substr(pos);
     switch (k->kind) {
     case Kind::length: parse_unit_length(value, fmt.*(k->real)); break;
-    case Kind::factor: parse_float_at(line, pos, fmt.*(k->real)); break;
+    case Kind::factor: {
+        float f = fmt.*(k->real);
+        if (!parse_float_at(line, pos, f)) break;
+        // The scale divides every layout value: keep the old one rather than 0.
+        if (k->real == &FormatParams::scale && !set_format_scale(fmt, f))
+            print_warning("scale must be above 0, keeping the old scale: ", value);
+        else if (k->real != &FormatParams::scale)
+            fmt.*(k->real) = f;
+        break;
+    }
     case Kind::strictness: {
         float s = 0;
         if (parse_float_at(line, pos, s)) fmt.strictness1 = fmt.strictness2 = s;

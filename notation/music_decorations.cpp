@@ -37,10 +37,6 @@ const char* decoration_name(int code) {
     return nullptr;
 }
 
-namespace {
-
-// 16 + index of the first user decoration whose name, without its "!" signs,
-// equals name; 0 when none.
 int user_decoration_code(std::string_view name) {
     for (int i = 0; i < user_decoration_count && i < user_decoration_limit; ++i) {
         std::string bare;
@@ -50,6 +46,8 @@ int user_decoration_code(std::string_view name) {
     }
     return 0;
 }
+
+namespace {
 
 void keep(std::vector<int>& codes, std::vector<std::string>& texts, int code, std::string text) {
     // A symbol keeps ten decorations; further ones are read and dropped.

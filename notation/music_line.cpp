@@ -28,18 +28,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 std::vector<SymbolRecord>& symbols() { return voice_symbols[current_voice]; }
 VoiceRecord& voice() { return voice_table[current_voice]; }
 
-// The voice's symbol at index, or nullptr when the index names none.
-SymbolRecord* symbol_at(int index) {
-    if (index < 0 || index >= voice().symbol_count || index >= static_cast<int>(symbols().size()))
-        return nullptr;
-    return &symbols()[index];
-}
-
-void end_beam_at(int index) {
-    if (SymbolRecord* s = symbol_at(index)) s->beam_end = 1;
-    beam_open = 0;
-}
-
 bool line_ends_ignored() { return current_format.continueall || current_format.barsperstaff > 0; }
 
 // A sign between items that acts on the voice's last note.
@@ -47,7 +35,7 @@ void read_sign() {
     const int pos = parse_cursor;
     const char c = at(pos);
     const char next = at(pos + 1);
-    SymbolRecord* last = symbol_at(last_note_index);
+    SymbolRecord* last = parser_symbol_at(last_note_index);
     if (pos >= line_length() || c == '\0') {
         syntax_error("Unexpected end of line", pos);
         parse_cursor = line_length();
@@ -60,18 +48,7 @@ void read_sign() {
         return;
     case '(':
         if (is_digit(next)) {
-            pending_tuplet.p = next - '0';
-            pending_tuplet.q = 0;
-            pending_tuplet.r = pending_tuplet.p;
-            parse_cursor += 2;
-            if (at(parse_cursor) == ':') {
-                ++parse_cursor;
-                if (is_digit(at(parse_cursor))) pending_tuplet.q = at(parse_cursor++) - '0';
-                if (at(parse_cursor) == ':') {
-                    ++parse_cursor;
-                    if (is_digit(at(parse_cursor))) pending_tuplet.r = at(parse_cursor++) - '0';
-                }
-            }
+            read_tuplet_sign();
         } else if (next == '<') {
             pending_hairpin = 1;
             parse_cursor += 2;
@@ -122,9 +99,9 @@ void read_sign() {
 }
 
 // The note or rest just appended takes the pending signs.
-void take_note(int idx, int type) {
+void take_note(int idx, int type, bool rests_always_beam) {
     SymbolRecord& s = symbols()[idx];
-    const bool beamable = type == NOTE || voice().style == STYLE_JIANPU;
+    const bool beamable = type == NOTE || rests_always_beam || voice().style == STYLE_JIANPU;
     if (beamable) {
         if (!beam_open) {
             s.beam_start = 1;
@@ -157,6 +134,32 @@ int apply_escape() {
 
 }  // namespace
 
+SymbolRecord* parser_symbol_at(int index) {
+    if (index < 0 || index >= voice().symbol_count || index >= static_cast<int>(symbols().size()))
+        return nullptr;
+    return &symbols()[index];
+}
+
+void parser_end_beam_at(int index) {
+    if (SymbolRecord* s = parser_symbol_at(index)) s->beam_end = 1;
+    beam_open = 0;
+}
+
+void read_tuplet_sign() {
+    pending_tuplet.p = at(parse_cursor + 1) - '0';
+    pending_tuplet.q = 0;
+    pending_tuplet.r = pending_tuplet.p;
+    parse_cursor += 2;
+    if (at(parse_cursor) == ':') {
+        ++parse_cursor;
+        if (is_digit(at(parse_cursor))) pending_tuplet.q = at(parse_cursor++) - '0';
+        if (at(parse_cursor) == ':') {
+            ++parse_cursor;
+            if (is_digit(at(parse_cursor))) pending_tuplet.r = at(parse_cursor++) - '0';
+        }
+    }
+}
+
 int parse_music_item() {
     if (parse_gchord()) return item_gchord;
     if (parse_bar()) return item_bar;
@@ -166,8 +169,7 @@ int parse_music_item() {
     return parse_note();
 }
 
-int parse_music_line(std::string_view line) {
-    if (!is_voice_index(current_voice)) current_voice = 0;
+int parse_line_items(std::string_view line, const LineReaders& readers) {
     sync_parser_voice();
     lyric_line_index = 0;
     first_line_symbol = voice().symbol_count;
@@ -179,31 +181,32 @@ int parse_music_line(std::string_view line) {
     const int len = line_length();
     while (parse_cursor < len) {
         const int start = parse_cursor;
-        const int code = parse_music_item();
+        const int code = readers.item();
         last_code = code;
         switch (code) {
         case item_gchord:
+        case item_finger:
             tokens.leading_text(start);
             break;
         case item_escape:
         case item_escape_open:
         case item_escape_open_breakall: {
-            int made = code == item_escape ? apply_escape() : 0;
+            int made = code == item_escape ? readers.escape() : 0;
             if (made > 0) ++line_symbol_count;
             tokens.field(start, parse_cursor, made > 0 ? TOKEN_INLINE_FIELD : TOKEN_TEXT);
             break;
         }
         case item_double_backslash:
             if (voice().symbol_count > 0 && !line_ends_ignored()) {
-                if (SymbolRecord* s = symbol_at(voice().symbol_count - 1)) s->line_end = 1;
-                if (beam_open) end_beam_at(last_note_index);
+                if (SymbolRecord* s = parser_symbol_at(voice().symbol_count - 1)) s->line_end = 1;
+                if (beam_open) parser_end_beam_at(last_note_index);
             }
             break;
         case item_note:
         case item_rest:
             ++line_symbol_count;
             tokens.symbol(start, parse_cursor, code);
-            take_note(voice().symbol_count - 1, code);
+            take_note(voice().symbol_count - 1, code, readers.rests_always_beam);
             break;
         case item_bar:
             ++line_symbol_count;
@@ -215,21 +218,26 @@ int parse_music_line(std::string_view line) {
             // A reader that failed after reporting has consumed what it read.
             if (parse_cursor != start) break;
             if (at(start) == '(') tokens.leading_text(start);
-            read_sign();
+            readers.sign();
             // Never stand still.
             if (parse_cursor == start) ++parse_cursor;
             break;
         }
-        if (beam_open && (code == item_bar || code == item_space)) end_beam_at(last_beam_index);
+        if (beam_open && (code == item_bar || code == item_space)) parser_end_beam_at(last_beam_index);
     }
     tokens.finish();
 
     if (voice().symbol_count > first_line_symbol) {
-        SymbolRecord* last = symbol_at(voice().symbol_count - 1);
+        SymbolRecord* last = parser_symbol_at(voice().symbol_count - 1);
         if (last && last_code != item_escape_open && !line_ends_ignored()) last->line_end = 1;
-        if (last && beam_open && last->line_end) end_beam_at(last_note_index);
+        if (last && beam_open && last->line_end) parser_end_beam_at(last_note_index);
     }
     return 3;
+}
+
+int parse_music_line(std::string_view line) {
+    if (!is_voice_index(current_voice)) current_voice = 0;
+    return parse_line_items(line, {parse_music_item, read_sign, apply_escape, false});
 }
 
 int add_meter_symbol() {

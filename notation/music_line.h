@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+struct SymbolRecord;
+
 // ---- Limits (decorations and grace notes per symbol: score.h) -------------
 constexpr int parser_tie_limit = 10;          // tied heads carried to the next note
 constexpr int parser_gchord_limit = 199;      // characters of a pending chord text
@@ -28,6 +30,9 @@ int decoration_code_for_name(std::string_view name);
 // Letter and name of a built-in code; 0 / nullptr when the code has none.
 char decoration_letter(int code);
 const char* decoration_name(int code);
+// 16 + index of the first user decoration whose name, without its "!" signs,
+// equals name; 0 when none.
+int user_decoration_code(std::string_view name);
 
 // ---- Parser state (engine globals) ----------------------------------------
 extern std::string parse_line;     // the line being parsed
@@ -120,6 +125,26 @@ int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signa
                     int tonic_letter, int tonic_accidental);
 // Appends a TIMESIG symbol for the current voice's meter; returns 1.
 int add_meter_symbol();
+
+// ---- The line loop shared by the music and tablature line parsers -------
+// What differs between the two loops.
+struct LineReaders {
+    int (*item)();            // the next item's code (parse_music_item, parse_tab_music_item)
+    void (*sign)();           // a sign between items that acts on the last note
+    int (*escape)();          // applies escape_text; returns the symbols appended
+    bool rests_always_beam;   // else only in jianpu voices
+};
+// Parses a line into the current voice (a valid index) with the readers:
+// items become symbols and tokens, notes and rests take the pending signs,
+// bars and blanks end the open beam, "\" and the line's end mark a line end.
+// Returns 3.
+int parse_line_items(std::string_view line, const LineReaders& readers);
+// The current voice's symbol at index, or nullptr when the index names none.
+SymbolRecord* parser_symbol_at(int index);
+// Marks the end of the open beam at the symbol at index and closes it.
+void parser_end_beam_at(int index);
+// At "(" and a digit: the tuplet "(p", "(p:q" or "(p:q:r" into pending_tuplet.
+void read_tuplet_sign();
 
 // ---- Token building shared by the music and tablature line parsers -------
 // Follows the items of one line and appends the line's ScriptTokens, so that

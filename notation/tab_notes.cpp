@@ -71,20 +71,6 @@ int head_mark_code(char c)
     }
 }
 
-// 16 + index of the first user decoration whose name without "!" is name.
-int user_decoration_code(std::string_view name)
-{
-    for (int i = 0; i < user_decoration_count && i < user_decoration_limit; ++i) {
-        std::string bare;
-        for (char c : user_decorations[i].name)
-            if (c != '!')
-                bare += c;
-        if (bare == name)
-            return deco_user_base + i;
-    }
-    return 0;
-}
-
 // A code joins the list once (free texts always); a strum mark replaces the
 // strum mark before it and goes to the end. Ten decorations at most.
 void add_tab_decoration(std::vector<int>& codes, std::vector<std::string>& texts, int code,

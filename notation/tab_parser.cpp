@@ -8,7 +8,6 @@
 #include <string>
 
 #include "notation/diagnostics.h"
-#include "notation/format.h"
 #include "notation/music_line.h"
 #include "notation/score.h"
 #include "notation/script_lines.h"
@@ -36,24 +35,7 @@ int line_length() { return static_cast<int>(parse_line.size()); }
 char at(int pos) { return pos >= 0 && pos < line_length() ? parse_line[pos] : '\0'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::vector<SymbolRecord>& symbols() { return voice_symbols[current_voice]; }
 VoiceRecord& voice() { return voice_table[current_voice]; }
-
-SymbolRecord* symbol_at(int index)
-{
-    if (index < 0 || index >= voice().symbol_count || index >= static_cast<int>(symbols().size()))
-        return nullptr;
-    return &symbols()[index];
-}
-
-void end_beam_at(int index)
-{
-    if (SymbolRecord* s = symbol_at(index))
-        s->beam_end = 1;
-    beam_open = 0;
-}
-
-bool line_ends_ignored() { return current_format.continueall || current_format.barsperstaff > 0; }
 
 // A finger text left over from an earlier engine run must not reach this
 // run's first note. Runs restart the line count and empty the line list.
@@ -122,7 +104,7 @@ void read_sign()
     const int pos = parse_cursor;
     const char c = at(pos);
     const char next = at(pos + 1);
-    SymbolRecord* last = symbol_at(last_note_index);
+    SymbolRecord* last = parser_symbol_at(last_note_index);
     if (pos >= line_length()) {
         syntax_error("Unexpected end of line", pos);
         parse_cursor = line_length();
@@ -135,20 +117,7 @@ void read_sign()
         return;
     case '(':
         if (is_digit(next)) {
-            pending_tuplet.p = next - '0';
-            pending_tuplet.q = 0;
-            pending_tuplet.r = pending_tuplet.p;
-            parse_cursor += 2;
-            if (at(parse_cursor) == ':') {
-                ++parse_cursor;
-                if (is_digit(at(parse_cursor)))
-                    pending_tuplet.q = at(parse_cursor++) - '0';
-                if (at(parse_cursor) == ':') {
-                    ++parse_cursor;
-                    if (is_digit(at(parse_cursor)))
-                        pending_tuplet.r = at(parse_cursor++) - '0';
-                }
-            }
+            read_tuplet_sign();
         } else {
             // "(<" and "(>" are no hairpins here: the "(" starts a slur.
             ++pending_slur_count;
@@ -185,118 +154,20 @@ void read_sign()
     }
 }
 
-// The note or rest just appended takes the pending signs. Rests beam like
-// notes in tablature (the rhythm is drawn under the strings).
-void take_note(int idx, int type)
-{
-    SymbolRecord& s = symbols()[idx];
-    if (!beam_open) {
-        s.beam_start = 1;
-        beam_open = 1;
-    }
-    last_beam_index = idx;
-    if (type == NOTE) {
-        s.slur_starts += pending_slur_count;
-        pending_slur_count = 0;
-        s.hairpin_start = pending_hairpin;
-        pending_hairpin = 0;
-        if (voice().pending_tie)
-            ++s.slur_ends;
-        voice().pending_tie = 0;
-    }
-    s.tuplet_p = pending_tuplet.p;
-    s.tuplet_q = pending_tuplet.q;
-    s.tuplet_r = pending_tuplet.r;
-    pending_tuplet = PendingTuplet{};
-    last_note_index = idx;
-}
-
 // An inline field of the tune body. K: is read but not applied; M: and K:
 // end an open beam like a bar. Returns the symbols appended.
 int apply_escape()
 {
     const int kind = parse_info_field(escape_text);
     if ((kind == LINE_METER || kind == LINE_KEY) && beam_open)
-        end_beam_at(last_beam_index);
+        parser_end_beam_at(last_beam_index);
     const int made = kind && kind != LINE_KEY ? handle_inside_field(kind) : 0;
     sync_parser_voice();
     return made;
 }
 
-int parse_line_items(std::string_view line)
-{
-    sync_parser_voice();
-    lyric_line_index = 0;
-    first_line_symbol = voice().symbol_count;
-    parse_line.assign(line);
-    parse_cursor = 0;
-    line_symbol_count = 0;
-    LineTokenBuilder tokens(parse_line);
-    int last_code = item_none;
-    const int len = line_length();
-    while (parse_cursor < len) {
-        const int start = parse_cursor;
-        const int code = parse_tab_music_item();
-        last_code = code;
-        switch (code) {
-        case item_gchord:
-        case item_finger:
-            tokens.leading_text(start);
-            break;
-        case item_escape:
-        case item_escape_open:
-        case item_escape_open_breakall: {
-            const int made = code == item_escape ? apply_escape() : 0;
-            if (made > 0)
-                ++line_symbol_count;
-            tokens.field(start, parse_cursor, made > 0 ? TOKEN_INLINE_FIELD : TOKEN_TEXT);
-            break;
-        }
-        case item_double_backslash:
-            if (voice().symbol_count > 0 && !line_ends_ignored()) {
-                if (SymbolRecord* s = symbol_at(voice().symbol_count - 1))
-                    s->line_end = 1;
-                if (beam_open)
-                    end_beam_at(last_note_index);
-            }
-            break;
-        case item_note:
-        case item_rest:
-            ++line_symbol_count;
-            tokens.symbol(start, parse_cursor, code);
-            take_note(voice().symbol_count - 1, code);
-            break;
-        case item_bar:
-            ++line_symbol_count;
-            tokens.symbol(start, parse_cursor, TOKEN_BAR);
-            break;
-        case item_space:
-            break;
-        default:
-            // A reader that failed after reporting has consumed what it read.
-            if (parse_cursor != start)
-                break;
-            if (at(start) == '(')
-                tokens.leading_text(start);
-            read_sign();
-            if (parse_cursor == start)
-                ++parse_cursor;
-            break;
-        }
-        if (beam_open && (code == item_bar || code == item_space))
-            end_beam_at(last_beam_index);
-    }
-    tokens.finish();
-
-    if (voice().symbol_count > first_line_symbol) {
-        SymbolRecord* last = symbol_at(voice().symbol_count - 1);
-        if (last && last_code != item_escape_open && !line_ends_ignored())
-            last->line_end = 1;
-        if (last && beam_open && last->line_end)
-            end_beam_at(last_note_index);
-    }
-    return 3;
-}
+// Rests beam like notes in tablature (the rhythm is drawn under the strings).
+const LineReaders tab_line_readers = {parse_tab_music_item, read_sign, apply_escape, true};
 
 }  // namespace
 
@@ -345,13 +216,13 @@ int parse_tab_music_line(std::string_view line)
         // An edit's text: its finger texts are its own, and it makes no voices.
         const std::string kept = pending_finger;
         pending_finger.clear();
-        const int result = parse_line_items(line);
+        const int result = parse_line_items(line, tab_line_readers);
         pending_finger = kept;
         return result;
     }
     forget_finger_of_earlier_run();
     declare_inline_voices(line);
-    return parse_line_items(line);
+    return parse_line_items(line, tab_line_readers);
 }
 
 int parse_tab_music_item()

@@ -4,45 +4,8 @@
 
 namespace {
 
-// Draws nothing; measures nothing. Keeps notation usable (tests, tools) when
-// no graphics layer is linked.
-class SilentOutput final : public TextOutput {
-public:
-    float text_extent(std::string_view) override { return 0.0f; }
-    float zoom() const override { return 1.0f; }
-    float scale_x() const override { return 1.0f; }
-    float font_size() const override { return 16.0f; }
-    void setfont_spec(const FontSpec&) override {}
-    void select_text_font(float, int) override {}
-    void gsave() override {}
-    void grestore() override {}
-    void translate(float, float) override {}
-    void scale(float, float) override {}
-    void moveto(float, float) override {}
-    void rmoveto(float, float) override {}
-    void lineto(float, float) override {}
-    void curveto(float, float, float, float, float, float) override {}
-    void newpath() override {}
-    void fill() override {}
-    void fill_circle(float) override {}
-    float current_x() const override { return 0.0f; }
-    float current_y() const override { return 0.0f; }
-    void rshow(std::string_view) override {}
-    void cshow(std::string_view) override {}
-    void lshow(std::string_view) override {}
-    void set_glyph_anchor(float, float) override {}
-    void draw_head_filled(float, float) override {}
-    void draw_head_open(float, float) override {}
-    void draw_head_whole(float, float) override {}
-    void draw_dot(float, float, float) override {}
-    void draw_dot_at(float, float) override {}
-    void draw_stem_up(float, float, float) override {}
-    void draw_flags_up(int, float, float, float) override {}
-    void draw_jianpu_key(float, float, const SymbolRecord&, float& width_out) override { width_out = 0.0f; }
-    void draw_jianpu_timesig(float, const SymbolRecord&) override {}
-};
-
-SilentOutput silent_output;
+// Keeps notation usable (tests, tools) when no graphics layer is linked.
+SilentTextOutput silent_output;
 TextOutput* registered_output = nullptr;
 
 }  // namespace

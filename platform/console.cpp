@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 namespace lorv {
 
@@ -23,16 +22,22 @@ void console_printf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
+    const std::string text = format_text(format, args);
+    va_end(args);
+    if (!text.empty())
+        console_write(text);
+}
+
+std::string format_text(const char* format, va_list args)
+{
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    if (n > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        console_write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    }
-    va_end(args);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
 }
 
 ConsoleCapture::ConsoleCapture() : previous_(active_capture) { active_capture = this; }

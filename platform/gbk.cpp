@@ -174,4 +174,17 @@ std::string qstring_to_gbk(const QString& text)
     return utf8_to_gbk(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+std::size_t gbk_find(std::string_view text, std::string_view needle, std::size_t from)
+{
+    std::size_t i = 0;
+    while (i < from && i < text.size())   // find the boundary at or after from
+        i += gbk_is_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    for (; i + needle.size() <= text.size() && !needle.empty();) {
+        if (text.compare(i, needle.size(), needle) == 0)
+            return i;
+        i += gbk_is_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace lorv

@@ -17,6 +17,11 @@ constexpr bool gbk_is_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 std::size_t gbk_boundary(std::string_view text, std::size_t max_bytes);
 std::string gbk_cut(std::string_view text, std::size_t max_bytes);
 
+// The first position at or after from where needle starts on a character
+// boundary, so the trail byte of a double-byte character never matches; npos
+// when there is none.
+std::size_t gbk_find(std::string_view text, std::string_view needle, std::size_t from = 0);
+
 // Copies text into a fixed field of capacity bytes (capacity - 1 characters and
 // the terminating zero), cut on a character boundary. capacity 0 writes nothing.
 void gbk_copy(char* field, std::size_t capacity, std::string_view text);

@@ -47,7 +47,9 @@ float slide_width(const SymbolRecord& s)
     return w;
 }
 
-void draw_text_decoration(float x, const std::string& text)
+}  // namespace
+
+void draw_text_decoration(float x, const std::string& text, float above_y)
 {
     if (measure_only)
         return;
@@ -74,7 +76,7 @@ void draw_text_decoration(float x, const std::string& text)
         ps_lshow(rest);
         break;
     default:
-        ps_moveto(x + dx, dy + 30);
+        ps_moveto(x + dx, dy + above_y);
         ps_cshow(rest);
         break;
     }
@@ -112,8 +114,6 @@ void place_user_decoration(float x, const SymbolRecord& s, int code, float& top)
     if (!measure_only)
         draw_user_decoration(deco, ax, ay);
 }
-
-}  // namespace
 
 int draw_note_decorations(float x, const SymbolRecord& note, float& top_out)
 {
@@ -246,7 +246,7 @@ int draw_note_decorations(float x, const SymbolRecord& note, float& top_out)
             if (output_mode == 1) {
                 top = std::max(top, static_cast<float>(note.ymax));
                 if (k < static_cast<int>(note.decorations.texts.size()))
-                    draw_text_decoration(x, note.decorations.texts[k]);
+                    draw_text_decoration(x, note.decorations.texts[k], 30);
             }
             break;
         default:

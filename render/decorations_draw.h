@@ -1,6 +1,18 @@
 #pragma once
-// The decorations of a staff note, stacked one above the other.
+// The decorations of a staff note, stacked one above the other, and the
+// placing of free-text and user decorations that tablature shares.
+#include <string>
+
 struct SymbolRecord;
+
+// A free-text decoration of the symbol at x: "@" codes place it right, below,
+// left or (by default) above_y over the staff; "$" codes set its font over
+// the jianpu font. Nothing is drawn while measuring.
+void draw_text_decoration(float x, const std::string& text, float above_y);
+// User decoration code of the symbol at x, placed by its position (right,
+// middle, left, or above from top, which then rises). Codes that name no
+// loaded record are skipped; nothing is drawn while measuring.
+void place_user_decoration(float x, const SymbolRecord& s, int code, float& top);
 
 // Draws the decorations of the note at x (unless measuring); top_out receives
 // the highest y they reached, -1000 when nothing was placed above. Returns 1.

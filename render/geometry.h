@@ -41,6 +41,9 @@ void set_beam_groups(int first, int end, std::vector<SymbolRecord>& symbols, int
 void set_stems(int first, int end, std::vector<SymbolRecord>& symbols);
 // Head order, head displacements (seconds) and accidental shifts of a note.
 void place_chord_heads(SymbolRecord& symbol);
+// q of a tuplet (p notes in the time of q) written without one, in a meter
+// of the given numerator.
+int default_tuplet_q(int p, int numerator);
 // Time of every symbol (tuplets applied) and the numbers of the bars that
 // close full measures; returns the last bar number (0 for an empty range).
 int compute_symbol_times(int first, int end, std::vector<SymbolRecord>& symbols, MeterRecord meter);

@@ -120,6 +120,9 @@ void draw_timesig_cut(float x);
 void draw_timesig_stacked(float x, std::string_view upper, std::string_view lower);
 void draw_timesig_fraction(float x, std::string_view upper, std::string_view lower);
 void draw_timesig_three(float x);
+// The sign of a meter kind that has one (C, C with a stroke, 3) at x; false,
+// drawing nothing, for the kinds shown as numbers.
+bool draw_timesig_sign(float x, int meter_kind);
 
 // Decorations at the point where they sit.
 void draw_deco_tilde(float x, float y);

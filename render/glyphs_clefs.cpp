@@ -1,5 +1,7 @@
 // Clefs and time signatures, in the staff frame (bottom line y = 0).
 #include "render/glyphs.h"
+
+#include "notation/score.h"
 #include "render/glyphs_path.h"
 
 using namespace glyph_path;
@@ -223,4 +225,21 @@ void draw_timesig_three(float x)
     ps_setfont(16, glyph_text_face);
     ps_cshow("3");
     ps_grestore();
+}
+
+bool draw_timesig_sign(float x, int meter_kind)
+{
+    switch (meter_kind) {
+    case METER_C:
+        draw_timesig_common(x);
+        return true;
+    case METER_C_STROKE:
+        draw_timesig_cut(x);
+        return true;
+    case METER_THREE:
+        draw_timesig_three(x);
+        return true;
+    default:
+        return false;
+    }
 }

@@ -179,14 +179,7 @@ void ps_init()
         graphics.state_stack[i] = SavedGraphicsState{};
         graphics.font_stack[i] = FontSpec{};
     }
-    if (graphics.pen)
-        lorv::delete_object(graphics.pen);
-    if (graphics.font)
-        lorv::delete_object(graphics.font);
-    graphics.pen.reset();
-    graphics.font.reset();
-    graphics.prev_pen.reset();
-    graphics.prev_font.reset();
+    ps_reset_gdi_objects();
     graphics.dc = nullptr;
     ps_setrgbcolor(0, 0, 0);
     if (ps_init_hook)
@@ -476,7 +469,9 @@ void ps_hyphen_at(float x, float y)
     ps_show("-");
 }
 
-void draw_staff_lines(float length)
+void draw_staff_lines(float length) { draw_clipped_lines(length, 6, 5); }
+
+void draw_clipped_lines(float length, float spacing, int lines)
 {
     float start = graphics.cur_x;
     float end = graphics.cur_x + length;
@@ -491,9 +486,9 @@ void draw_staff_lines(float length)
     // Nothing of the staff is visible: the lines shrink to nothing.
     const float run = std::max(end - start, 0.0f);
     ps_moveto(start, graphics.cur_y);
-    for (int line = 0; line < 5; ++line) {
+    for (int line = 0; line < lines; ++line) {
         if (line > 0)
-            ps_rmoveto(-run, 6);
+            ps_rmoveto(-run, spacing);
         ps_rlineto(run, 0);
     }
 }

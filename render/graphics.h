@@ -97,3 +97,6 @@ void ps_show_at(float x, float y, std::string_view text);
 void ps_hyphen_at(float x, float y);
 
 void draw_staff_lines(float length);
+// lines horizontal lines length long, spacing apart upwards from the current
+// point, cut to the device's clip box (to nothing when none of it is seen).
+void draw_clipped_lines(float length, float spacing, int lines);

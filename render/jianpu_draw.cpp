@@ -93,40 +93,6 @@ void draw_underlines(float x, int length_class, float H)
 BeamGeometry beam;
 bool in_beam_group = false;
 
-int lyric_lines_stored(int voice)
-{
-    if (voice < 0 || static_cast<std::size_t>(voice) >= lyrics_store.size())
-        return 0;
-    return static_cast<int>(lyrics_store[voice].size());
-}
-
-// The script notes of the current voice before the drawn range, minus 1.
-int script_note_counter_start()
-{
-    int before = 0;
-    if (output_mode == 1) {
-        if (last_row >= 0 && static_cast<std::size_t>(last_row) < laid_out_symbols.size())
-            before = count_script_notes_in_range(laid_out_symbols[last_row], 0, draw_first);
-    } else if (is_voice_index(current_voice) && static_cast<std::size_t>(current_voice) < voice_symbols.size()) {
-        before = count_script_notes_in_range(voice_symbols[current_voice], 0, line_first_symbol[current_voice]);
-    }
-    return before - 1;
-}
-
-void note_lyric_lines(const SymbolRecord& s, int note_counter)
-{
-    if (s.voice < 0)
-        return;
-    if (output_mode == 1) {
-        lyric_lines = std::max(lyric_lines, lyric_lines_stored(s.voice));
-        return;
-    }
-    const int stored = lyric_lines_stored(current_voice);
-    for (int l = 0; l < stored; ++l)
-        if (!get_lyric_syllable(current_voice, l, note_counter).empty())
-            lyric_lines = std::max(lyric_lines, l + 1);
-}
-
 void draw_line_beat(int i)
 {
     SymbolRecord& s = line_symbols[i];
@@ -144,32 +110,6 @@ void draw_line_beat(int i)
     }
 }
 
-// Pieces of a chord text split at backslash-n (never inside a GBK character),
-// at most gchord_line_capacity; the last keeps any further separators.
-std::vector<std::string_view> chord_text_lines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            i += 2;
-            continue;
-        }
-        if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'n' &&
-            static_cast<int>(lines.size()) < gchord_line_capacity - 1) {
-            lines.push_back(text.substr(start, i - start));
-            i += 2;
-            start = i;
-            continue;
-        }
-        ++i;
-    }
-    lines.push_back(text.substr(std::min(start, text.size())));
-    return lines;
-}
-
 void draw_jianpu_chord_texts()
 {
     ps_setfont_spec(fmt().gchordfont);
@@ -180,12 +120,12 @@ void draw_jianpu_chord_texts()
         if ((s.type != NOTE && s.type != REST) || s.text[0] == '\0')
             continue;
         const std::string_view text(s.text);
-        const std::vector<std::string_view> lines = chord_text_lines(text);
+        const std::vector<std::string> lines = split_gchord_lines(text);
         float w = 0;
         if (lines.size() == 1) {
             text_width(text, nullptr, w, nullptr, true, true);
         } else {
-            for (std::string_view line : lines) {
+            for (const std::string& line : lines) {
                 float lw = 0;
                 text_width(line, nullptr, lw, nullptr, true, true);
                 w = std::max(w, lw);
@@ -614,7 +554,7 @@ void draw_jianpu_voice(lorv::DeviceContext*, float below, float& bottom_out, int
     const FormatParams& f = fmt();
     const float S = font_size();
 
-    int note_counter = script_note_counter_start();
+    int note_counter = lyric_note_counter_start(count_script_notes_in_range);
     for (int i = std::max(draw_first, 0); i <= draw_last && i < n; ++i) {
         SymbolRecord& s = line_symbols[i];
         if (is_script_note(s))
@@ -684,13 +624,7 @@ void draw_jianpu_voice(lorv::DeviceContext*, float below, float& bottom_out, int
         draw_endings();
     ending_count = 0;
 
-    float bottom = std::min(-below, 0.0f);
-    if (lyric_lines >= 1) {
-        float lyrics_bottom = bottom;
-        draw_lyrics(lyric_lines, 0, below, lyrics_bottom);
-        bottom = std::min(bottom, lyrics_bottom);
-    }
-    bottom_out = bottom;
+    bottom_out = draw_line_lyrics(below, 0);
     done_out = 0;
 }
 

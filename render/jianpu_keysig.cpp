@@ -56,21 +56,7 @@ void draw_jianpu_timesig(float x, const SymbolRecord& symbol)
     const float size = graphics.font_size;
     ps_setfont_width(2 * size / 3, size / 2);
     ps_translate(0, -size / 6);
-    if (!measure_only) {
-        switch (symbol.value_c) {
-        case METER_C:
-            draw_timesig_common(x);
-            break;
-        case METER_C_STROKE:
-            draw_timesig_cut(x);
-            break;
-        case METER_THREE:
-            draw_timesig_three(x);
-            break;
-        default:
-            draw_timesig_fraction(x, symbol.text, std::to_string(symbol.value_b));
-            break;
-        }
-    }
+    if (!measure_only && !draw_timesig_sign(x, symbol.value_c))
+        draw_timesig_fraction(x, symbol.text, std::to_string(symbol.value_b));
     ps_translate(0, size / 6);
 }

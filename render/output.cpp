@@ -514,4 +514,5 @@ void register_output_hooks()
         first_line_flag = 1;
         first_meter_flag = 1;
     };
+    hooks.clear_xpos_list = [] { clear_xpos_list(); };
 }

@@ -91,6 +91,7 @@ void output_tune(lorv::DeviceContext* target);
 // current page.
 void redraw_stored_layout(lorv::DeviceContext* target);
 
-// Registers output_tune and the line-start flags with the engine run, and the
-// graphics layer as the notation's text output.
+// Registers output_tune, the line-start flags and the emptying of the
+// time-position list with the engine run, and the graphics layer as the
+// notation's text output.
 void register_output_hooks();

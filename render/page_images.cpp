@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "notation/engine_flags.h"
 #include "notation/format.h"
 #include "platform/device_context_painter.h"
+#include "render/antialias.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
 #include "render/output.h"
@@ -33,9 +36,33 @@ void start_pass(lorv::DeviceContext* dc, float zoom)
 // Truncated as the device coordinates are, so the page covers the whole picture.
 int pixels(float points, float zoom) { return std::max(1, static_cast<int>(points * zoom)); }
 
+bool supersampled(int aa_factor) { return aa_factor == 2 || aa_factor == 4 || aa_factor == 8; }
+
+// The picture of draw over the w x h pixels of target through the
+// supersampling renderer, at the zoom of the pass already started on target;
+// a null image when the renderer made none.
+QImage antialiased_picture(lorv::DeviceContext& target, int w, int h, int aa_factor,
+                           std::function<void(lorv::DeviceContext&)> draw)
+{
+    const lorv::BitmapRef picture =
+        render_antialiased(target, lorv::Rect{0, 0, w, h}, aa_factor, graphics_layer_scene(std::move(draw)));
+    graphics.dc = nullptr;
+    return picture ? std::move(picture->image) : QImage();
+}
+
+// The screen editor's settings before it draws the continuous line.
+void start_continuous_pass()
+{
+    ps_reset_gdi_objects();
+    first_line_flag = 1;
+    first_meter_flag = 1;
+    bar_number_counter = current_format.barnumberfirst;
+    current_voice = 0;
+}
+
 }  // namespace
 
-std::vector<QImage> render_page_images(float zoom)
+std::vector<QImage> render_page_images(float zoom, int aa_factor)
 {
     std::vector<QImage> pages;
     const int w = pixels(current_format.pagewidth, zoom);
@@ -45,8 +72,17 @@ std::vector<QImage> render_page_images(float zoom)
     start_pass(&dc, zoom);
     const int count = paginate_score(&dc);
     for (int p = 1; p <= count; ++p) {
-        dc.fill_rect(lorv::Rect{0, 0, w, h}, lorv::create_solid_brush(ground));
         start_pass(&dc, zoom);
+        if (supersampled(aa_factor)) {
+            QImage picture =
+                antialiased_picture(dc, w, h, aa_factor, [p](lorv::DeviceContext& d) { draw_paged_page(p, &d); });
+            if (!picture.isNull()) {
+                pages.push_back(std::move(picture));
+                continue;
+            }
+            start_pass(&dc, zoom);
+        }
+        dc.fill_rect(lorv::Rect{0, 0, w, h}, lorv::create_solid_brush(ground));
         draw_paged_page(p, &dc);
         pages.push_back(bitmap->image.copy());
     }
@@ -54,7 +90,7 @@ std::vector<QImage> render_page_images(float zoom)
     return pages;
 }
 
-QImage render_continuous_image(float zoom, int max_width)
+QImage render_continuous_image(float zoom, int max_width, int aa_factor)
 {
     const int saved_mode = output_mode;
     output_mode = 1;
@@ -73,11 +109,7 @@ QImage render_continuous_image(float zoom, int max_width)
     auto probe = lorv::create_bitmap(64, 64, 32);
     lorv::ImageDeviceContext probe_dc(probe);
     start_pass(&probe_dc, zoom);
-    ps_reset_gdi_objects();
-    first_line_flag = 1;
-    first_meter_flag = 1;
-    bar_number_counter = current_format.barnumberfirst;
-    current_voice = 0;
+    start_continuous_pass();
     output_tune(&probe_dc);
     ps_unselect_gdi_objects();
     const float bottom = graphics.trans_y;
@@ -90,21 +122,31 @@ QImage render_continuous_image(float zoom, int max_width)
     }
     const int w = std::min(pixels(right + 30, zoom), max_width);
     const int h = pixels(-bottom + 30, zoom);
-    auto bitmap = lorv::create_bitmap(w, h, 32);
-    lorv::ImageDeviceContext dc(bitmap);
-    dc.fill_rect(lorv::Rect{0, 0, w, h}, lorv::stock_brush(lorv::StockObject::WhiteBrush));
-    start_pass(&dc, zoom);
-    ps_reset_gdi_objects();
-    first_line_flag = 1;
-    first_meter_flag = 1;
-    bar_number_counter = current_format.barnumberfirst;
-    current_voice = 0;
-    redraw_stored_layout(&dc);
-    ps_unselect_gdi_objects();
-    graphics.dc = nullptr;
+    QImage picture;
+    if (supersampled(aa_factor)) {
+        // The renderer's own target: its pictures have this depth.
+        auto target = lorv::create_bitmap(1, 1, 32);
+        lorv::ImageDeviceContext target_dc(target);
+        start_pass(&target_dc, zoom);
+        picture = antialiased_picture(target_dc, w, h, aa_factor, [](lorv::DeviceContext& d) {
+            start_continuous_pass();
+            redraw_stored_layout(&d);
+        });
+    }
+    if (picture.isNull()) {
+        auto bitmap = lorv::create_bitmap(w, h, 32);
+        lorv::ImageDeviceContext dc(bitmap);
+        dc.fill_rect(lorv::Rect{0, 0, w, h}, lorv::stock_brush(lorv::StockObject::WhiteBrush));
+        start_pass(&dc, zoom);
+        start_continuous_pass();
+        redraw_stored_layout(&dc);
+        ps_unselect_gdi_objects();
+        graphics.dc = nullptr;
+        picture = bitmap->image.copy();
+    }
     output_mode = saved_mode;
     current_format.barsperstaff = saved_bars;
-    return bitmap->image.copy();
+    return picture;
 }
 
 int draw_all_pages(lorv::DeviceContext& dc, float zoom, void (*new_page)(void*), void* context)

@@ -43,22 +43,6 @@ int lyric_lines_stored(int voice)
     return static_cast<int>(lyrics_store[voice].size());
 }
 
-// Raises lyric_lines for the symbol: in continuous mode every line the voice
-// has, in paged mode the lines with a syllable for this note.
-void note_lyric_lines(const SymbolRecord& s, int note_counter)
-{
-    if (s.voice < 0)
-        return;
-    if (output_mode == 1) {
-        lyric_lines = std::max(lyric_lines, lyric_lines_stored(s.voice));
-        return;
-    }
-    const int stored = lyric_lines_stored(current_voice);
-    for (int i = 0; i < stored; ++i)
-        if (!get_lyric_syllable(current_voice, i, note_counter).empty())
-            lyric_lines = std::max(lyric_lines, i + 1);
-}
-
 void draw_line_note(int i)
 {
     SymbolRecord& s = line_symbols[i];
@@ -90,16 +74,41 @@ void draw_line_rest(int i)
 
 }  // namespace
 
-int lyric_note_counter_start()
+int lyric_note_counter_start(NoteCount count)
 {
     int before = 0;
     if (output_mode == 1) {
         if (last_row >= 0 && static_cast<std::size_t>(last_row) < laid_out_symbols.size())
-            before = count_notes_in_range(laid_out_symbols[last_row], 0, draw_first);
+            before = count(laid_out_symbols[last_row], 0, draw_first);
     } else if (is_voice_index(current_voice) && static_cast<std::size_t>(current_voice) < voice_symbols.size()) {
-        before = count_notes_in_range(voice_symbols[current_voice], 0, line_first_symbol[current_voice]);
+        before = count(voice_symbols[current_voice], 0, line_first_symbol[current_voice]);
     }
     return before - 1;
+}
+
+void note_lyric_lines(const SymbolRecord& s, int note_counter)
+{
+    if (s.voice < 0)
+        return;
+    if (output_mode == 1) {
+        lyric_lines = std::max(lyric_lines, lyric_lines_stored(s.voice));
+        return;
+    }
+    const int stored = lyric_lines_stored(current_voice);
+    for (int i = 0; i < stored; ++i)
+        if (!get_lyric_syllable(current_voice, i, note_counter).empty())
+            lyric_lines = std::max(lyric_lines, i + 1);
+}
+
+float draw_line_lyrics(float below, float lowest)
+{
+    float bottom = std::min(-below, lowest);
+    if (lyric_lines >= 1) {
+        float lyrics_bottom = bottom;
+        draw_lyrics(lyric_lines, lowest, below, lyrics_bottom);
+        bottom = std::min(bottom, lyrics_bottom);
+    }
+    return bottom;
 }
 
 void set_draw_range(int count)
@@ -185,12 +194,6 @@ void draw_staff_symbols(float below, float staff_length, float& bottom_out, floa
     // reach the next line.
     ending_count = 0;
 
-    float bottom = std::min(-below, min_note_y);
-    if (lyric_lines >= 1) {
-        float lyrics_bottom = bottom;
-        draw_lyrics(lyric_lines, min_note_y, below, lyrics_bottom);
-        bottom = std::min(bottom, lyrics_bottom);
-    }
-    bottom_out = bottom;
+    bottom_out = draw_line_lyrics(below, min_note_y);
     done_out = 0;
 }

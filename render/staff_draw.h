@@ -6,6 +6,8 @@
 // but every position is computed and stored (gchord_base, decorations extent,
 // the voice's clef and key signature), so the measuring and the drawing pass
 // see the same values.
+#include <vector>
+
 #include "notation/score.h"
 
 // ---- Line-pass state, shared with the ties, texts and jianpu drawing ---------
@@ -19,7 +21,16 @@ extern int lyric_lines;
 
 // The notes of the current voice before the drawn range, minus 1: the lyric
 // note counter's start (laid-out row in continuous mode, parsed symbols else).
-int lyric_note_counter_start();
+// count counts the notes of a range (jianpu lines count the script's notes).
+using NoteCount = int (*)(const std::vector<SymbolRecord>& symbols, int start, int end);
+int lyric_note_counter_start(NoteCount count = count_notes_in_range);
+// Raises lyric_lines for the symbol: in continuous mode every line the voice
+// has, in paged mode the lines with a syllable for this note.
+void note_lyric_lines(const SymbolRecord& s, int note_counter);
+// Draws the lyric_lines lyrics under the line (notes reach down to lowest)
+// and returns the line's bottom: below the staff by below, at lowest or
+// lower, and under the lyrics.
+float draw_line_lyrics(float below, float lowest);
 // draw_first and draw_last: the visible symbols of the row and whole beam
 // groups in continuous drawing, else the whole line of count symbols.
 void set_draw_range(int count);

@@ -97,20 +97,8 @@ void draw_timesig(float x, const SymbolRecord& s)
     if (measure_only)
         return;
     select_text_font(18, 0);
-    switch (s.value_c) {
-    case METER_C:
-        draw_timesig_common(x);
-        break;
-    case METER_C_STROKE:
-        draw_timesig_cut(x);
-        break;
-    case METER_THREE:
-        draw_timesig_three(x);
-        break;
-    default:
+    if (!draw_timesig_sign(x, s.value_c))
         draw_timesig_stacked(x, s.text, std::to_string(s.value_b));
-        break;
-    }
 }
 
 int draw_keysig(float x, const SymbolRecord& s)

@@ -116,7 +116,9 @@ void draw_text_with_accidentals(std::string_view raw, float x, float y)
     show_piece(text.substr(start));
 }
 
-void draw_bar_numbers()
+void draw_bar_numbers() { draw_bar_numbers_at(32, 38); }
+
+void draw_bar_numbers_at(float y, float start_y)
 {
     int first = 0, last = -1;
     if (!drawn_range(first, last) || measure_only)
@@ -138,7 +140,7 @@ void draw_bar_numbers()
         const bool labelled = s.text[0] != '\0';
         if (labelled) {
             select_font();
-            ps_moveto(s.x, 32);
+            ps_moveto(s.x, y);
             ps_cshow(s.text);
         }
         const int number = s.value_d;
@@ -149,12 +151,13 @@ void draw_bar_numbers()
         if (every > 0) {
             if (number % every == 0 && !labelled) {
                 select_font();
-                ps_moveto(s.x, 32);
+                ps_moveto(s.x, y);
                 ps_cshow(digits);
             }
         } else if (!music_met) {
+            // The number of the bar that opens the line, at the line's start.
             select_font();
-            ps_moveto(0, 38);
+            ps_moveto(0, start_y);
             ps_rshow(digits);
         }
     }

@@ -11,6 +11,10 @@ constexpr int gchord_line_capacity = 8;
 
 // Bar labels and numbers of draw_first..draw_last (the system's top voice).
 void draw_bar_numbers();
+// The same at height y; the number of a bar before the line's first note or
+// rest (when numbers are not counted) right-aligned at the line start, at
+// height start_y.
+void draw_bar_numbers_at(float y, float start_y);
 // The guitar-chord texts of notes and rests of draw_first..draw_last.
 void draw_gchord_texts();
 // text from (x, y), each byte 129/130/131 drawn as a small sharp/flat/natural.

@@ -2,9 +2,6 @@
 #include "render/geometry.h"
 #include "render/geometry_range.h"
 
-namespace {
-
-// q of a tuplet written without one.
 int default_tuplet_q(int p, int numerator)
 {
     switch (p) {
@@ -16,8 +13,6 @@ int default_tuplet_q(int p, int numerator)
     default: return numerator % 3 == 0 ? 3 : 2;
     }
 }
-
-}  // namespace
 
 int compute_symbol_times(int first, int end, std::vector<SymbolRecord>& symbols, MeterRecord meter)
 {

@@ -10,6 +10,7 @@
 #include "notation/engine_flags.h"
 #include "notation/format.h"
 #include "notation/text_measure.h"
+#include "platform/gbk.h"
 #include "render/geometry.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
@@ -30,6 +31,19 @@ std::vector<int> shown_among(int first, int n)
         if (shown(v))
             out.push_back(v);
     return out;
+}
+
+// The voices of a non-empty group with the largest (G) and smallest (H)
+// offset in A, the first of equals.
+void extreme_voices(const std::vector<int>& group, const float* A, int& G, int& H)
+{
+    G = H = group[0];
+    for (int v : group) {
+        if (A[v] > A[G])
+            G = v;
+        if (A[v] < A[H])
+            H = v;
+    }
 }
 
 int symbol_in(int c, int voice)
@@ -153,7 +167,7 @@ float draw_voice_name(const char* name, float y, float x, float limit, int draw)
     const std::string_view text(name ? name : "");
     std::vector<std::string_view> lines;
     for (std::size_t start = 0;;) {
-        const std::size_t cut = text.find("\\\\", start);
+        const std::size_t cut = lorv::gbk_find(text, "\\\\", start);
         if (cut == std::string_view::npos) {
             lines.push_back(text.substr(start));
             break;
@@ -252,13 +266,8 @@ void draw_system_frame(int first, int end, float x0, float T, const float* A, fl
         const std::vector<int> group = shown_among(j, n);
         if (group.size() < 2)
             continue;
-        int G = group[0], H = group[0];
-        for (int v : group) {
-            if (A[v] > A[G])
-                G = v;
-            if (A[v] < A[H])
-                H = v;
-        }
+        int G = 0, H = 0;
+        extreme_voices(group, A, G, H);
         float P = staff_height(G, 0) + (A[G] - A[H]);
         if (!no_shown_voice_before(H))
             P += staff_height(H, 0) - staff_height(H, 1);
@@ -278,13 +287,8 @@ void draw_system_frame(int first, int end, float x0, float T, const float* A, fl
         const std::vector<int> group = shown_among(j, n);
         if (group.size() < 2 && !(n == 1 && group.size() == 1))
             continue;
-        int G = group[0], H = group[0];
-        for (int v : group) {
-            if (A[v] > A[G])
-                G = v;
-            if (A[v] < A[H])
-                H = v;
-        }
+        int G = 0, H = 0;
+        extreme_voices(group, A, G, H);
         const float y0 = h + T - A[G] - staff_height(G, 1) - 3;
         float P = staff_height(G, 1) + (A[G] - A[H]) + 6;
         if (!no_shown_voice_before(H))

@@ -12,6 +12,7 @@
 #include "notation/text_measure.h"
 #include "notation/user_decorations.h"
 #include "platform/console.h"
+#include "render/decorations_draw.h"
 #include "render/geometry.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
@@ -62,66 +63,6 @@ void show_tie_letter(int kind, float x, float y)
     ps_moveto(x, y);
     ps_cshow(letter);
     ps_grestore();
-}
-
-void draw_text_decoration(float x, const std::string& text)
-{
-    if (measure_only)
-        return;
-    ps_setfont_spec(current_format.jianpufont);
-    std::string rest;
-    int direction = 0;
-    float dx = 0, dy = 0;
-    parse_placement_prefix(text, &rest, direction, dx, dy);
-    FontSpec spec;
-    bool has_font = false;
-    parse_font_prefix(rest, nullptr, spec, has_font);
-    const float size = has_font && spec.size > 0 ? spec.size : graphics.font_size;
-    switch (direction) {
-    case 1:
-        ps_moveto(x + 10 + dx, dy);
-        ps_rshow(rest);
-        break;
-    case 2:
-        ps_moveto(x + dx, dy - size);
-        ps_cshow(rest);
-        break;
-    case 3:
-        ps_moveto(x - 10 + dx, dy);
-        ps_lshow(rest);
-        break;
-    default:
-        ps_moveto(x + dx, dy + staff_height(current_voice, 0));
-        ps_cshow(rest);
-        break;
-    }
-}
-
-void place_user_decoration(float x, const SymbolRecord& s, int code, float& top)
-{
-    const int u = code - deco_user_base;
-    if (u < 0 || u >= user_decoration_capacity || u >= user_decoration_count)
-        return;
-    const UserDecoration& deco = user_decorations[u];
-    const float w = static_cast<float>(deco.width);
-    const float middle = 13.5f - static_cast<float>(deco.height) / 2;
-    float ax = x - w / 2, ay = middle;
-    switch (deco.position) {
-    case 1:
-        ax = x + s.right_width - w / 2;
-        break;
-    case 2:
-        break;
-    case 3:
-        ax = x - w - 5;
-        break;
-    default:   // 0, and placements without a rule of their own: above
-        ay = std::max(27.0f, top + 4);
-        top = std::max(top, ay + 10);
-        break;
-    }
-    if (!measure_only)
-        draw_user_decoration(deco, ax, ay);
 }
 
 void draw_strum(float x, const SymbolRecord& s, int code)
@@ -306,7 +247,7 @@ void draw_tab_decorations(float x, const SymbolRecord& symbol, float& top_out)
                 const std::string text = k < static_cast<int>(symbol.decorations.texts.size())
                                              ? symbol.decorations.texts[k]
                                              : std::string();
-                draw_text_decoration(x, text);
+                draw_text_decoration(x, text, staff_height(current_voice, 0));
             }
             continue;
         }

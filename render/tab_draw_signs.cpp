@@ -8,11 +8,11 @@
 #include "notation/format.h"
 #include "notation/score.h"
 #include "platform/console.h"
-#include "platform/device_context.h"
 #include "render/geometry.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
 #include "render/staff_draw.h"
+#include "render/staff_texts.h"
 #include "render/tab_draw.h"
 #include "render/ties_slurs.h"
 
@@ -57,26 +57,7 @@ void show_centred(float x, float y, std::string_view text)
 
 }  // namespace
 
-void draw_tab_lines(float length, float s, int lines)
-{
-    float start = graphics.cur_x;
-    float end = graphics.cur_x + length;
-    if (graphics.dc) {
-        const lorv::Rect clip = graphics.dc->clip_box();
-        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        ps_device_to_user(clip.left, clip.top, x1, y1);
-        ps_device_to_user(clip.right, clip.bottom, x2, y2);
-        start = std::max(start, std::min(x1, x2));
-        end = std::min(end, std::max(x1, x2));
-    }
-    const float run = std::max(end - start, 0.0f);
-    ps_moveto(start, graphics.cur_y);
-    for (int line = 0; line < lines; ++line) {
-        if (line > 0)
-            ps_rmoveto(-run, s);
-        ps_rlineto(run, 0);
-    }
-}
+void draw_tab_lines(float length, float s, int lines) { draw_clipped_lines(length, s, lines); }
 
 void draw_tab_clef(float x, int lines)
 {
@@ -172,47 +153,8 @@ void draw_tab_timesig(float x, const SymbolRecord& symbol)
 
 void draw_tab_bar_numbers()
 {
-    const int count = static_cast<int>(line_symbols.size());
-    const int first = std::max(draw_first, 0), last = std::min(draw_last, count - 1);
-    if (first > last || measure_only)
-        return;
     const float y = staff_height(current_voice, 0) + current_format.tabstringsep;
-    const int every = current_format.barnumbers;
-    bool font_set = false;
-    auto select_font = [&font_set] {
-        if (!font_set)
-            ps_setfont_spec(current_format.barlabelfont);
-        font_set = true;
-    };
-    bool music_met = false;
-    for (int i = first; i <= last; ++i) {
-        const SymbolRecord& s = line_symbols[i];
-        if (s.type == NOTE || s.type == REST)
-            music_met = true;
-        if (s.type != BAR)
-            continue;
-        const bool labelled = s.text[0] != '\0';
-        if (labelled) {
-            select_font();
-            show_centred(s.x, y, s.text);
-        }
-        const int number = s.value_d;
-        if (number == 0 || every < 0)
-            continue;
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%d", number);
-        if (every > 0) {
-            if (number % every == 0 && !labelled) {
-                select_font();
-                show_centred(s.x, y, digits);
-            }
-        } else if (!music_met) {
-            // The number of the bar that opens the line, at the line's start.
-            select_font();
-            ps_moveto(0, y);
-            ps_rshow(digits);
-        }
-    }
+    draw_bar_numbers_at(y, y);
 }
 
 void draw_tab_endings()

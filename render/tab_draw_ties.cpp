@@ -22,17 +22,8 @@ bool valid(int i) { return i >= 0 && i < line_count(); }
 bool note_or_rest(const SymbolRecord& s) { return s.type == NOTE || s.type == REST; }
 bool is_note(int i) { return valid(i) && line_symbols[i].type == NOTE; }
 int heads_of(const SymbolRecord& s) { return std::min<int>(s.head_count, static_cast<int>(s.heads.size())); }
-bool outside_drawn_range(int i) { return i < draw_first || i > draw_last; }
-// Pieces with neither end on screen are skipped, except while measuring.
-bool hidden_piece(int i, int j) { return !measure_only && outside_drawn_range(i) && outside_drawn_range(j); }
 
-struct TabTiePair {
-    int from_head;
-    int to_head;
-    int kind;   // tie kind of the pair: 0 for chord slurs
-};
-
-void draw_tab_tie_pair(int i, int j, int type, const TabTiePair& pair)
+void draw_tab_tie_pair(int i, int j, int type, const TiePair& pair)
 {
     const SymbolRecord& a = line_symbols[i];
     const SymbolRecord& b = line_symbols[j];
@@ -71,115 +62,23 @@ void draw_tab_tie_pair(int i, int j, int type, const TabTiePair& pair)
 
 void draw_tab_ties_at(int i, int j, int type)
 {
-    if (!is_note(i) || !is_note(j) || hidden_piece(i, j))
+    if (!is_note(i) || !is_note(j) || curve_piece_hidden(i, j))
         return;
-    const SymbolRecord& a = line_symbols[i];
-    const SymbolRecord& b = line_symbols[j];
-    const int na = heads_of(a), nb = heads_of(b);
-    std::vector<TabTiePair> pairs;
-    if (type == 0) {
-        for (int c = 0; c < na; ++c) {
-            if (a.heads[c].tie < 1)
-                continue;
-            for (int e = 0; e < nb; ++e)
-                if (b.heads[e].pitch == a.heads[c].pitch) {
-                    pairs.push_back({c, e, a.heads[c].tie});
-                    break;
-                }
-        }
-        for (int level = 1; level <= na; ++level)
-            for (int c = 0; c < na; ++c) {
-                if (a.heads[c].slur_start != level)
-                    continue;
-                int match = -1;
-                for (int e = 0; e < nb; ++e)
-                    if (b.heads[e].slur_end == level)
-                        match = e;
-                if (match >= 0)
-                    pairs.push_back({c, match, 0});
-            }
-    } else {
-        const bool out = type == 2;
-        for (int c = 0; c < na; ++c) {
-            const NoteHead& h = a.heads[c];
-            const int number = out ? h.slur_start : h.slur_end;
-            if (number >= 1 && number <= na)
-                pairs.push_back({c, c, 0});
-            if (out ? h.tie >= 1 : h.tied_from != 0)
-                pairs.push_back({c, c, out ? h.tie : 0});
-        }
-    }
-    for (const TabTiePair& p : pairs)
+    for (const TiePair& p : tie_pairs_at(i, j, type))
         draw_tab_tie_pair(i, j, type, p);
 }
 
 }  // namespace
 
-void draw_tab_ties()
-{
-    std::vector<int> notes;
-    for (int i = 0; i < line_count(); ++i)
-        if (line_symbols[i].type == NOTE)
-            notes.push_back(i);
-    if (notes.empty())
-        return;
-    draw_tab_ties_at(notes.front(), notes.front(), 1);
-    for (std::size_t k = 0; k + 1 < notes.size(); ++k)
-        draw_tab_ties_at(notes[k], notes[k + 1], 0);
-    draw_tab_ties_at(notes.back(), notes.back(), 2);
-}
+void draw_tab_ties() { for_each_tie_step(draw_tab_ties_at); }
 
-void draw_tab_slurs()
-{
-    const int count = line_count();
-    for (int level = 0;; ++level) {
-        bool matched = false;
-        for (int j = 0; j < count; ++j) {
-            if (line_symbols[j].slur_starts <= 0)
-                continue;
-            int a = -1;
-            for (int l = j + 1; l < count; ++l) {
-                const SymbolRecord& s = line_symbols[l];
-                if (s.slur_ends > 0) {
-                    a = l;
-                    break;
-                }
-                if (s.slur_starts > 0)   // a nested slur opens first: a later pass
-                    break;
-            }
-            if (a < 0)
-                continue;
-            const int b = next_closing_bar(j);
-            if (b < a) {
-                draw_tab_slur_range(j, b, level);
-                draw_tab_slur_range(previous_opening_bar(a), a, level);
-            } else {
-                draw_tab_slur_range(j, a, level);
-            }
-            --line_symbols[j].slur_starts;
-            --line_symbols[a].slur_ends;
-            matched = true;
-        }
-        if (!matched)
-            break;
-    }
-    for (int k = 0; k < count; ++k) {
-        if (line_symbols[k].slur_ends > 0)
-            draw_tab_slur_range(previous_opening_bar(k), k, 0);
-        if (line_symbols[k].slur_starts > 0)
-            draw_tab_slur_range(k, next_closing_bar(k), 0);
-    }
-}
+void draw_tab_slurs() { pair_slurs(draw_tab_slur_range); }
 
 void draw_tab_slur_range(int i, int j, int level)
 {
-    if (i == j || !valid(i) || !valid(j) || j < i || hidden_piece(i, j))
-        return;
-    int n = 0;
-    for (int k = i; k <= j; ++k)
-        if (note_or_rest(line_symbols[k]))
-            ++n;
-    draw_tab_slur_between(i, j, n, level);
+    const int n = slur_piece_notes(i, j);
+    if (n >= 0)
+        draw_tab_slur_between(i, j, n, level);
 }
 
 void draw_tab_slur_between(int i, int j, int n, int level)
@@ -207,14 +106,7 @@ void draw_tab_tuplets()
         const SymbolRecord& a = line_symbols[i];
         if (!note_or_rest(a) || a.tuplet_p <= 0)
             continue;
-        const int r = std::max(a.tuplet_r, 1);
-        int j = i, seen = 0;
-        for (int k = i; k < count && seen < r; ++k)
-            if (note_or_rest(line_symbols[k])) {
-                j = k;
-                ++seen;
-            }
-        const SymbolRecord& b = line_symbols[j];
+        const SymbolRecord& b = line_symbols[tuplet_last_symbol(i, a.tuplet_r)];
         if (standard) {
             const float xa = a.x - 2, xb = b.x + 2;
             const float y = -s - 5 - current_format.tabstemheight;

@@ -8,6 +8,7 @@
 #include "notation/engine_flags.h"
 #include "notation/format.h"
 #include "notation/score.h"
+#include "render/geometry.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
 #include "render/tab_counts.h"
@@ -93,17 +94,8 @@ int rhythm_beat(int numerator, int denominator)
 
 int default_tuplet_q(int p)
 {
-    switch (p) {
-    case 2: return 3;
-    case 3: return 2;
-    case 4: return 3;
-    case 6: return 2;
-    case 8: return 3;
-    default: {
-        const int numerator = is_voice_index(current_voice) ? voice_table[current_voice].meter_start.numerator : 0;
-        return numerator % 3 == 0 ? 3 : 2;
-    }
-    }
+    const int numerator = is_voice_index(current_voice) ? voice_table[current_voice].meter_start.numerator : 0;
+    return default_tuplet_q(p, numerator);
 }
 
 int open_rhythm_group(int start, BeamGeometry& group_out)

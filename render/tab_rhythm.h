@@ -13,7 +13,7 @@ int open_rhythm_group(int start, BeamGeometry& group_out);
 void draw_rhythm_group(const BeamGeometry& group, int beat);
 // The beat of a meter: 72 for 3/8 and 6/8, else 48.
 int rhythm_beat(int numerator, int denominator);
-// The q of a tuplet p written without one.
+// The q of a tuplet p written without one, in the current voice's first meter.
 int default_tuplet_q(int p);
 
 void draw_rhythm_stem(float x, float y);

@@ -35,11 +35,9 @@ float head_y(const SymbolRecord& s, int head)
 
 int heads_of(const SymbolRecord& s) { return std::min<int>(s.head_count, static_cast<int>(s.heads.size())); }
 
-// A curve piece that neither starts nor ends on screen is skipped, except while
-// measuring, where every geometry must still be seen.
-bool hidden_piece(int i, int j) { return !measure_only && outside_drawn_range(i) && outside_drawn_range(j); }
-
 }  // namespace
+
+bool curve_piece_hidden(int i, int j) { return !measure_only && outside_drawn_range(i) && outside_drawn_range(j); }
 
 float extreme_in_direction(int d, float a, float b) { return d > 0 ? std::max(a, b) : std::min(a, b); }
 
@@ -120,6 +118,19 @@ void make_slur_curve(float x1, float y1, float x2, float y2, int d, float h, flo
 
 // ---- Tuplets ------------------------------------------------------------------
 
+int tuplet_last_symbol(int i, int r)
+{
+    const int count = line_count();
+    r = std::max(r, 1);
+    int j = i, seen = 0;
+    for (int k = i; k < count && seen < r; ++k)
+        if (note_or_rest(line_symbols[k])) {
+            j = k;
+            ++seen;
+        }
+    return j;
+}
+
 void draw_tuplets()
 {
     const int count = line_count();
@@ -127,13 +138,7 @@ void draw_tuplets()
         SymbolRecord& s = line_symbols[i];
         if (!note_or_rest(s) || s.tuplet_p <= 0)
             continue;
-        const int r = std::max(s.tuplet_r, 1);
-        int j = i, seen = 0;
-        for (int k = i; k < count && seen < r; ++k)
-            if (note_or_rest(line_symbols[k])) {
-                j = k;
-                ++seen;
-            }
+        const int j = tuplet_last_symbol(i, s.tuplet_r);
         const int p = s.tuplet_p;
         s.tuplet_p = 0;
         draw_tuplet_bracket(p, i, j);
@@ -195,7 +200,7 @@ void draw_tuplet_bracket(int p, int i, int j)
 
 // ---- Ties ---------------------------------------------------------------------
 
-void draw_ties()
+void for_each_tie_step(void (*at)(int i, int j, int type))
 {
     std::vector<int> notes;
     for (int i = 0; i < line_count(); ++i)
@@ -203,27 +208,27 @@ void draw_ties()
             notes.push_back(i);
     if (notes.empty())
         return;
-    draw_ties_at(notes.front(), notes.front(), 1);
+    at(notes.front(), notes.front(), 1);
     for (std::size_t k = 0; k + 1 < notes.size(); ++k)
-        draw_ties_at(notes[k], notes[k + 1], 0);
-    draw_ties_at(notes.back(), notes.back(), 2);
+        at(notes[k], notes[k + 1], 0);
+    at(notes.back(), notes.back(), 2);
 }
 
-void draw_ties_at(int i, int j, int type)
+std::vector<TiePair> tie_pairs_at(int i, int j, int type)
 {
-    if (!is_note(i) || !is_note(j) || hidden_piece(i, j))
-        return;
+    std::vector<TiePair> pairs;
+    if (!is_note(i) || !is_note(j))
+        return pairs;
     const SymbolRecord& a = line_symbols[i];
     const SymbolRecord& b = line_symbols[j];
     const int na = heads_of(a), nb = heads_of(b);
-    std::vector<TiePair> pairs;
     if (type == 0) {
         for (int c = 0; c < na; ++c) {
-            if (!a.heads[c].tie)
+            if (a.heads[c].tie <= 0)
                 continue;
             for (int e = 0; e < nb; ++e)
                 if (b.heads[e].pitch == a.heads[c].pitch) {
-                    pairs.push_back({c, e});
+                    pairs.push_back({c, e, a.heads[c].tie});
                     break;
                 }
         }
@@ -236,19 +241,29 @@ void draw_ties_at(int i, int j, int type)
                     if (b.heads[e].slur_end == level)
                         match = e;
                 if (match >= 0)
-                    pairs.push_back({c, match});
+                    pairs.push_back({c, match, 0});
             }
     } else {
         const bool out = type == 2;
         for (int c = 0; c < na; ++c) {
             const NoteHead& h = a.heads[c];
-            if (out ? h.tie != 0 : h.tied_from != 0)
-                pairs.push_back({c, c});
             const int number = out ? h.slur_start : h.slur_end;
             if (number >= 1 && number <= na)
-                pairs.push_back({c, c});
+                pairs.push_back({c, c, 0});
+            if (out ? h.tie > 0 : h.tied_from != 0)
+                pairs.push_back({c, c, out ? h.tie : 0});
         }
     }
+    return pairs;
+}
+
+void draw_ties() { for_each_tie_step(draw_ties_at); }
+
+void draw_ties_at(int i, int j, int type)
+{
+    if (!is_note(i) || !is_note(j) || curve_piece_hidden(i, j))
+        return;
+    const std::vector<TiePair> pairs = tie_pairs_at(i, j, type);
     if (!pairs.empty())
         draw_tie_pairs(i, j, type, pairs.data(), static_cast<int>(pairs.size()));
 }
@@ -306,7 +321,7 @@ void draw_tie_pairs(int i, int j, int type, const TiePair* pairs, int count)
 
 // ---- Slurs --------------------------------------------------------------------
 
-void draw_slurs()
+void pair_slurs(void (*range)(int i, int j, int level))
 {
     const int count = line_count();
     for (int level = 0;; ++level) {
@@ -328,10 +343,10 @@ void draw_slurs()
                 continue;
             const int b = next_closing_bar(j);
             if (b < a) {
-                draw_slur_range(j, b, level);
-                draw_slur_range(previous_opening_bar(a), a, level);
+                range(j, b, level);
+                range(previous_opening_bar(a), a, level);
             } else {
-                draw_slur_range(j, a, level);
+                range(j, a, level);
             }
             --line_symbols[j].slur_starts;
             --line_symbols[a].slur_ends;
@@ -342,21 +357,30 @@ void draw_slurs()
     }
     for (int k = 0; k < count; ++k) {
         if (line_symbols[k].slur_ends > 0)
-            draw_slur_range(previous_opening_bar(k), k, 0);
+            range(previous_opening_bar(k), k, 0);
         if (line_symbols[k].slur_starts > 0)
-            draw_slur_range(k, next_closing_bar(k), 0);
+            range(k, next_closing_bar(k), 0);
     }
 }
 
-void draw_slur_range(int i, int j, int level)
+int slur_piece_notes(int i, int j)
 {
-    if (i == j || !valid(i) || !valid(j) || j < i || hidden_piece(i, j))
-        return;
+    if (i == j || !valid(i) || !valid(j) || j < i || curve_piece_hidden(i, j))
+        return -1;
     int n = 0;
     for (int k = i; k <= j; ++k)
         if (note_or_rest(line_symbols[k]))
             ++n;
-    draw_slur_between(i, j, n, level);
+    return n;
+}
+
+void draw_slurs() { pair_slurs(draw_slur_range); }
+
+void draw_slur_range(int i, int j, int level)
+{
+    const int n = slur_piece_notes(i, j);
+    if (n >= 0)
+        draw_slur_between(i, j, n, level);
 }
 
 void draw_slur_between(int i, int j, int n, int level)

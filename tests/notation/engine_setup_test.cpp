@@ -100,42 +100,11 @@ TEST(EngineSetup, ResetEngine) {
 }
 
 // Output that records translations, for the vertical skip.
-class Translations : public TextOutput {
+class Translations : public SilentTextOutput {
 public:
     float dy = 0;
     int calls = 0;
-    float text_extent(std::string_view) override { return 0; }
-    float zoom() const override { return 1; }
-    float scale_x() const override { return 1; }
-    float font_size() const override { return 1; }
-    void setfont_spec(const FontSpec&) override {}
-    void select_text_font(float, int) override {}
-    void gsave() override {}
-    void grestore() override {}
     void translate(float, float y) override { dy += y; ++calls; }
-    void scale(float, float) override {}
-    void moveto(float, float) override {}
-    void rmoveto(float, float) override {}
-    void lineto(float, float) override {}
-    void curveto(float, float, float, float, float, float) override {}
-    void newpath() override {}
-    void fill() override {}
-    void fill_circle(float) override {}
-    float current_x() const override { return 0; }
-    float current_y() const override { return 0; }
-    void rshow(std::string_view) override {}
-    void cshow(std::string_view) override {}
-    void lshow(std::string_view) override {}
-    void set_glyph_anchor(float, float) override {}
-    void draw_head_filled(float, float) override {}
-    void draw_head_open(float, float) override {}
-    void draw_head_whole(float, float) override {}
-    void draw_dot(float, float, float) override {}
-    void draw_dot_at(float, float) override {}
-    void draw_stem_up(float, float, float) override {}
-    void draw_flags_up(int, float, float, float) override {}
-    void draw_jianpu_key(float, float, const SymbolRecord&, float& w) override { w = 0; }
-    void draw_jianpu_timesig(float, const SymbolRecord&) override {}
 };
 
 TEST(OutputChannel, VerticalSkip) {

@@ -383,7 +383,7 @@ TEST(Tempo, FieldForms) {
         {"C/0=100", 100, 1, 4, "", true},   // reported, no division by zero
         {"C/0=", 61, 3, 16, "", true},      // reported, then ignored: no "=" and digit
         {"1/2000=10", 120, 1, 4, "", true}, // would make the tick divisor zero
-        {"1/0=80", 80, 1, 4, "", false},
+        {"1/0=80", 80, 1, 4, "", true},     // reported, the default unit stands in
         {"Adagio", 61, 3, 16, "", false},
         {"", 61, 3, 16, "", false},
     };

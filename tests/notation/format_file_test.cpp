@@ -262,3 +262,35 @@ TEST_F(FormatFileTest, PrintFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scale or font size of zero or below would reach divisions in the layout;
+// format lines keep the old value and say so.
+TEST_F(FormatFileTest, ZeroOrNegativeScaleAndFontSizesKeepTheOldValue) {
+    for (const char* line : {"scale 0", "scale -2"}) {
+        SCOPED_TRACE(line);
+        fmt.scale = 0.7f;
+        console.clear();
+        interpret_format_line(line, fmt);
+        EXPECT_FLOAT_EQ(fmt.scale, 0.7f);
+        EXPECT_NE(console.text().find("scale must be above 0"), std::string::npos);
+    }
+    interpret_format_line("scale 0.9", fmt);
+    EXPECT_FLOAT_EQ(fmt.scale, 0.9f);
+
+    for (const char* line : {"titlefont Arial 0", "vocalfont Arial -3"}) {
+        SCOPED_TRACE(line);
+        fmt.titlefont.size = 20.0f;
+        fmt.vocalfont.size = 13.0f;
+        console.clear();
+        interpret_format_line(line, fmt);
+        EXPECT_FLOAT_EQ(fmt.titlefont.size, 20.0f);
+        EXPECT_FLOAT_EQ(fmt.vocalfont.size, 13.0f);
+        EXPECT_NE(console.text().find("font size must be above 0"), std::string::npos);
+    }
+    interpret_format_line("titlefont Arial 18", fmt);
+    EXPECT_FLOAT_EQ(fmt.titlefont.size, 18.0f);
+}
+
+}  // namespace

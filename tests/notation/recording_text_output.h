@@ -3,6 +3,7 @@
 // lifetime of the object. Text extents are a fixed number of pixels per byte.
 #include "notation/format.h"
 #include "notation/text_output.h"
+#include "platform/console.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -110,14 +111,7 @@ private:
     {
         va_list args;
         va_start(args, format);
-        va_list copy;
-        va_copy(copy, args);
-        const int n = std::vsnprintf(nullptr, 0, format, copy);
-        va_end(copy);
-        std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-        if (n > 0)
-            std::vsnprintf(text.data(), text.size() + 1, format, args);
+        calls.push_back(lorv::format_text(format, args));
         va_end(args);
-        calls.push_back(std::move(text));
     }
 };

@@ -76,3 +76,21 @@ TEST(Gbk, CopiesIntoFixedFields)
     gbk_copy(field, 0, "abc");
     EXPECT_EQ(field[0], 'z');
 }
+
+TEST(Gbk, FindsOnlyAtCharacterBoundaries)
+{
+    struct Case { const char* text; const char* needle; std::size_t from, expected; };
+    const Case cases[] = {
+        {"ab\\\\c", "\\\\", 0, 2},
+        {"\xD5\x5C\x5CI", "\\\\", 0, std::string_view::npos},   // trail byte 5C is no backslash
+        {"\xD5\x5C\\\\", "\\\\", 0, 2},
+        {"\xD5\x5C\\\\", "\\\\", 1, 2},                    // from inside a character
+        {"x\\\\y\\\\", "\\\\", 2, 4},
+        {"abc", "", 0, std::string_view::npos},
+        {"\xB0", "\\", 0, std::string_view::npos},              // lone lead byte at the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(lorv::gbk_find(c.text, c.needle, c.from), c.expected);
+    }
+}

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "render/jianpu_prepare.h"
-#include "render/page_images.h"
+#include "page_pixels.h"
 #include "score_run.h"
 
 namespace {
@@ -32,7 +32,6 @@ protected:
         return p.empty() ? QImage() : p[0];
     }
 
-    static bool ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
     // Ink that belongs to a stroke or a glyph: the page emblem's pattern is
     // made of isolated pixels.
     static bool solid_ink(const QImage& image, int x, int y)

@@ -7,56 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "notation/engine_flags.h"
-#include "notation/engine_setup.h"
-#include "notation/format.h"
 #include "notation/score.h"
-#include "notation/script_reader.h"
-#include "notation/user_decorations.h"
 #include "platform/device_context_recording.h"
-#include "render/graphics.h"
+#include "recorded_line_fixture.h"
 #include "render/text_output_bridge.h"
-#include "render/staff_draw.h"
-#include "render/ties_slurs.h"
 
-class MarksTest : public ::testing::Test {
+class MarksTest : public RecordedLineTest {
 protected:
     void SetUp() override
     {
-        alloc_engine_tables();
-        reset_symbol_template();
-        set_standard_format(current_format);
-        measure_only = 0;
-        output_mode = 2;
-        table_metrics = 0;
-        bagpipe_key = 0;
-        user_decoration_count = 0;
-        current_voice = 0;
-        voice_count = 1;
-        voice_table[0] = VoiceRecord{};
+        RecordedLineTest::SetUp();
         register_graphics_text_output();
-        ps_init();
-        graphics.dc = &rec;
-        graphics.zoom = 100;
-        graphics.flip_y = 0;
-        ps_reset_gdi_objects();
-        line_symbols.clear();
-        draw_first = 0;
-        draw_last = -1;
-        ending_count = 0;
-        first_ending_bars = 0;
     }
     void TearDown() override
     {
-        ps_unselect_gdi_objects();
-        graphics.dc = nullptr;
-        ps_reset_gdi_objects();
-        line_symbols.clear();
-        measure_only = 0;
-        output_mode = 0;
         bagpipe_key = 0;
-        voice_count = 0;
-        free_engine_tables();
+        RecordedLineTest::TearDown();
     }
 
     static float head_y(int pitch) { return 3.0f * pitch - 54; }
@@ -244,6 +210,4 @@ protected:
     }
 
     std::vector<lorv::RecordedCall> texts() const { return rec.calls_named("TextOut"); }
-
-    lorv::RecordingDeviceContext rec;
 };

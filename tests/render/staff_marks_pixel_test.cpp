@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render/page_images.h"
+#include "page_pixels.h"
 #include "score_run.h"
 
 namespace {
@@ -15,35 +15,11 @@ protected:
     QImage page(const std::string& music)
     {
         run("X:1\nT:Marks\nM:4/4\nL:1/8\nK:C\n" + music);
-        const std::vector<QImage> pages = render_page_images(zoom);
-        EXPECT_FALSE(pages.empty());
-        return pages.empty() ? QImage() : pages[0].convertToFormat(QImage::Format_RGB32);
+        return first_page_image(zoom);
     }
 
-    static bool ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
-
-    // The rows of the first staff's five lines, top to bottom: the first five
-    // long rows at equal distances (a bracket line above is long too).
-    static std::vector<int> staff_rows(const QImage& image)
-    {
-        std::vector<int> rows;
-        for (int y = 0; y < image.height(); ++y) {
-            int dark = 0;
-            for (int x = 0; x < image.width(); ++x)
-                dark += ink(image, x, y);
-            if (dark > image.width() * 2 / 5 && (rows.empty() || y > rows.back() + 1))
-                rows.push_back(y);
-        }
-        for (std::size_t i = 0; i + 4 < rows.size(); ++i) {
-            const int gap = rows[i + 1] - rows[i];
-            bool equal = gap > 2;
-            for (std::size_t k = i + 1; k < i + 4; ++k)
-                equal = equal && std::abs(rows[k + 1] - rows[k] - gap) <= 1;
-            if (equal)
-                return std::vector<int>(rows.begin() + i, rows.begin() + i + 5);
-        }
-        return {};
-    }
+    // The rows of the first staff's five lines, top to bottom.
+    static std::vector<int> staff_rows(const QImage& image) { return line_rows(image, 5); }
 
     static int longest_run(const QImage& image, int y)
     {

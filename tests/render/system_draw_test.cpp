@@ -91,6 +91,18 @@ TEST_F(SystemDraw, BracesAndBracketsAreDrawnForTwoShownStaves)
     EXPECT_EQ(two_brace.calls_named("FillPath").size(), two_plain.calls_named("FillPath").size());
 }
 
+TEST_F(SystemDraw, VoiceNameTrailByteIsNoLineBreak)
+{
+    // The second byte of the GBK character D5 5C followed by "\I" looks like "\\".
+    DrawingProbe probe;
+    measure_only = 0;
+    ps_setfont_spec(current_format.voicefont);
+    draw_voice_name("\xD5\x5C\x5CI", 100, -200, 0, 1);
+    const auto texts = probe.dc.calls_named("TextOut");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "\xD5\x5C\x5CI");
+}
+
 TEST_F(SystemDraw, VoiceNameBreaksIntoCentredLines)
 {
     DrawingProbe probe;

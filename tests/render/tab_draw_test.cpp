@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "drawing_probe.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
 #include "notation/score.h"
@@ -20,44 +19,29 @@
 #include "render/tab_curves.h"
 #include "render/tab_draw.h"
 #include "render/ties_slurs.h"
+#include "tab_fixture.h"
 
 namespace {
 
-class TabDraw : public ::testing::Test {
+class TabDraw : public TabLineTest {
 protected:
     void SetUp() override
     {
-        alloc_engine_tables();
-        reset_symbol_template();
-        set_standard_format(current_format);
-        voice_count = 1;
+        TabLineTest::SetUp();
         VoiceRecord& v = voice_table[0];
-        v.style = STYLE_TAB;
-        v.key.clef_type = TAB_STANDARD;
         v.show_gchords = 1;
         v.show_fingers = 1;
         v.selected = 1;
-        v.meter.numerator = v.meter_start.numerator = 4;
-        v.meter.denominator = v.meter_start.denominator = 4;
-        current_voice = 0;
-        first_selected_voice = -1;
-        measure_only = 0;
         table_metrics = 0;
-        output_mode = 2;
         ending_count = 0;
         diapason_warned = 0;
-        line_symbols.clear();
-        s = current_format.tabstringsep;
-        stem = current_format.tabstemheight;
         console.clear();
     }
     void TearDown() override
     {
         set_tab_chord_diagram(nullptr);
-        line_symbols.clear();
         first_selected_voice = -1;
-        output_mode = 0;
-        free_engine_tables();
+        TabLineTest::TearDown();
     }
 
     void style(int clef) { voice_table[0].key.clef_type = clef; }
@@ -139,9 +123,7 @@ protected:
     }
     bool reported(const std::string& t) const { return console.text().find(t) != std::string::npos; }
 
-    DrawingProbe probe;
     lorv::ConsoleCapture console;
-    float s = 9, stem = 4;
     float bottom = 0;
 };
 

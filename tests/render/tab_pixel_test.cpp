@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "render/page_images.h"
+#include "page_pixels.h"
 #include "render/tab_draw.h"
 #include "score_run.h"
 
@@ -24,9 +24,7 @@ protected:
     QImage page(const std::string& text)
     {
         run(text);
-        const std::vector<QImage> pages = render_page_images(zoom);
-        EXPECT_FALSE(pages.empty());
-        return pages.empty() ? QImage() : pages[0].convertToFormat(QImage::Format_RGB32);
+        return first_page_image(zoom);
     }
 
     static std::string fixture(const char* name)
@@ -37,30 +35,8 @@ protected:
         return bytes.str();
     }
 
-    static bool ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
-
-    // The rows of the first system's six lines: the first six long rows at
-    // equal distances.
-    static std::vector<int> tab_rows(const QImage& image)
-    {
-        std::vector<int> rows;
-        for (int y = 0; y < image.height(); ++y) {
-            int dark = 0;
-            for (int x = 0; x < image.width(); ++x)
-                dark += ink(image, x, y);
-            if (dark > image.width() * 2 / 5 && (rows.empty() || y > rows.back() + 1))
-                rows.push_back(y);
-        }
-        for (std::size_t i = 0; i + 5 < rows.size(); ++i) {
-            const int gap = rows[i + 1] - rows[i];
-            bool equal = gap > 2;
-            for (std::size_t k = i + 1; k < i + 5; ++k)
-                equal = equal && std::abs(rows[k + 1] - rows[k] - gap) <= 1;
-            if (equal)
-                return std::vector<int>(rows.begin() + i, rows.begin() + i + 6);
-        }
-        return {};
-    }
+    // The rows of the first system's six lines, top to bottom.
+    static std::vector<int> tab_rows(const QImage& image) { return line_rows(image, 6); }
 
     static int ink_in(const QImage& image, int y1, int y2)
     {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "drawing_probe.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
 #include "notation/score.h"
@@ -15,38 +14,18 @@
 #include "render/staff_draw.h"
 #include "render/tab_draw.h"
 #include "render/tab_rhythm.h"
+#include "tab_fixture.h"
 
 namespace {
 
-class TabRhythm : public ::testing::Test {
+class TabRhythm : public TabLineTest {
 protected:
     void SetUp() override
     {
-        alloc_engine_tables();
-        reset_symbol_template();
-        set_standard_format(current_format);
-        voice_count = 1;
-        VoiceRecord& v = voice_table[0];
-        v.style = STYLE_TAB;
-        v.key.clef_type = TAB_STANDARD;
-        v.meter_start.numerator = v.meter.numerator = 4;
-        v.meter_start.denominator = v.meter.denominator = 4;
-        current_voice = 0;
-        first_selected_voice = -1;
-        measure_only = 0;
-        output_mode = 2;
-        line_symbols.clear();
+        TabLineTest::SetUp();
         draw_first = 0;
         draw_last = 1000;
-        s = current_format.tabstringsep;
-        stem = current_format.tabstemheight;
         advance = current_format.tabbeamthickness + current_format.tabbeamspace;
-    }
-    void TearDown() override
-    {
-        line_symbols.clear();
-        output_mode = 0;
-        free_engine_tables();
     }
 
     SymbolRecord& note(float x, int length, int string = 2, int fret = 1)
@@ -100,8 +79,7 @@ protected:
         return n;
     }
 
-    DrawingProbe probe;
-    float s = 9, stem = 4, advance = 6;
+    float advance = 6;
 };
 
 TEST_F(TabRhythm, SixEighthsIn68AreTwoGroupsOfThree)

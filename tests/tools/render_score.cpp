@@ -1,38 +1,52 @@
-// render_score SCRIPT OUT_PREFIX [--continuous] [--factor N] [--pdf]
+// render_score SCRIPT OUT_PREFIX [--continuous] [--factor N] [--zoom Z] [--pdf]
+//              [--all-jianpu] [--crop X Y W H]
 //
-// Runs the engine over a script file and draws it as the page view does
-// (OUT_PREFIX-1.png, OUT_PREFIX-2.png, ...), or as the screen editor's
-// continuous line (OUT_PREFIX-1.png) with --continuous. --factor sets the
-// pixels per point (default 2); --pdf also prints the pages to OUT_PREFIX.pdf
-// through the printer target. Prints the page count.
+// Runs the engine over a script file as the views do (hooks registered, the
+// chord dictionary filled, the jianpu voices split into beats) and draws it as
+// the page view does (OUT_PREFIX-1.png, OUT_PREFIX-2.png, ...), or as the
+// screen editor's continuous line (OUT_PREFIX-1.png) with --continuous.
+//   --factor N     supersampling factor 2, 4 or 8 (grey levels); 1 or absent
+//                  draws directly, in colour
+//   --zoom Z       pixels per point, 0.25 to 16 (default 2)
+//   --pdf          also prints the pages to OUT_PREFIX.pdf through the printer target
+//   --all-jianpu   shows every staff voice of the script as a jianpu voice
+//   --crop X Y W H cuts every picture to that pixel rectangle
+// Prints the page count.
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QRect>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "chords/chord_hooks.h"
+#include "editing/engine_startup.h"
 #include "notation/diagnostics.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
+#include "notation/score.h"
 #include "notation/script_reader.h"
 #include "platform/device_context_painter.h"
 #include "platform/numbers.h"
 #include "platform/text_buffer.h"
 #include "render/graphics.h"
-#include "render/output.h"
+#include "render/jianpu_prepare.h"
 #include "render/page_images.h"
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: render_score SCRIPT OUT_PREFIX [--continuous] [--factor N] [--pdf]\n");
+    std::fprintf(stderr, "usage: render_score SCRIPT OUT_PREFIX [--continuous] [--factor N] [--zoom Z] [--pdf]"
+                         " [--all-jianpu] [--crop X Y W H]\n");
     return 2;
 }
 
@@ -67,6 +81,85 @@ bool print_pdf(const std::string& name)
     return true;
 }
 
+// The whole argument as a number; nothing when anything else follows it.
+std::optional<int> whole_int(std::string_view text)
+{
+    const lorv::ParsedInt n = lorv::parse_int_prefix(text);
+    if (n.used == 0 || n.used != text.size())
+        return std::nullopt;
+    return n.value;
+}
+
+std::optional<double> whole_double(std::string_view text)
+{
+    const lorv::ParsedDouble n = lorv::parse_double_prefix(text);
+    if (n.used == 0 || n.used != text.size())
+        return std::nullopt;
+    return n.value;
+}
+
+struct Options {
+    std::string script, prefix;
+    bool continuous = false, pdf = false, all_jianpu = false;
+    int factor = 1;
+    float zoom = 2;
+    QRect crop;
+};
+
+// 0 when the command line is good, else the exit code (after the message).
+int parse_options(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--continuous") {
+            o.continuous = true;
+        } else if (arg == "--pdf") {
+            o.pdf = true;
+        } else if (arg == "--all-jianpu") {
+            o.all_jianpu = true;
+        } else if (arg == "--factor") {
+            const auto n = has_value ? whole_int(argv[++i]) : std::nullopt;
+            if (!n || (*n != 1 && *n != 2 && *n != 4 && *n != 8)) {
+                std::fprintf(stderr, "render_score: --factor needs 1, 2, 4 or 8\n");
+                return 2;
+            }
+            o.factor = *n;
+        } else if (arg == "--zoom") {
+            const auto z = has_value ? whole_double(argv[++i]) : std::nullopt;
+            if (!z || *z < 0.25 || *z > 16) {
+                std::fprintf(stderr, "render_score: --zoom needs a number from 0.25 to 16\n");
+                return 2;
+            }
+            o.zoom = static_cast<float>(*z);
+        } else if (arg == "--crop") {
+            int v[4] = {0, 0, 0, 0};
+            bool good = i + 4 < argc;
+            for (int k = 0; good && k < 4; ++k) {
+                const auto n = whole_int(argv[++i]);
+                good = n.has_value() && *n >= 0;
+                v[k] = n.value_or(0);
+            }
+            if (!good || v[2] <= 0 || v[3] <= 0) {
+                std::fprintf(stderr, "render_score: --crop needs X Y W H, whole pixels, W and H above 0\n");
+                return 2;
+            }
+            o.crop = QRect(v[0], v[1], v[2], v[3]);
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage();
+        } else if (o.script.empty()) {
+            o.script = arg;
+        } else if (o.prefix.empty()) {
+            o.prefix = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (o.script.empty() || o.prefix.empty())
+        return usage();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -75,51 +168,25 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    std::string script, prefix;
-    bool continuous = false, pdf = false;
-    float factor = 2;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--continuous") {
-            continuous = true;
-        } else if (arg == "--pdf") {
-            pdf = true;
-        } else if (arg == "--factor") {
-            const auto z = i + 1 < argc ? lorv::scan_double(argv[++i]) : std::nullopt;
-            if (!z || *z < 0.25 || *z > 16) {
-                std::fprintf(stderr, "render_score: --factor needs a number from 0.25 to 16\n");
-                return 2;
-            }
-            factor = static_cast<float>(*z);
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usage();
-        } else if (script.empty()) {
-            script = arg;
-        } else if (prefix.empty()) {
-            prefix = arg;
-        } else {
-            return usage();
-        }
-    }
-    if (script.empty() || prefix.empty())
-        return usage();
+    Options o;
+    if (const int bad = parse_options(argc, argv, o))
+        return bad;
 
     std::error_code error;
     std::ifstream in;
-    if (std::filesystem::is_regular_file(script, error))
-        in.open(script, std::ios::binary);
+    if (std::filesystem::is_regular_file(o.script, error))
+        in.open(o.script, std::ios::binary);
     std::stringstream bytes;
     if (in)
         bytes << in.rdbuf();
     if (!in.is_open() || in.bad()) {
-        std::fprintf(stderr, "render_score: cannot read %s\n", script.c_str());
+        std::fprintf(stderr, "render_score: cannot read %s\n", o.script.c_str());
         return 1;
     }
 
+    start_engine();
     select_format_preset();
-    register_output_hooks();
-    register_chord_hooks();
-    if (continuous) {
+    if (o.continuous) {
         // The screen editor runs the engine as one line.
         saved_format.continueall = 1;
         saved_format.barsperstaff = 0;
@@ -134,25 +201,39 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "render_score: %s\n", e.what());
         return 1;
     }
+    if (o.all_jianpu)
+        for (int v = 0; v < voice_count && v < voice_capacity; ++v)
+            if (voice_table[v].style == STYLE_STAFF)
+                voice_table[v].style = STYLE_JIANPU;
+    split_jianpu_beats();
+    // The views lay out with the device's text widths, not the run's table.
     measure_only = 0;
     table_metrics = 0;
     ps_init();
 
-    int pages = 0;
-    if (continuous) {
-        if (!save(render_continuous_image(factor), prefix + "-1.png"))
-            return 1;
-        pages = 1;
-    } else {
-        const std::vector<QImage> images = render_page_images(factor);
-        for (std::size_t p = 0; p < images.size(); ++p)
-            if (!save(images[p], prefix + "-" + std::to_string(p + 1) + ".png"))
+    std::vector<QImage> images;
+    if (o.continuous)
+        images.push_back(render_continuous_image(o.zoom, 30000, o.factor));
+    else
+        images = render_page_images(o.zoom, o.factor);
+    for (std::size_t p = 0; p < images.size(); ++p) {
+        QImage image = images[p];
+        if (o.crop.isValid()) {
+            const QRect part = o.crop.intersected(image.rect());
+            if (part.isEmpty()) {
+                std::fprintf(stderr, "render_score: the crop lies outside picture %zu (%d x %d)\n", p + 1,
+                             image.width(), image.height());
                 return 1;
-        pages = static_cast<int>(images.size());
-        if (pdf && !print_pdf(prefix + ".pdf"))
+            }
+            image = image.copy(part);
+        }
+        if (!save(image, o.prefix + "-" + std::to_string(p + 1) + ".png"))
             return 1;
     }
+    if (!o.continuous && o.pdf && !print_pdf(o.prefix + ".pdf"))
+        return 1;
     ParseSourceBuffer = nullptr;
+    const int pages = static_cast<int>(images.size());
     std::printf("%d page%s\n", pages, pages == 1 ? "" : "s");
     return 0;
 }
