@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "chords/chord_hooks.h"
+#include "editing/engine_startup.h"
 #include "notation/diagnostics.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"
@@ -44,8 +44,7 @@ inline void set_up_engine()
     ::setenv("LORV_HOME", home.string().c_str(), 1);
     lorv::reset_program_folder();
     select_format_preset();
-    register_output_hooks();
-    register_chord_hooks();
+    start_engine();
 }
 
 inline void remove_engine_folder()

@@ -66,7 +66,7 @@ bool is_opening_mark(int index);
 // punctuation. All punctuation (or empty) gives start = text size, length 0.
 void find_text_core(std::string_view text, int& start, int& length);
 
-// The text font at the spec's size and box flag (not its face), unless measuring.
+// The text font at the FontSpec's size and box flag (not its face), unless measuring.
 void select_vocal_font(const FontSpec& spec);
 
 // Lines of a "begintext" block and the texts of the text-block symbols made.
