@@ -387,6 +387,18 @@ TEST_F(MusicLineTest, SignsNeverActOnAnotherVoicesNotes) {
     EXPECT_EQ(syms(1)[1].length, 36);
 }
 
+TEST_F(MusicLineTest, BrokenRhythmRightAfterAVoiceSwitchActsOnNothing) {
+    line("cd[V:2] <e[V:1]f");
+    EXPECT_TRUE(reported(console, "No note before < sign")) << console.text();
+    ASSERT_EQ(count(0), 3);
+    for (const SymbolRecord& s : syms(0)) {
+        EXPECT_EQ(s.length, 24);
+        EXPECT_EQ(s.heads[0].length, 24);
+    }
+    ASSERT_EQ(count(1), 1);
+    EXPECT_EQ(syms(1)[0].length, 24);   // no carry reaches the next note either
+}
+
 TEST_F(MusicLineTest, BeamsEndAtAVoiceSwitch) {
     line("cd[V:2] ef");
     ASSERT_EQ(count(0), 2);

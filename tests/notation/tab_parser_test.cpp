@@ -190,6 +190,26 @@ TEST_F(TabParserTest, ListsAreCapped)
     EXPECT_EQ(syntax_error_count, 0) << console.text();
 }
 
+TEST_F(TabParserTest, OnlyTheFirstTenTiedHeadsOfAChordAreTiedInto)
+{
+    // Ties pair heads by string. Twelve tied heads: the ten kept are on strings
+    // a to e, so the ties of the last two (strings f and g) go nowhere.
+    tab("[a0-b0-c0-d0-e0-a1-b1-c1-d1-e1-f0-g0-]");
+    ASSERT_EQ(count(), 1);
+    ASSERT_EQ(syms()[0].head_count, 12);
+    for (int h = 0; h < 12; ++h)
+        EXPECT_EQ(syms()[0].heads[h].tie, TIE_PLAIN) << h;   // every head shows its tie
+    EXPECT_EQ(pending_ties.count, parser_tie_limit);
+    tab("[f0g0a0e2]");
+    ASSERT_EQ(count(), 2);
+    ASSERT_EQ(syms()[1].head_count, 4);
+    EXPECT_EQ(syms()[1].heads[0].tied_from, 0);
+    EXPECT_EQ(syms()[1].heads[1].tied_from, 0);
+    EXPECT_EQ(syms()[1].heads[2].tied_from, 1);
+    EXPECT_EQ(syms()[1].heads[3].tied_from, 1);
+    EXPECT_EQ(syntax_error_count, 0) << console.text();
+}
+
 TEST_F(TabParserTest, FingerTextIsCutAtFiftyAndStoredInTwenty)
 {
     const std::string sixty(60, 'f');

@@ -192,6 +192,31 @@ TEST_F(JianpuDraw, ChordTextLinesStandOnTheGchordBase)
     EXPECT_NEAR((y_c - y_am) / 100.0f, current_format.gchordfont.size, 0.02f);
 }
 
+TEST_F(JianpuDraw, ChordTextSplitsAfterASignByte)
+{
+    // 0x81 is a sharp sign standing alone: it does not swallow the backslash after it.
+    SymbolRecord n = make_note({16}, 48);
+    std::strcpy(n.text, "F\x81\\nC");
+    put(n, 40);
+    draw_line();
+    const auto out = rec.calls_named("TextOut");
+    int y_f = 0, y_c = 0;
+    bool seen_f = false, seen_c = false;
+    for (const auto& c : out) {
+        EXPECT_EQ(c.text.find('\\'), std::string::npos) << c.text;
+        EXPECT_EQ(c.text.find('\x81'), std::string::npos) << c.text;
+        if (c.text == "F") {
+            y_f = c.args[1];
+            seen_f = true;
+        } else if (c.text == "C") {
+            y_c = c.args[1];
+            seen_c = true;
+        }
+    }
+    ASSERT_TRUE(seen_f && seen_c);
+    EXPECT_NEAR((y_f - y_c) / 100.0f, current_format.gchordfont.size, 0.02f);
+}
+
 TEST_F(JianpuDraw, KeyChangeDrawsOnlyTheLastSignatureEvenAtTheLineEnd)
 {
     SymbolRecord naturals = symbol_template;

@@ -181,6 +181,33 @@ TEST_F(TiesSlurs, SlurAcrossTheSecondEndingBarIsDrawnInTwoPieces)
     EXPECT_EQ(line_symbols[5].slur_ends, 0);
 }
 
+TEST_F(TiesSlurs, SlurAcrossAPlainRepeatBarSplitsButNotAcrossASingleBar)
+{
+    for (const int kind : {BAR_RIGHT_REPEAT, BAR_SINGLE}) {
+        SCOPED_TRACE(kind);
+        line_symbols.clear();
+        rec.clear();
+        note(20, 22, 48, -1).slur_starts = 1;
+        bar(60, kind, 0);
+        note(100, 22, 48, -1).slur_ends = 1;
+        draw_all();
+        draw_slurs();
+        const std::vector<Outline> c = crescents();
+        if (kind == BAR_SINGLE) {
+            ASSERT_EQ(c.size(), 1u);
+            EXPECT_LT(c[0].xs[0], 60);
+            EXPECT_GT(c[0].xs[3], 90);
+            continue;
+        }
+        ASSERT_EQ(c.size(), 2u);
+        EXPECT_LT(c[0].xs[3], 60);   // to the repeat bar
+        EXPECT_GT(c[0].xs[3], 50);
+        EXPECT_GT(c[1].xs[0], 60);   // from its right side
+        EXPECT_LT(c[1].xs[0], 70);
+        EXPECT_GT(c[1].xs[3], 90);
+    }
+}
+
 TEST_F(TiesSlurs, SecondSlurFromOneNoteIsLiftedALevel)
 {
     note(0, 22, 48, -1).slur_starts = 2;
