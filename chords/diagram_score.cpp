@@ -9,6 +9,7 @@
 #include "render/tab_curves.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,7 +21,11 @@ namespace {
 
 constexpr int max_rows = 24;   // guards the grid loop against a corrupt shape
 
-int to_int(float v) { return static_cast<int>(v); }
+// Device coordinates truncated towards zero; sizes from an extreme format stay
+// within what an int and the device can hold.
+constexpr float device_limit = 1.0e8f;
+constexpr int largest_font_height = 4096;   // pixels; a larger font draws nothing useful
+int to_int(float v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -device_limit, device_limit)); }
 
 bool is_root(char c) { return c >= 'A' && c <= 'G'; }
 bool is_accidental(char c) { return c == 'b' || c == '#'; }
@@ -60,7 +65,7 @@ lorv::FontRef chord_font(float height, bool numbers)
     const FontSpec& spec = current_format.gchordfont;
     lorv::FontRequest request;
     request.face = std::string(spec.face, strnlen(spec.face, sizeof spec.face));
-    request.height = to_int(height);
+    request.height = std::clamp(to_int(height), -largest_font_height, largest_font_height);
     request.weight = numbers ? 400 : spec.weight;
     request.italic = numbers ? true : spec.italic != 0;
     request.underline = numbers ? false : spec.underline != 0;

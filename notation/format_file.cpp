@@ -2,13 +2,16 @@
 // the keyword's kind into the field of the same name.
 #include "notation/format_file.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 
 #include "notation/diagnostics.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
+#include "notation/input_limits.h"
 #include "notation/output_channel.h"
 #include "platform/console.h"
 #include "platform/gbk.h"
@@ -86,18 +89,56 @@ const Keyword* find_keyword(std::string_view name) {
 
 // A number word of a font line: "*" or a word without a number keeps the field.
 template <typename T>
-void font_field(std::string_view word, T& field) {
+void font_field(std::string_view word, T& field, T lo, T hi, std::string_view what) {
     if (word.empty() || word == "*") return;
     if constexpr (std::is_same_v<T, float>) {
-        if (auto v = lorv::scan_double(word)) field = static_cast<float>(*v);
+        if (auto v = lorv::scan_double(word)) field = keep_in_range(*v, lo, hi, what);
     } else {
-        if (auto v = lorv::scan_int(word)) field = *v;
+        if (auto v = lorv::scan_int(word)) field = keep_in_range(*v, lo, hi, what);
     }
+}
+
+bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names)
+        if (name == n) return true;
+    return false;
+}
+
+struct Range {
+    float lo, hi;
+};
+
+// What each length may be: a page from one inch to the largest paper, margins
+// within it, the small drawing sizes of tablature, chord grids and jianpu
+// within a font's size, every other distance within the largest length.
+Range length_range(std::string_view name) {
+    if (is_one_of(name, {"pagewidth", "pageheight"})) return {smallest_page_size, largest_page_size};
+    if (name == "staffwidth") return {1.0f, largest_page_size};
+    if (is_one_of(name, {"topmargin", "botmargin", "leftmargin"})) return {0.0f, largest_page_size / 2};
+    if (name.substr(0, 3) == "tab" || name.substr(0, 2) == "jp" || name.substr(0, 9) == "chordgrid" ||
+        name.substr(0, 10) == "staffwedge" || is_one_of(name, {"vocalsep", "gchordspace"}))
+        return {-largest_font_size, largest_font_size};
+    return {-largest_length, largest_length};
+}
+
+Range factor_range(std::string_view name) {
+    if (name == "scale") return {smallest_scale, largest_scale};
+    if (name == "maxshrink") return {0.0f, 1.0f};
+    if (name.substr(0, 10) == "strictness") return {-10.0f, 10.0f};
+    return {0.0f, largest_factor};
+}
+
+Range integer_range(std::string_view name) {
+    if (name == "barnumberfirst") return {-largest_count, largest_count};
+    return {-1, largest_count};
 }
 
 }  // namespace
 
-bool parse_unit_length(std::string_view value, float& out) {
+namespace {
+
+// A number with its unit, in points, as read.
+bool read_unit_length(std::string_view value, double& out) {
     lorv::ParsedDouble number = lorv::parse_double_prefix(value);
     if (number.used == 0) return false;
     std::size_t pos = number.used;
@@ -108,7 +149,17 @@ bool parse_unit_length(std::string_view value, float& out) {
     else if (unit == "mm") factor = 2.835;
     else if (unit == "in") factor = 72.0;
     else return false;
-    out = static_cast<float>(number.value * factor);
+    out = number.value * factor;
+    return true;
+}
+
+}  // namespace
+
+bool parse_unit_length(std::string_view value, float& out) {
+    double length = 0;
+    if (!read_unit_length(value, length)) return false;
+    // The number readers saturate at the largest double; no float holds that.
+    out = keep_in_range(length, -largest_length, largest_length, "length");
     return true;
 }
 
@@ -125,7 +176,8 @@ bool parse_float_at(std::string_view line, std::size_t position, float& out) {
     if (position > line.size()) return false;
     auto v = lorv::scan_double(line.substr(position));
     if (!v) return false;
-    out = static_cast<float>(*v);
+    // Beyond a float's range the reading saturates rather than overflow.
+    out = static_cast<float>(std::clamp(*v, -3.0e38, 3.0e38));
     return true;
 }
 
@@ -158,13 +210,18 @@ bool parse_font_spec(std::string_view line, std::size_t position, FontSpec& spec
     std::string_view words[6];
     for (auto& w : words) w = next_word(value, pos);
     float size = spec.size;
-    font_field(words[0], size);
+    if (!words[0].empty() && words[0] != "*")
+        if (auto v = lorv::scan_double(words[0])) {
+            // Below or at 0 is refused; above the largest font it is kept to it.
+            size = *v > largest_font_size ? keep_in_range(*v, 0.0f, largest_font_size, "font size")
+                                          : static_cast<float>(std::max(*v, -1.0));
+        }
     if (!set_font_size(spec, size) && size != spec.size)
         print_warning("font size must be above 0, keeping the old size: ", words[0]);
-    font_field(words[1], spec.weight);
-    font_field(words[2], spec.italic);
-    font_field(words[3], spec.underline);
-    font_field(words[4], spec.charset);
+    font_field(words[1], spec.weight, 0, 1000, "font weight");
+    font_field(words[2], spec.italic, 0, 1, "font italic");
+    font_field(words[3], spec.underline, 0, 1, "font underline");
+    font_field(words[4], spec.charset, 0, 255, "font charset");
     bool good = true;
     if (words[5] == "box") {
         spec.box = 1;
@@ -188,23 +245,39 @@ int interpret_format_line(std::string_view line, FormatParams& fmt) {
     if (!k) return 0;
     std::string_view value = line.substr(pos);
     switch (k->kind) {
-    case Kind::length: parse_unit_length(value, fmt.*(k->real)); break;
+    case Kind::length: {
+        double length = 0;
+        if (!read_unit_length(value, length)) break;
+        const Range r = length_range(k->name);
+        fmt.*(k->real) = keep_in_range(length, r.lo, r.hi, k->name);
+        break;
+    }
     case Kind::factor: {
         float f = fmt.*(k->real);
         if (!parse_float_at(line, pos, f)) break;
         // The scale divides every layout value: keep the old one rather than 0.
-        if (k->real == &FormatParams::scale && !set_format_scale(fmt, f))
+        if (k->real == &FormatParams::scale && !set_format_scale(fmt, f)) {
             print_warning("scale must be above 0, keeping the old scale: ", value);
-        else if (k->real != &FormatParams::scale)
-            fmt.*(k->real) = f;
+            break;
+        }
+        const Range r = factor_range(k->name);
+        fmt.*(k->real) = keep_in_range(f, r.lo, r.hi, k->name);
         break;
     }
     case Kind::strictness: {
         float s = 0;
-        if (parse_float_at(line, pos, s)) fmt.strictness1 = fmt.strictness2 = s;
+        if (!parse_float_at(line, pos, s)) break;
+        const Range r = factor_range(k->name);
+        fmt.strictness1 = fmt.strictness2 = keep_in_range(s, r.lo, r.hi, k->name);
         break;
     }
-    case Kind::integer: parse_int_at(line, pos, fmt.*(k->whole)); break;
+    case Kind::integer: {
+        int n = 0;
+        if (!parse_int_at(line, pos, n)) break;
+        const Range r = integer_range(k->name);
+        fmt.*(k->whole) = keep_in_range(n, static_cast<int>(r.lo), static_cast<int>(r.hi), k->name);
+        break;
+    }
     case Kind::flag: parse_bool_word(value, fmt.*(k->whole)); break;
     case Kind::font: parse_font_spec(line, pos, fmt.*(k->font)); break;
     }

@@ -1,5 +1,7 @@
 // Decoration codes and the reader of the decorations before a note or bar.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "notation/music_line.h"
 #include "notation/score.h"
@@ -61,7 +63,16 @@ void keep(std::vector<int>& codes, std::vector<std::string>& texts, int code, st
 int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts) {
     int n = 0;
     const int len = static_cast<int>(parse_line.size());
+    // Places this reading is the first to pass: the run from each ends where this one does.
+    std::vector<int> first_seen;
     while (parse_cursor < len) {
+        // Read before from here and nothing more to keep: the run is skipped.
+        const int known_end = known_decoration_run_end(parse_cursor);
+        if (known_end >= 0 && static_cast<int>(codes.size()) >= max_decorations) {
+            parse_cursor = known_end;
+            break;
+        }
+        if (known_end < 0) first_seen.push_back(parse_cursor);
         char c = parse_line[parse_cursor];
         if (int code = decoration_code_for_letter(c)) {
             keep(codes, texts, code, {});
@@ -71,8 +82,9 @@ int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts) {
         }
         if (c != '!') break;
         // A name runs to the next "!" within 100 characters.
-        std::size_t close = parse_line.find('!', parse_cursor + 1);
-        if (close == std::string::npos || static_cast<int>(close) - parse_cursor > 100) break;
+        const std::size_t window = std::min<std::size_t>(parse_line.size(), parse_cursor + 101);
+        std::size_t close = std::string_view(parse_line).substr(0, window).find('!', parse_cursor + 1);
+        if (close == std::string::npos) break;
         std::string name = parse_line.substr(parse_cursor + 1, close - parse_cursor - 1);
         parse_cursor = static_cast<int>(close) + 1;
         ++n;
@@ -83,5 +95,6 @@ int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts) {
         else if (int user = user_decoration_code(name)) keep(codes, texts, user, {});
         else keep(codes, texts, deco_free_text, name);
     }
+    for (int position : first_seen) remember_decoration_run_end(position, parse_cursor);
     return n;
 }

@@ -68,6 +68,7 @@ void read_sign() {
     case '-':
         if (last) {
             ++last->slur_starts;
+            ++last->tie_starts;
             voice().pending_tie = 1;
         } else {
             syntax_error("Unexpected symbol", pos);
@@ -114,7 +115,7 @@ void take_note(int idx, int type, bool rests_always_beam) {
         pending_slur_count = 0;
         s.hairpin_start = pending_hairpin;
         pending_hairpin = 0;
-        if (voice().pending_tie) ++s.slur_ends;
+        if (voice().pending_tie) ++s.slur_ends, ++s.tie_ends;
         voice().pending_tie = 0;
     }
     s.tuplet_p = pending_tuplet.p;
@@ -176,6 +177,10 @@ int parse_line_items(std::string_view line, const LineReaders& readers) {
     parse_line.assign(line);
     parse_cursor = 0;
     line_symbol_count = 0;
+    struct LineMemoryScope {
+        LineMemoryScope() { start_line_memory(); }
+        ~LineMemoryScope() { end_line_memory(); }
+    } memory;
     LineTokenBuilder tokens(parse_line);
     int last_code = item_none;
     const int len = line_length();

@@ -71,6 +71,27 @@ void parser_forget_voice(int voice);
 // Syntax errors reported since the last reset_tune_parser.
 extern int syntax_error_count;
 
+// ---- What the readers learnt of the line being parsed ---------------------
+// A reader that gives up puts the cursor back and the line moves on by one
+// byte, so what it read is met again from the next place. What the readers
+// learnt of the line keeps each line's cost linear in its length: a failed
+// item is not read again from the same place. parse_line_items starts this
+// for its line and ends it; outside a line parse nothing is known.
+void start_line_memory();
+void end_line_memory();
+// The end of the run of decorations that starts at position; -1 when unknown.
+int known_decoration_run_end(int position);
+void remember_decoration_run_end(int position, int end);
+// A grace group from open to close (the byte after its "}") after which no
+// note followed: a "{" inside it starts a group ending at the same "}", so the
+// same reading follows and fails again.
+void remember_failed_grace_group(int open, int close);
+bool inside_failed_grace_group(int position);
+// Identical syntax messages in a row on one line are reported once: the first
+// as it comes, then one line with the count of the others when the run ends
+// (another message, the end of the line parse).
+void finish_repeated_syntax_errors();
+
 // ---- Entry points ----------------------------------------------------------
 // Parses a music line (already cut at its first "%") into the current voice and
 // fills the pending tokens. Returns 3.

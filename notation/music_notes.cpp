@@ -152,8 +152,11 @@ int parse_note() {
         return 0;
     };
 
+    // Read before as part of a group that no note followed: it fails again.
+    if (at(start) == '{' && inside_failed_grace_group(start)) return give_up();
     GraceGroup grace;
     if (read_grace_group(grace) == unbalanced_grace) return 0;   // reported; the line is used up
+    const int grace_end = parse_cursor;
     parse_gchord();
     std::vector<int> codes;
     std::vector<std::string> texts;
@@ -172,7 +175,10 @@ int parse_note() {
     if (is_note_char(c) || (chord && (c == '(' || c == ')'))) type = NOTE;
     else if (c == 'z' || c == 'Z') type = REST;
     else if (c == '@') type = REST, hidden = true;
-    else return give_up();
+    else {
+        if (grace_end > start) remember_failed_grace_group(start, grace_end);
+        return give_up();
+    }
 
     const int idx = append_symbol(type);
     auto sym = [idx]() -> SymbolRecord& { return voice_symbols[current_voice][idx]; };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "notation/engine.h"
 #include "notation/music_line.h"
@@ -26,6 +27,32 @@ int pending_slur_count = 0;
 int pending_hairpin = 0;
 std::string escape_text;
 int syntax_error_count = 0;
+
+namespace {
+
+struct LineMemory {
+    bool active = false;
+    std::vector<int> decoration_run_end;   // per position, -1 unknown
+    int failed_grace_open = -1, failed_grace_close = -1;
+};
+LineMemory line_memory;
+
+struct RepeatedError {
+    std::string message;
+    int line = -1;
+    int serial = -1;
+    int repeats = 0;   // after the one printed
+};
+RepeatedError repeated_error;
+// Counts line parses, so a message of one line never joins a run of another.
+int line_serial = 0;
+
+bool known_position(int position) {
+    return line_memory.active && position >= 0 &&
+           position < static_cast<int>(line_memory.decoration_run_end.size());
+}
+
+}  // namespace
 
 namespace {
 
@@ -111,11 +138,62 @@ void reset_tune_parser() {
     pending_gchord.clear();
     escape_text.clear();
     syntax_error_count = 0;
+    // A run cut short by a fatal error is not continued by the next run.
+    repeated_error = RepeatedError{};
     std::fill(line_start_count.begin(), line_start_count.end(), 0);
+}
+
+
+void start_line_memory() {
+    finish_repeated_syntax_errors();
+    ++line_serial;
+    line_memory.active = true;
+    line_memory.decoration_run_end.assign(parse_line.size() + 1, -1);
+    line_memory.failed_grace_open = line_memory.failed_grace_close = -1;
+}
+
+void end_line_memory() {
+    finish_repeated_syntax_errors();
+    line_memory = LineMemory{};
+}
+
+int known_decoration_run_end(int position) {
+    return known_position(position) ? line_memory.decoration_run_end[position] : -1;
+}
+
+void remember_decoration_run_end(int position, int end) {
+    if (known_position(position)) line_memory.decoration_run_end[position] = end;
+}
+
+void remember_failed_grace_group(int open, int close) {
+    if (!line_memory.active) return;
+    line_memory.failed_grace_open = open;
+    line_memory.failed_grace_close = close;
+}
+
+bool inside_failed_grace_group(int position) {
+    return line_memory.active && position > line_memory.failed_grace_open &&
+           position < line_memory.failed_grace_close - 1;
+}
+
+void finish_repeated_syntax_errors() {
+    if (repeated_error.repeats > 0)
+        lorv::console_printf("+++ The same syntax error %d more time%s in line %d\n", repeated_error.repeats,
+                             repeated_error.repeats == 1 ? "" : "s", repeated_error.line);
+    repeated_error = RepeatedError{};
 }
 
 void syntax_error(std::string_view message, int position) {
     ++syntax_error_count;
+    if (repeated_error.serial == line_serial && repeated_error.line == line_number &&
+        repeated_error.message == message) {
+        ++repeated_error.repeats;
+        return;
+    }
+    finish_repeated_syntax_errors();
+    repeated_error.message.assign(message);
+    repeated_error.line = line_number;
+    repeated_error.serial = line_serial;
     if (log_level <= 2) lorv::console_write("\n");
     lorv::console_printf("+++ Syntax error: %.*s\n", static_cast<int>(message.size()), message.data());
     std::string_view line = parse_line;

@@ -3,12 +3,14 @@
 #include "notation/script_reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstring>
 #include <string>
 
 #include "notation/diagnostics.h"
 #include "notation/engine.h"
+#include "notation/input_limits.h"
 #include "notation/lyrics.h"
 #include "notation/music_line.h"
 #include "notation/script_lines.h"
@@ -310,16 +312,17 @@ namespace {
 
 // sscanf("%d+%d+%d"): the sum of the terms read.
 int sum_of_terms(std::string_view text) {
-    int sum = 0;
+    long long sum = 0;
     for (int term = 0; term < 3; ++term) {
         lorv::ParsedInt p = lorv::parse_int_prefix(text);
         if (!p.used) break;
+        // Three ints cannot overflow a long long; the total is kept below.
         sum += p.value;
         text.remove_prefix(p.used);
         if (text.empty() || text[0] != '+') break;
         text.remove_prefix(1);
     }
-    return sum;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
 // sscanf("%d %d %d"): the largest of the numbers read, 0 when none.
@@ -387,6 +390,9 @@ void set_meter(std::string_view text, MeterRecord& meter) {
         } else if (192 % denominator != 0) {
             print_warning("Meter not recognized: ", t);
         }
+        // Bar lengths are computed in ints from these.
+        numerator = keep_in_range(numerator, 1, largest_meter_number, "meter numerator");
+        denominator = keep_in_range(denominator, 1, largest_meter_number, "meter denominator");
         unit = 4 * numerator < 3 * denominator ? 12 : 24;
     }
     meter.numerator = numerator;

@@ -8,6 +8,7 @@
 #include "notation/diagnostics.h"
 #include "notation/engine.h"
 #include "notation/format_file.h"
+#include "notation/input_limits.h"
 #include "notation/music_line.h"
 #include "notation/score.h"
 #include "notation/tab_parser.h"
@@ -114,11 +115,12 @@ void apply_option(VoiceRecord& v, const VoiceWord& w) {
     } else if (key_is(k, "play", nullptr)) {
         v.play = lorv::parse_int(w.value);
     } else if (key_is(k, "staves", "stv")) {
-        v.staves = lorv::parse_int(w.value);
+        // A group counts voices: never more than the table holds.
+        v.staves = keep_in_range(lorv::parse_int(w.value), 0, voice_capacity, "staves");
     } else if (key_is(k, "brace", "brc")) {
-        v.brace = lorv::parse_int(w.value);
+        v.brace = keep_in_range(lorv::parse_int(w.value), 0, voice_capacity, "brace");
     } else if (key_is(k, "bracket", "brk")) {
-        v.bracket = lorv::parse_int(w.value);
+        v.bracket = keep_in_range(lorv::parse_int(w.value), 0, voice_capacity, "bracket");
     } else if (key_is(k, "gchords", "gch")) {
         parse_bool_word(w.value, v.show_gchords);
     } else if (key_is(k, "space", "spc")) {

@@ -23,11 +23,15 @@ int voices_in_table() { return std::clamp(voice_count, 0, voice_capacity); }
 
 bool shown(int v) { return v >= 0 && v < voices_in_table() && voice_table[v].shown_on_line; }
 
+// A group's count of voices from first, kept to the voices that exist.
+int group_size(int first, int n) { return std::clamp(n, 0, std::max(voices_in_table() - first, 0)); }
+
 // The shown voices among first .. first + n - 1.
 std::vector<int> shown_among(int first, int n)
 {
     std::vector<int> out;
-    for (int v = first; v < first + n && v < voices_in_table(); ++v)
+    const int last = first + group_size(first, n);
+    for (int v = first; v < last; ++v)
         if (shown(v))
             out.push_back(v);
     return out;
@@ -98,7 +102,7 @@ int select_voices() { return voices_in_table(); }
 int first_shown_in_staff_group(int v)
 {
     for (int i = 0; i < v && i < voices_in_table(); ++i) {
-        if (voice_table[i].staves < v - i + 1)
+        if (group_size(i, voice_table[i].staves) < v - i + 1)
             continue;
         for (int k = i; k < v; ++k)
             if (shown(k))
@@ -205,7 +209,7 @@ void draw_system_frame(int first, int end, float x0, float T, const float* A, fl
     // Through-bars of every staff group with two shown staves or more.
     if (selected_voice_count > 1) {
         for (int i = 0; i < voices;) {
-            const int n = std::max(voice_table[i].staves, 1);
+            const int n = std::max(group_size(i, voice_table[i].staves), 1);
             const std::vector<int> group = shown_among(i, n);
             if (group.empty()) {
                 ++i;
@@ -260,7 +264,7 @@ void draw_system_frame(int first, int end, float x0, float T, const float* A, fl
 
     // Braces, with the group's name beside them.
     for (int j = 0; j < voices; ++j) {
-        const int n = voice_table[j].brace;
+        const int n = group_size(j, voice_table[j].brace);
         if (n <= 0)
             continue;
         const std::vector<int> group = shown_among(j, n);
@@ -281,7 +285,7 @@ void draw_system_frame(int first, int end, float x0, float T, const float* A, fl
 
     // Brackets.
     for (int j = 0; j < voices; ++j) {
-        const int n = voice_table[j].bracket;
+        const int n = group_size(j, voice_table[j].bracket);
         if (n <= 0)
             continue;
         const std::vector<int> group = shown_among(j, n);
