@@ -1,0 +1,83 @@
+#include "app/app_prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QWidget* dialog_parent() { return QApplication::activeWindow(); }
+
+AppPrompts window_prompts()
+{
+    AppPrompts p;
+    p.message = [](const QString& text, MessageKind kind) {
+        const QString title = QStringLiteral("Lorv");
+        switch (kind) {
+        case MessageKind::information:
+            QMessageBox::information(dialog_parent(), title, text);
+            break;
+        case MessageKind::warning:
+            QMessageBox::warning(dialog_parent(), title, text);
+            break;
+        case MessageKind::error:
+            QMessageBox::critical(dialog_parent(), title, text);
+            break;
+        default:
+            QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, dialog_parent());
+            box.exec();
+            break;
+        }
+    };
+    p.ask_save = [](const QString& title) {
+        const auto answer = QMessageBox::question(
+            dialog_parent(), QStringLiteral("Lorv"),
+            QStringLiteral("是否保存对 %1 的修改?").arg(title),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        return answer == QMessageBox::Yes  ? SaveAnswer::yes
+               : answer == QMessageBox::No ? SaveAnswer::no
+                                           : SaveAnswer::cancel;
+    };
+    p.choose_file = [](bool save, const QString& suggested) {
+        const QString filter = QStringLiteral("曲谱文件, (*.vqx);;所有文件 (*)");
+        return save ? QFileDialog::getSaveFileName(dialog_parent(), QString(), suggested, filter)
+                    : QFileDialog::getOpenFileName(dialog_parent(), QString(), suggested, filter);
+    };
+    p.new_score_wizard = [] { return std::optional<NewScoreFields>(); };
+    p.score_parameters = [](ScoreParamFields&) { return false; };
+    p.track_settings = [](std::vector<TrackInfo>&) { return false; };
+    p.display_parameters = [](int&) { return false; };
+    p.midi_device = [](int&) { return false; };
+    p.studio_info = [] {};
+    p.about = [] {
+        QMessageBox::about(dialog_parent(), QStringLiteral("关于 Lorv"),
+                           QStringLiteral("Lorv 曲谱编辑器\n简谱、五线谱与吉他谱的编辑、排版与播放。"));
+    };
+    return p;
+}
+
+}  // namespace
+
+AppPrompts& app_prompts()
+{
+    static AppPrompts prompts = window_prompts();
+    return prompts;
+}
+
+ScopedAppPrompts::ScopedAppPrompts(AppPrompts prompts) : previous_(app_prompts())
+{
+    AppPrompts& current = app_prompts();
+    // Unset entries keep the window-based prompt.
+    if (prompts.message) current.message = std::move(prompts.message);
+    if (prompts.ask_save) current.ask_save = std::move(prompts.ask_save);
+    if (prompts.choose_file) current.choose_file = std::move(prompts.choose_file);
+    if (prompts.new_score_wizard) current.new_score_wizard = std::move(prompts.new_score_wizard);
+    if (prompts.score_parameters) current.score_parameters = std::move(prompts.score_parameters);
+    if (prompts.track_settings) current.track_settings = std::move(prompts.track_settings);
+    if (prompts.display_parameters) current.display_parameters = std::move(prompts.display_parameters);
+    if (prompts.midi_device) current.midi_device = std::move(prompts.midi_device);
+    if (prompts.studio_info) current.studio_info = std::move(prompts.studio_info);
+    if (prompts.about) current.about = std::move(prompts.about);
+}
+
+ScopedAppPrompts::~ScopedAppPrompts() { app_prompts() = previous_; }

@@ -1,0 +1,71 @@
+#pragma once
+// The autosave worker: every interval (30 seconds in the program) it asks the
+// UI thread for a snapshot of the script and writes it to the autosave file
+// the way a document is saved. The copy is taken on the UI thread between two
+// of its events, so it never sees a half-applied edit; the worker never
+// touches the buffer, the document's modified flag or its undo history.
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "app/document_file.h"
+
+class QLockFile;
+
+class Autosave {
+public:
+    // Runs on the UI thread; nothing when there is no script to copy.
+    using SnapshotSource = std::function<std::optional<ScriptSnapshot>()>;
+
+    // Construct on the UI thread: the snapshot requests are queued to it.
+    Autosave(QString path, SnapshotSource source,
+             std::chrono::milliseconds interval = std::chrono::seconds(30));
+    ~Autosave();
+    Autosave(const Autosave&) = delete;
+    Autosave& operator=(const Autosave&) = delete;
+
+    void Start();   // a second call does nothing
+    void Stop();    // wakes and joins the worker
+    bool running() const { return worker_.joinable(); }
+    const QString& path() const { return path_; }
+
+    // Called on the worker after each cycle with whether a file was written
+    // (tests wait on it).
+    void set_cycle_observer(std::function<void(bool written)> observer);
+
+private:
+    struct Handover;
+    void run();
+
+    QString path_;
+    SnapshotSource source_;
+    std::chrono::milliseconds interval_;
+    std::unique_ptr<QObject> ui_context_;
+    std::shared_ptr<Handover> handover_;
+    std::function<void(bool)> observer_;
+    std::thread worker_;
+};
+
+// The autosave file an instance owns, held by a lock file for its life, so
+// that a second running instance never overwrites the first one's copy: the
+// first takes "autosave.vqx" in the folder, a second "autosave2.vqx", and so
+// on. The lock of a process that died is taken over.
+class AutosaveSlot {
+public:
+    explicit AutosaveSlot(const QString& folder);
+    ~AutosaveSlot();
+    AutosaveSlot(const AutosaveSlot&) = delete;
+    AutosaveSlot& operator=(const AutosaveSlot&) = delete;
+    const QString& path() const { return path_; }
+    bool locked() const { return lock_ != nullptr; }
+private:
+    std::unique_ptr<QLockFile> lock_;
+    QString path_;
+};

@@ -1,0 +1,99 @@
+#pragma once
+// The application object: settings, the clean-exit flag that drives crash
+// recovery, the single document and its main window, the command line, the
+// screen-editing hotkeys of "key.def", autosave, the framework's file
+// commands, and key presses forwarded to the keyboard-input popup.
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "app/autosave.h"
+#include "app/lorv_doc.h"
+
+// The 23 screen-editing keys, entry i from "Key<i>" of "key.def" (0 when
+// missing).
+constexpr int edit_hotkey_count = 23;
+extern std::array<int, edit_hotkey_count> EditHotKeys;
+// Reads them from the profile file at path (section "Lorv").
+std::array<int, edit_hotkey_count> read_edit_hotkeys(const std::string& gbk_path);
+
+class CLorvApp : public QObject {
+public:
+    // Builds the main window over the document; the application owns it.
+    using FrameFactory = std::function<QWidget*(CLorvApp& app, CLorvDoc& doc)>;
+
+    // An empty factory gives no window (tests, tools).
+    explicit CLorvApp(FrameFactory factory = {},
+                      std::chrono::milliseconds autosave_interval = std::chrono::seconds(30));
+    ~CLorvApp() override;
+
+    // The running application; null when there is none.
+    static CLorvApp* instance();
+
+    // arguments are those after the program's name; the first one that is
+    // no switch names a document to open. False when that cannot be opened.
+    bool InitInstance(const QStringList& arguments);
+    // The clean exit: autosave stopped, the clean-exit flag written as 0.
+    int ExitInstance();
+
+    CLorvDoc* GetDocument() const { return doc_.get(); }
+    QWidget* GetMainWindow() const { return frame_.data(); }
+
+    // Set at start-up when the last run did not end cleanly; the host view's
+    // initial update takes it (reads and clears) and opens the autosave copy.
+    bool TakeRecoveryFlag();
+    bool recovery_flag() const { return recovery_flag_ != 0; }
+    // The autosave file this instance writes and recovers from.
+    QString AutosavePath() const { return slot_ ? slot_->path() : QString(); }
+    // Opens the autosave copy when the recovery flag is set (and clears it).
+    // InitInstance calls it after the frame's initial update, so a frame
+    // that does not do it itself still recovers.
+    bool RecoverIfNeeded();
+
+    // The frame registers its views' initial update; InitInstance calls it
+    // once the first document is loaded, before the window is shown.
+    void SetInitialUpdate(std::function<void()> initial_update);
+
+    void StartAutosave();   // a second call does nothing
+    Autosave* GetAutosave() const { return autosave_.get(); }
+
+    // Framework commands.
+    void OnFileNew();
+    void OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    bool OpenDocumentFile(const QString& path);
+    // Asks to save a modified document; false when the user cancelled (or
+    // the save failed), so the close, new or open must not go ahead.
+    bool SaveModified();
+    void OnAppAbout();
+    QStringList RecentFiles() const { return recent_; }
+
+    void SetKeyboardPopup(QWidget* popup) { keyboard_popup_ = popup; }
+    QWidget* KeyboardPopup() const { return keyboard_popup_.data(); }
+
+protected:
+    // Key presses reach the keyboard-input popup while it is open, wherever
+    // the focus is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void add_recent(const QString& path);
+    bool save_to(const QString& path);
+
+    FrameFactory factory_;
+    std::chrono::milliseconds autosave_interval_;
+    int recovery_flag_ = 0;
+    QPointer<QWidget> keyboard_popup_;
+    std::unique_ptr<CLorvDoc> doc_;
+    QPointer<QWidget> frame_;
+    std::function<void()> initial_update_;
+    std::unique_ptr<AutosaveSlot> slot_;
+    std::unique_ptr<Autosave> autosave_;
+    QStringList recent_;
+};

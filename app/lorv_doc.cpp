@@ -1,0 +1,311 @@
+#include "app/lorv_doc.h"
+
+#include "app/old_document.h"
+#include "editing/engine_entry.h"
+#include "midi/playback.h"
+#include "notation/engine.h"
+#include "notation/engine_setup.h"
+#include "notation/format.h"
+#include "notation/score.h"
+#include "notation/script_reader.h"
+#include "platform/app_settings.h"
+#include "platform/console.h"
+#include "platform/gbk.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+// What the framework says about a document it cannot open.
+const QString open_failed_text = QStringLiteral("打开文档失败。");
+
+}  // namespace
+
+void CScriptTextBuffer::SetModified(bool modified) { owner_->SetModifiedFlag(modified); }
+bool CScriptTextBuffer::IsModified() const { return owner_->IsModified(); }
+
+std::vector<std::string> new_score_script(const NewScoreFields& f)
+{
+    std::vector<std::string> lines;
+    lines.push_back("%LORV2");
+    lines.push_back("T: " + (f.title.empty() ? std::string("Title") : f.title));
+    auto optional = [&lines](const char* field, const std::string& text) {
+        if (!text.empty())
+            lines.push_back(field + text);
+    };
+    optional("T: ", f.subtitle);
+    optional("C: ", f.arranger);
+    optional("C: ", f.lyricist);
+    optional("C: ", f.other_author);
+    optional("S: ", f.source);
+    lines.push_back("M: " + f.meter);
+    optional("L: ", f.unit_length);
+    lines.push_back("K: " + f.key);
+    const char* style = f.track_type == 1 ? "staff" : f.track_type == 2 ? "tab" : "jianpu";
+    lines.push_back(std::string("V: 1 style=") + style);
+    lines.push_back("[V: 1]");
+    return lines;
+}
+
+ScoreParamFields score_params_from_tune(const TuneInfo& info)
+{
+    ScoreParamFields f;
+    f.title = info.t[0];
+    f.subtitle = info.t[1];
+    for (int i = 0; i < 3; ++i)
+        if (info.composer_count > i)
+            f.composers[i] = info.c[i];
+    f.source = info.s;
+    f.meter = info.m;
+    f.key = info.k;
+    f.info = info.i;
+    return f;
+}
+
+void apply_score_params(const ScoreParamFields& f, TuneInfo& info)
+{
+    constexpr std::size_t cap = tune_field_capacity;
+    lorv::gbk_copy(info.t[0], cap, f.title);
+    lorv::gbk_copy(info.t[1], cap, f.subtitle);
+    lorv::gbk_copy(info.s, cap, f.source);
+    lorv::gbk_copy(info.m, cap, f.meter);
+    lorv::gbk_copy(info.k, cap, f.key);
+    lorv::gbk_copy(info.i, cap, f.info);
+    int count = 0;
+    for (const std::string& composer : f.composers)
+        if (!composer.empty())
+            lorv::gbk_copy(info.c[count++], cap, composer);
+    info.composer_count = count;
+}
+
+std::vector<TrackInfo> tracks_from_voices()
+{
+    std::vector<TrackInfo> tracks;
+    const int count = std::clamp(voice_count, 0, voice_capacity);
+    for (int v = 0; v < count; ++v) {
+        const VoiceRecord& voice = voice_table[v];
+        tracks.push_back({voice.name, voice.short_name, voice.instrument, voice.volume, voice.play,
+                          voice.selected, voice.shown_on_line});
+    }
+    return tracks;
+}
+
+void apply_tracks(const std::vector<TrackInfo>& tracks)
+{
+    const int count = std::min(std::clamp(voice_count, 0, voice_capacity), static_cast<int>(tracks.size()));
+    for (int v = 0; v < count; ++v) {
+        VoiceRecord& voice = voice_table[v];
+        const TrackInfo& t = tracks[static_cast<std::size_t>(v)];
+        lorv::gbk_copy(voice.name, sizeof voice.name, t.name);
+        lorv::gbk_copy(voice.short_name, sizeof voice.short_name, t.short_name);
+        voice.instrument = t.instrument;
+        voice.volume = t.volume;
+        voice.play = t.play;
+        voice.selected = t.selected;
+        voice.shown_on_line = t.shown_on_line;
+    }
+}
+
+ScriptFieldWriters& script_field_writers()
+{
+    static ScriptFieldWriters writers;
+    return writers;
+}
+
+int render_quality_from_text(std::string_view text)
+{
+    if (text.empty() || text.front() < '0' || text.front() > '3')
+        return 0;
+    return text.front() - '0';
+}
+
+CLorvDoc::CLorvDoc()
+{
+    render_quality_ = render_quality_from_text(lorv::profile_string("Lorv", "ANTIDEGREE", "0"));
+    midi_player.SetDeviceIndex(static_cast<unsigned>(midi_device_));
+    lorv::console_write("CLorvDoc::CLorvDoc() OVER \n");
+}
+
+CLorvDoc::~CLorvDoc()
+{
+    if (ParseSourceBuffer == &m_xTextBuffer)
+        ParseSourceBuffer = nullptr;
+    if (tables_allocated)
+        free_engine_tables();
+}
+
+void CLorvDoc::SetModifiedFlag(bool modified)
+{
+    if (modified_ == modified)
+        return;
+    modified_ = modified;
+    notify_state();
+}
+
+void CLorvDoc::SetPathName(const QString& path)
+{
+    path_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    notify_state();
+}
+
+QString CLorvDoc::GetTitle() const
+{
+    return path_.isEmpty() ? QStringLiteral("新文件") : QFileInfo(path_).fileName();
+}
+
+int CLorvDoc::AddStateListener(std::function<void()> listener)
+{
+    listeners_.emplace_back(next_listener_, std::move(listener));
+    return next_listener_++;
+}
+
+void CLorvDoc::RemoveStateListener(int id)
+{
+    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void CLorvDoc::notify_state()
+{
+    const auto listeners = listeners_;   // a listener may remove itself
+    for (const auto& entry : listeners)
+        entry.second();
+}
+
+ScriptSnapshot CLorvDoc::snapshot() const
+{
+    return {m_xTextBuffer.GetLines(), m_xTextBuffer.GetCRLFMode()};
+}
+
+void CLorvDoc::DeleteContents()
+{
+    m_xTextBuffer.InitNew(m_xTextBuffer.GetCRLFMode());
+}
+
+bool CLorvDoc::OnNewDocument()
+{
+    DeleteContents();
+    SetPathName(QString());
+    SetModifiedFlag(false);
+
+    m_xTextBuffer.InitNew(crlf_style::dos);
+    reset_engine_state();
+    ParseSourceBuffer = &m_xTextBuffer;
+    FontNameTable = FontNameList{};
+    select_format_preset();
+
+    if (first_document_ == 0) {
+        first_document_ = 1;
+    } else if (const auto fields = app_prompts().new_score_wizard()) {
+        std::string text;
+        for (const std::string& line : new_score_script(*fields))
+            text += line + "\r\n";
+        m_xTextBuffer.InsertText(0, 0, text, text_action::paste);
+    }
+    return true;
+}
+
+bool CLorvDoc::OnOpenDocument(const QString& given_path)
+{
+    reset_engine_state();
+
+    QString path = given_path;
+    const OldDocumentResult old = convert_old_document(given_path);
+    if (old.kind == OldDocumentResult::failed) {
+        // Opened as text, the binary would be destroyed by the next Save.
+        app_prompts().message(open_failed_text, MessageKind::warning);
+        return false;
+    }
+    if (old.kind == OldDocumentResult::converted)
+        path = old.script_path;
+
+    // The file is read completely before the buffer changes, so a failed
+    // read keeps the previous text.
+    if (!load_document_file(m_xTextBuffer, path)) {
+        app_prompts().message(open_failed_text, MessageKind::warning);
+        return false;
+    }
+    SetModifiedFlag(false);
+    opened_path_ = path;
+    script_line_cursor = 0;
+    ParseSourceBuffer = &m_xTextBuffer;
+
+    FontNameTable = FontNameList{};
+    return true;
+}
+
+bool CLorvDoc::OpenRecovered(const QString& autosave_path)
+{
+    if (!OnOpenDocument(autosave_path))
+        return false;
+    // The recovered work exists nowhere but in the autosave copy, which the
+    // next cycle overwrites: it stays untitled and asks to be saved.
+    SetPathName(QString());
+    SetModifiedFlag(true);
+    return true;
+}
+
+bool CLorvDoc::OnSaveDocument(const QString& path)
+{
+    return save_document_file(m_xTextBuffer, path);
+}
+
+void CLorvDoc::set_render_quality(int quality)
+{
+    render_quality_ = std::clamp(quality, 0, 3);
+    lorv::write_profile_string("Lorv", "ANTIDEGREE", std::to_string(render_quality_));
+}
+
+void CLorvDoc::OnReadOnly()
+{
+    const bool now = !m_xTextBuffer.GetReadOnly();
+    m_xTextBuffer.SetReadOnly(now);
+    if (now)
+        app_prompts().message(QStringLiteral("Document now read-only!"), MessageKind::plain);
+}
+
+void CLorvDoc::OnScoreParameters()
+{
+    ScoreParamFields fields = score_params_from_tune(tune_info);
+    if (!app_prompts().score_parameters(fields))
+        return;
+    apply_score_params(fields, tune_info);
+    if (script_field_writers().header_lines)
+        script_field_writers().header_lines();
+}
+
+void CLorvDoc::OnTrackSettings()
+{
+    std::vector<TrackInfo> tracks = tracks_from_voices();
+    if (!app_prompts().track_settings(tracks))
+        return;
+    apply_tracks(tracks);
+    if (script_field_writers().voice_lines)
+        script_field_writers().voice_lines();
+}
+
+void CLorvDoc::OnDisplayParameters()
+{
+    int quality = render_quality_;
+    if (app_prompts().display_parameters(quality))
+        set_render_quality(quality);
+}
+
+void CLorvDoc::OnMidiDevice()
+{
+    int device = midi_device_;
+    if (!app_prompts().midi_device(device) || device < 0)
+        return;
+    midi_device_ = device;
+    lorv::write_profile_string("MIDISECTION", "MIDIPORT", std::to_string(device));
+    midi_player.SetDeviceIndex(static_cast<unsigned>(device));
+}
+
+void CLorvDoc::OnStudioInfo() { app_prompts().studio_info(); }
+
+void CLorvDoc::OnHelp()
+{
+    app_prompts().message(
+        QStringLiteral("帮助请参见安装目录生成的 “help.doc” 和 网站上的“faq.doc” 两个Word文件。"),
+        MessageKind::information);
+}

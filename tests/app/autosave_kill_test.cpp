@@ -1,0 +1,118 @@
+// The autosave has to survive the real fault: a child process runs the
+// editor's document and autosave loop while it is being edited, is killed
+// with SIGKILL, and the next start finds the text.
+#include "app/lorv_app.h"
+
+#include "app_test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto child_interval = 150ms;
+const char* const child_variable = "LORV_AUTOSAVE_KILL_CHILD";
+
+// The child: the application started as the program starts it, one line
+// typed every 5 ms, each edit's number reported on standard output.
+[[noreturn]] void run_child()
+{
+    CLorvApp app({}, child_interval);
+    if (!app.InitInstance({}))
+        ::_exit(3);
+    CScriptTextBuffer& buffer = app.GetDocument()->GetTextBuffer();
+    int edit = 0;
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        const int last = buffer.GetLineCount() - 1;
+        buffer.InsertText(last, buffer.GetLineLength(last), "edit " + std::to_string(edit) + "\r\n",
+                          text_action::typing);
+        std::printf("%d\n", edit++);
+        std::fflush(stdout);
+    });
+    typing.start(5);
+    QCoreApplication::exec();
+    ::_exit(4);
+}
+
+// Becomes the child before any test runs when the parent asks for it.
+class ChildRole : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsSet(child_variable))
+            run_child();
+    }
+};
+const auto* const child_role = ::testing::AddGlobalTestEnvironment(new ChildRole);
+
+class AutosaveKill : public AppFolders {};
+
+TEST_F(AutosaveKill, KilledEditorIsRecoveredWithAtMostOneIntervalLost)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(child_variable), QStringLiteral("1"));
+    env.insert(QStringLiteral("LORV_HOME"), home.path());
+    env.insert(QStringLiteral("LORV_SETTINGS"), settings_dir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AutosaveKill.*")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+
+    // When each edit was reported, by number.
+    std::vector<qint64> reported;
+    QElapsedTimer clock;
+    clock.start();
+    const QString autosave = in_home("autosave.vqx");
+    std::string buffered;
+    while (clock.elapsed() < 30000) {
+        child.waitForReadyRead(50);
+        buffered += child.readAllStandardOutput().toStdString();
+        std::size_t end;
+        while ((end = buffered.find('\n')) != std::string::npos) {
+            reported.push_back(clock.elapsed());
+            buffered.erase(0, end + 1);
+        }
+        // Several cycles have written and the editing goes on.
+        if (reported.size() >= 100 && QFileInfo::exists(autosave) && clock.elapsed() > 1500)
+            break;
+        ASSERT_EQ(child.state(), QProcess::Running) << "the child ended by itself";
+    }
+    ASSERT_TRUE(QFileInfo::exists(autosave));
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    const qint64 killed_at = clock.elapsed();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    CLorvApp restarted;
+    ASSERT_TRUE(restarted.InitInstance({}));
+    CLorvDoc& doc = *restarted.GetDocument();
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.GetPathName().isEmpty());
+    const std::vector<std::string>& lines = doc.GetTextBuffer().GetLines();
+    ASSERT_GE(lines.size(), 2u);
+    const std::size_t kept = lines.size() - 1;   // the last line is the one being typed into
+    for (std::size_t i = 0; i < kept; ++i)
+        ASSERT_EQ(lines[i], "edit " + std::to_string(i));
+    EXPECT_EQ(lines.back(), "");
+
+    // The first edit lost was made no more than an interval (and the time a
+    // copy takes to reach the disk) before the kill.
+    ASSERT_LE(kept, reported.size());
+    if (kept < reported.size()) {
+        const qint64 lost_for = killed_at - reported[kept];
+        EXPECT_LE(lost_for, child_interval.count() + 1000) << kept << " of " << reported.size() << " kept";
+    }
+    restarted.ExitInstance();
+}
+
+}  // namespace

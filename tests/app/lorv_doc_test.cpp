@@ -1,0 +1,257 @@
+#include "app/lorv_doc.h"
+
+#include "app/old_document.h"
+#include "app_test_support.h"
+#include "editing/engine_entry.h"
+#include "notation/engine.h"
+#include "notation/score.h"
+#include "platform/gbk.h"
+
+#include <QFileInfo>
+#include <cstring>
+
+namespace {
+
+class LorvDoc : public AppFolders {
+protected:
+    void TearDown() override
+    {
+        set_old_document_converter({});
+        AppFolders::TearDown();
+    }
+    std::vector<std::string> lines() const { return doc.GetTextBuffer().GetLines(); }
+    CLorvDoc doc;
+};
+
+TEST_F(LorvDoc, BufferEditsDriveTheDocumentsOneModifiedFlag)
+{
+    int notices = 0;
+    doc.AddStateListener([&] { ++notices; });
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(lines(), std::vector<std::string>{""});
+    EXPECT_EQ(doc.GetTextBuffer().GetCRLFMode(), crlf_style::dos);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetTitle(), QStringLiteral("新文件"));
+
+    ASSERT_TRUE(doc.GetTextBuffer().InsertText(0, 0, "X: 1", text_action::typing));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.GetTextBuffer().IsModified());
+    EXPECT_GT(notices, 0);
+
+    const QString path = in_home("song.vqx");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(read_bytes(path), "X: 1");
+    EXPECT_TRUE(doc.GetTextBuffer().CanUndo());   // saving keeps the history
+}
+
+TEST_F(LorvDoc, OpenLoadsAndAFailedOpenKeepsThePreviousText)
+{
+    const QString path = in_home("a.vqx");
+    write_bytes(path, "%LORV2\nT: A\n");
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"%LORV2", "T: A", ""}));
+    EXPECT_EQ(doc.GetTextBuffer().GetCRLFMode(), crlf_style::lf);
+    EXPECT_EQ(doc.opened_path(), path);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(messages.empty());
+
+    EXPECT_FALSE(doc.OnOpenDocument(in_home("missing.vqx")));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"%LORV2", "T: A", ""}));
+    EXPECT_EQ(doc.opened_path(), path);
+}
+
+TEST_F(LorvDoc, EmptiedDocumentStillHasALine)
+{
+    write_bytes(in_home("a.vqx"), "one\r\ntwo");
+    ASSERT_TRUE(doc.OnOpenDocument(in_home("a.vqx")));
+    doc.DeleteContents();
+    EXPECT_EQ(doc.GetTextBuffer().GetLineCount(), 1);
+    EXPECT_EQ(doc.GetTextBuffer().GetLineLength(0), 0);
+    EXPECT_FALSE(doc.GetTextBuffer().CanUndo());
+}
+
+TEST_F(LorvDoc, OldDocumentsOpenTheirConvertedScriptOrNotAtAll)
+{
+    const QString binary = in_home("old.vqx");
+    write_bytes(binary, std::string("\x01\x02\0binary", 9));
+    const QString script = old_document_script_path(binary);
+    EXPECT_EQ(QFileInfo(script).fileName(), QStringLiteral("old2.vqx"));
+
+    set_old_document_converter([&](const QString& path) {
+        const QString target = old_document_script_path(path);
+        write_bytes(target, "%LORV2\r\nT: converted");
+        return OldDocumentResult{OldDocumentResult::converted, target};
+    });
+    ASSERT_TRUE(doc.OnOpenDocument(binary));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"%LORV2", "T: converted"}));
+    EXPECT_EQ(doc.opened_path(), script);
+
+    set_old_document_converter(
+        [](const QString&) { return OldDocumentResult{OldDocumentResult::failed, {}}; });
+    EXPECT_FALSE(doc.OnOpenDocument(binary));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"%LORV2", "T: converted"}));
+    EXPECT_EQ(read_bytes(binary), std::string("\x01\x02\0binary", 9));
+}
+
+TEST_F(LorvDoc, ConvertedScriptNamesNeverOverwrite)
+{
+    write_bytes(in_home("taken2.vqx"), "someone's work");
+    ASSERT_TRUE(QDir(home.path()).mkdir("dir.v"));
+    struct Case {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"song.vqx", "song2.vqx"},
+        {"taken.vqx", "taken3.vqx"},
+        {"notes", "notes2"},
+        {"song.abcd", "song2.abcd"},
+        {"dir.v/notes", "dir.v/notes2"},
+        {".hidden", ".hidden2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(old_document_script_path(in_home(c.given)), in_home(c.expected));
+    }
+    EXPECT_EQ(read_bytes(in_home("taken2.vqx")), "someone's work");
+}
+
+TEST_F(LorvDoc, FirstNewDocumentIsEmptyLaterOnesRunTheWizard)
+{
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(wizard_runs, 0);
+
+    ASSERT_TRUE(doc.OnNewDocument());   // cancelled
+    EXPECT_EQ(wizard_runs, 1);
+    EXPECT_EQ(lines(), std::vector<std::string>{""});
+    EXPECT_FALSE(doc.IsModified());
+
+    NewScoreFields fields;
+    fields.title = "Spring";
+    fields.key = "G";
+    wizard_result = fields;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(lines(), (std::vector<std::string>{"%LORV2", "T: Spring", "M: ", "K: G", "V: 1 style=jianpu",
+                                                 "[V: 1]", ""}));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetTextBuffer().GetUndoAction(), text_action::paste);
+}
+
+TEST(NewScoreScript, FieldsGiveTheirLinesInOrder)
+{
+    NewScoreFields all{"T", "Sub", "Arr", "Lyr", "Other", "Src", "3/4", "1/8", "D", 1};
+    NewScoreFields tab;
+    tab.track_type = 2;
+    struct Case {
+        const char* name;
+        NewScoreFields fields;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"every field, staff", all,
+         {"%LORV2", "T: T", "T: Sub", "C: Arr", "C: Lyr", "C: Other", "S: Src", "M: 3/4", "L: 1/8", "K: D",
+          "V: 1 style=staff", "[V: 1]"}},
+        {"nothing typed, tablature", tab, {"%LORV2", "T: Title", "M: ", "K: ", "V: 1 style=tab", "[V: 1]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(new_score_script(c.fields), c.lines);
+    }
+}
+
+TEST(ScoreParams, ComposersCloseUpAndTextsAreCutOnACharacterBoundary)
+{
+    TuneInfo info{};
+    std::strcpy(info.c[0], "First");
+    std::strcpy(info.c[1], "Second");
+    info.composer_count = 2;
+    ScoreParamFields fields = score_params_from_tune(info);
+    EXPECT_EQ(fields.composers[0], "First");
+    EXPECT_EQ(fields.composers[1], "Second");
+    EXPECT_EQ(fields.composers[2], "");
+
+    fields.composers[0].clear();
+    // 299 bytes and a double-byte character: the character does not fit.
+    fields.title = std::string(299, 'a') + lorv::utf8_to_gbk("曲");
+    apply_score_params(fields, info);
+    EXPECT_EQ(info.composer_count, 1);
+    EXPECT_STREQ(info.c[0], "Second");
+    EXPECT_EQ(std::string(info.t[0]), std::string(299, 'a'));
+}
+
+TEST(RenderQuality, OnlyADigitZeroToThreeCounts)
+{
+    struct Case {
+        const char* text;
+        int quality;
+    } cases[] = {{"0", 0}, {"1", 1}, {"3", 3}, {"2x", 2}, {"", 0}, {"7", 0}, {"a", 0}, {"-1", 0}, {" 2", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(render_quality_from_text(c.text), c.quality);
+    }
+}
+
+TEST_F(LorvDoc, RenderQualityAndMidiPortGoToTheSettings)
+{
+    lorv::write_profile_string("Lorv", "ANTIDEGREE", "9");
+    CLorvDoc bad;
+    EXPECT_EQ(bad.render_quality(), 0);
+    lorv::write_profile_string("Lorv", "ANTIDEGREE", "2");
+    CLorvDoc good;
+    EXPECT_EQ(good.render_quality(), 2);
+
+    AppPrompts p;
+    p.midi_device = [](int& device) {
+        device = 3;
+        return true;
+    };
+    ScopedAppPrompts prompts(std::move(p));
+    good.OnMidiDevice();
+    EXPECT_EQ(good.midi_device(), 3);
+    EXPECT_EQ(lorv::profile_string("MIDISECTION", "MIDIPORT", ""), "3");
+}
+
+TEST_F(LorvDoc, ReadOnlyToggleSpeaksOnlyWhenSet)
+{
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.OnReadOnly();
+    EXPECT_TRUE(doc.OnUpdateReadOnly());
+    EXPECT_FALSE(doc.GetTextBuffer().InsertText(0, 0, "x"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("Document now read-only!"));
+    doc.OnReadOnly();
+    EXPECT_FALSE(doc.OnUpdateReadOnly());
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(LorvDoc, SecondScoreShowsNothingOfTheFirst)
+{
+    write_bytes(in_home("first.vqx"),
+                "X: 1\r\nT: First Tune\r\nC: Someone\r\nQ: 1/4=60\r\nM: 3/4\r\nL: 1/4\r\nK: D\r\n"
+                "V: 1 name=\"Violin\"\r\nV: 2 name=\"Cello\"\r\n[V: 1] d e f|\r\n[V: 2] D E F|\r\n");
+    write_bytes(in_home("second.vqx"), "X: 1\r\nT: Second\r\nM: 4/4\r\nL: 1/4\r\nK: C\r\nc d e f|\r\n");
+
+    ASSERT_TRUE(doc.OnOpenDocument(in_home("first.vqx")));
+    ASSERT_EQ(run_script(doc.GetTextBuffer()), script_run_ok);
+    ASSERT_STREQ(tune_info.t[0], "First Tune");
+    ASSERT_EQ(voice_count, 2);
+    ASSERT_EQ(tune_info.composer_count, 1);
+    ASSERT_EQ(tempo_bpm, 60);
+
+    ASSERT_TRUE(doc.OnOpenDocument(in_home("second.vqx")));
+    // Before the engine runs on it, nothing of the first score is left.
+    EXPECT_STREQ(tune_info.t[0], "");
+    EXPECT_EQ(voice_count, 0);
+    EXPECT_EQ(tempo_bpm, 120);
+    EXPECT_EQ(ParseSourceBuffer, &doc.GetTextBuffer());
+    ASSERT_EQ(run_script(doc.GetTextBuffer()), script_run_ok);
+    EXPECT_STREQ(tune_info.t[0], "Second");
+    EXPECT_EQ(tune_info.composer_count, 0);
+    EXPECT_EQ(voice_count, 1);
+    EXPECT_STRNE(voice_table[0].name, "Violin");
+    EXPECT_STREQ(voice_table[1].name, "");
+    EXPECT_STREQ(tune_info.k, "C");
+}
+
+}  // namespace
