@@ -2,8 +2,8 @@
 
 #include "chords/chord_definition.h"
 #include "chords/replace_file.h"
-#include "chords/text_line.h"
 #include "notation/diagnostics.h"
+#include "platform/console.h"
 #include "platform/gbk.h"
 
 #include <QFile>
@@ -18,7 +18,39 @@ namespace {
 struct KeptLine {
     std::size_t before_chord;   // index of the chord it precedes
     std::string text;
+    bool continues = false;     // a piece of a long line: no line end after it
 };
+
+// No chord definition comes near this; a longer line is read in pieces of
+// this size, kept as they are and written back joined.
+constexpr std::size_t max_line_bytes = 1024;
+
+// Reads at most max_line_bytes of a line into piece, without its line end
+// ("\n" or "\r\n"). ended tells whether the line ended (or the file did).
+// False at the end of the file.
+bool read_line_piece(std::FILE* file, std::string& piece, bool& ended)
+{
+    piece.clear();
+    ended = true;
+    int c = std::fgetc(file);
+    if (c == EOF)
+        return false;
+    while (c != EOF && c != '\n') {
+        piece += static_cast<char>(c);
+        if (piece.size() >= max_line_bytes) {
+            const int next = std::fgetc(file);
+            if (next == '\n' || next == EOF)
+                break;
+            std::ungetc(next, file);
+            ended = false;
+            return true;
+        }
+        c = std::fgetc(file);
+    }
+    if (!piece.empty() && piece.back() == '\r')
+        piece.pop_back();
+    return true;
+}
 std::vector<KeptLine> kept_lines;
 
 bool valid_index(int index)
@@ -36,16 +68,21 @@ std::string UserChordLibraryPath()
 int ReadUserChordLines(std::FILE* file)
 {
     int added = 0;
+    if (!file)
+        return 0;
     std::string line;
-    // Whole lines: a long line read in pieces would be split in two on save.
-    while (ReadWholeTextLine(file, line)) {
+    bool ended = true;
+    bool inside_long_line = false;
+    while (read_line_piece(file, line, ended)) {
         ChordShape shape;
-        if (ChordShapeFromDefinition(std::string_view(line.c_str()), shape)) {
+        const bool whole = ended && !inside_long_line;
+        if (whole && ChordShapeFromDefinition(std::string_view(line.c_str()), shape)) {
             UserChordLibrary.push_back(shape);
             ++added;
         } else {
-            kept_lines.push_back({UserChordLibrary.size(), line});
+            kept_lines.push_back({UserChordLibrary.size(), line, !ended});
         }
+        inside_long_line = !ended;
     }
     return added;
 }
@@ -67,18 +104,22 @@ std::string UserChordLibraryText()
     for (std::size_t i = 0; i < UserChordLibrary.size(); ++i) {
         for (const KeptLine& kept : kept_lines)
             if (kept.before_chord == i)
-                text += kept.text + "\n";
+                text += kept.text + (kept.continues ? "" : "\n");
         text += ChordLibraryLine(UserChordLibrary[i]) + "\n";
     }
     for (const KeptLine& kept : kept_lines)
         if (kept.before_chord >= UserChordLibrary.size())
-            text += kept.text + "\n";
+            text += kept.text + (kept.continues ? "" : "\n");
     return text;
 }
 
 int SaveUserChordLibrary()
 {
-    return write_file_replacing(UserChordLibraryPath(), UserChordLibraryText()) ? 1 : 0;
+    const std::string path = UserChordLibraryPath();
+    if (write_file_replacing(path, UserChordLibraryText()))
+        return 1;
+    lorv::console_printf("+++ cannot save the user chords to %s; the old file is kept\n", path.c_str());
+    return 0;
 }
 
 void ClearUserChordLibrary()

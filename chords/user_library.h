@@ -15,10 +15,13 @@ std::string UserChordLibraryPath();
 // 0 when the file cannot be opened, else reads it and returns 1.
 int LoadUserChordLibrary();
 // Appends every chord the file defines; returns how many. Lines that are not
-// chords are kept in place, so a save writes them back as they were.
+// chords are kept in place, so a save writes them back as they were. A line
+// is read 1024 bytes at a time: a longer one is no chord, and its pieces are
+// kept and written back joined.
 int ReadUserChordLines(std::FILE* file);
 // Writes the library, and the kept lines, through a temporary file that
-// replaces the old one only when written whole. 0 on failure (old file kept).
+// replaces the old one only when written whole. 0 on failure (old file kept),
+// which is also reported on the console.
 int SaveUserChordLibrary();
 
 // Empties the library and drops the kept lines.

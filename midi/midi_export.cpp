@@ -18,6 +18,7 @@ MidiExportResult export_midi_file(const QString& path)
     const int voices = std::clamp(voice_count, 0, voice_capacity);
     play_row_count = voices;
     TrackSource& source = track_sources[0];
+    bool first_track = true;
     for (int i = 0; i < voices; ++i) {
         const VoiceRecord& v = voice_table[i];
         if (!v.play)
@@ -29,16 +30,19 @@ MidiExportResult export_midi_file(const QString& path)
             if (row < 0)
                 continue;
         }
-        source.numbered_notation = v.style == STYLE_JIANPU ? 1 : 0;
-        source.program = static_cast<std::uint8_t>(std::clamp(v.instrument, 0, 127));
-        source.volume = static_cast<std::uint8_t>(std::clamp(v.volume, 0, 127));
-        source.note_on_velocity = static_cast<std::uint8_t>(std::clamp(v.volume, 1, 127));
-        source.channel = static_cast<std::uint8_t>(i);
-        source.key = current_key;
+        configure_source(source, i, i & 0x0F);
         // The pitched copy has as many symbols as the voice's row.
         source.Bind(row, i, 0, static_cast<int>(laid_out_symbols[static_cast<std::size_t>(i)].size()), 0);
         midi_player.AddSource(&source);
         writer.begin_track();
+        // The tempo goes with the first track, where readers of a format 1
+        // file look for it; every track names its instrument.
+        if (first_track)
+            writer.tempo(score_microseconds_per_quarter());
+        first_track = false;
+        writer.program_change(source.channel, source.program);
+        if (source.sends_volume)
+            writer.controller(source.channel, 7, source.volume);
         midi_player.RenderToFile(&writer);
         writer.end_track();
     }

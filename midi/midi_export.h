@@ -1,7 +1,9 @@
 #pragma once
 // Writes the score as a Standard MIDI File: format 1, 48 ticks per quarter
-// note, one track per voice marked for playing, channel = voice index, note
-// events only. The score view asks for the path and shows the failure.
+// note, one track per voice marked for playing, channel = voice index. Each
+// track begins with the voice's program (and its volume, controller 7, when
+// the voice sets one); the first also carries the score's tempo. The score
+// view asks for the path and shows the failure.
 #include <QString>
 
 enum class MidiExportResult {

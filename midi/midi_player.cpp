@@ -120,6 +120,8 @@ unsigned MidiPlayer::Start()
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         TrackSource* s = sources_[i];
         Send(lorv::short_message(static_cast<std::uint8_t>(0xC0 | (s->channel & 0x0F)), data_byte(s->program)));
+        if (s->sends_volume)
+            Send(lorv::short_message(static_cast<std::uint8_t>(0xB0 | (s->channel & 0x0F)), 7, data_byte(s->volume)));
         // A note-on of velocity 0 is a note-off.
         s->note_on_velocity = static_cast<std::uint8_t>(std::clamp<int>(s->volume, 1, 127));
         countdowns_[i] = s->GenerateEvents(queue_);

@@ -4,6 +4,7 @@
 #include "midi/midi_player.h"
 #include "midi/track_source.h"
 #include "notation/score.h"
+#include "platform/messages.h"
 
 extern MidiPlayer midi_player;
 extern TrackSource track_sources[voice_capacity];
@@ -12,7 +13,29 @@ extern TrackSource track_sources[voice_capacity];
 // one row per pitched copy of a tablature voice.
 extern int play_row_count;
 
-// Stores a tablature voice's pitched copy in the next free row after the
-// voices and returns that row, or -1 when no row is left (with a console
-// message) or the voice is not a tablature voice.
+// Stores a tablature voice's pitched copy, at the pitches the strings sound,
+// in the next free row after the voices and returns that row, or -1 when no
+// row is left (with a console message) or the voice is not a tablature voice.
 int store_pitched_copy(int voice);
+
+// The voice's volume is its own when it differs from the default the engine
+// run gives a voice without one (64).
+constexpr int default_voice_volume = 64;
+
+// Sets up a source for a voice as playback and export both do: the jianpu
+// flag, program, volume (and whether the voice sets one), note-on velocity,
+// channel and a copy of current_key. It does not bind the source.
+void configure_source(TrackSource& source, int voice, int channel);
+
+// The score's tempo: milliseconds per tick as the play commands compute it
+// (60000 / ((a x b x 192) / d) on integers, at least 1), and microseconds per
+// quarter note, rounded, for the file's Set Tempo event (1 to 16777215).
+int score_milliseconds_per_tick();
+long long score_microseconds_per_quarter();
+
+// The play-all command's preparation: stops and clears the player, sets the
+// notify window and the tick length, and registers one source per voice
+// marked for playing (channels 0, 1, ... in voice order; tablature voices
+// through their pitched copies). Returns the number of sources; the caller
+// then starts the player.
+int prepare_play_all(MidiPlayer& player, TrackSource* sources, lorv::MessageHandle notify_window);

@@ -133,7 +133,7 @@ int TrackSource::Advance()
         current_index = 0;
     while (current_index < end) {
         const SymbolRecord& s = (*row_symbols)[static_cast<std::size_t>(current_index)];
-        if (s.type == NOTE || s.type == REST)
+        if (s.type == NOTE || s.type == REST || s.type == JIANPU_CONTINUATION)
             return 1;
         if (s.type == BAR) {
             std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
@@ -212,6 +212,36 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
     };
     auto new_hold_count = [&] { return std::max(hold_count + s.slur_starts - s.slur_ends, 0); };
 
+    // The beats a jianpu note is held for: the continuation symbols right
+    // after it sound as part of it, so it is released (or tied on) at the
+    // end of the last. One reached on its own (a range that starts inside a
+    // held note) strikes the note for what is left of it.
+    int held_for = 0;
+    const SymbolRecord* last_piece = nullptr;
+    if (s.type != REST) {
+        const std::vector<SymbolRecord>& row_symbols = *symbols();
+        const int end = std::min(end_index, static_cast<int>(row_symbols.size()));
+        int tuplet_left = tuplet_notes_left > 0 ? tuplet_notes_left - 1 : 0;
+        while (current_index < end && row_symbols[static_cast<std::size_t>(current_index)].type == JIANPU_CONTINUATION) {
+            const SymbolRecord& piece = row_symbols[static_cast<std::size_t>(current_index)];
+            long long d = std::max(piece.length, 0);
+            if (tuplet_left > 0 && tuplet_p != 0) {
+                d = d * tuplet_q / tuplet_p;
+                --tuplet_left;
+            }
+            held_for = static_cast<int>(std::clamp<long long>(held_for + d, 0, 0x3FFFFFFF));
+            last_piece = &piece;
+            ++current_index;
+        }
+        if (last_piece && tuplet_notes_left > 0)
+            tuplet_notes_left = tuplet_left + 1;
+    }
+    auto tied_on = [&](int h) {
+        if (last_piece && h < static_cast<int>(last_piece->heads.size()))
+            return last_piece->heads[static_cast<std::size_t>(h)].tie != 0;
+        return s.heads[static_cast<std::size_t>(h)].tie != 0;
+    };
+
     const int heads = std::min(s.head_count, static_cast<int>(s.heads.size()));
     int k = 0;
     if (heads <= 1) {
@@ -224,6 +254,7 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         } else {
             d = std::max(d, 0);
         }
+        d = static_cast<int>(std::min<long long>(static_cast<long long>(d) + held_for, 0x7FFFFFFF));
         // Under a slur (or into a tied head) the same key goes on sounding.
         const bool continues = k != 0 && (hold_count > 0 || (head && head->tied_from))
             && std::find(sounding.begin(), sounding.end(), static_cast<std::uint8_t>(k)) != sounding.end();
@@ -267,10 +298,11 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         for (int h = 0; h < heads; ++h) {
             const NoteHead& head = s.heads[h];
             k = keys_[static_cast<std::size_t>(h)];
-            const int d = tuplet_notes_left > 0 ? shortened(head.length) : std::max(head.length, 0);
+            const int struck = tuplet_notes_left > 0 ? shortened(head.length) : std::max(head.length, 0);
+            const int d = static_cast<int>(std::min<long long>(static_cast<long long>(struck) + held_for, 0x7FFFFFFF));
             if (!continued_[static_cast<std::size_t>(h)])
                 insert(queue, index, k, 0, note_on_velocity, count);
-            if (head.tie) {
+            if (tied_on(h)) {
                 insert(queue, index, 0, d, note_off_velocity, count);
                 if (k != 0)
                     sounding.push_back(static_cast<std::uint8_t>(k));

@@ -22,6 +22,9 @@ public:
     std::uint8_t channel = 1;
     std::uint8_t program = 25;
     std::uint8_t volume = 64;
+    // The voice sets its own volume: it is also sent as the channel's volume
+    // (controller 7) at the start, after the program.
+    bool sends_volume = false;
     std::uint8_t note_on_velocity = 64;
     std::uint8_t note_off_velocity = 0;
     KeyRecord key;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -147,21 +148,56 @@ std::uint8_t MidiFileWriter::data_byte(int value, const char* what)
     return static_cast<std::uint8_t>(value);
 }
 
-void MidiFileWriter::event(std::uint8_t status, int data1, int data2)
+bool MidiFileWriter::write_delta()
 {
     if (!in_track_) {
         console_printf("midi write warning: %s\n", "event outside a track ignored");
-        return;
+        return false;
     }
     if (pending_delta_ > kWarnDelta)
         console_printf("midi write warning: delta of %llu ticks\n", static_cast<unsigned long long>(pending_delta_));
     append_vlq(track_, static_cast<std::uint32_t>(pending_delta_ > kMaxDelta ? kMaxDelta : pending_delta_));
     pending_delta_ = 0;
+    return true;
+}
+
+void MidiFileWriter::event(std::uint8_t status, int data1, int data2)
+{
+    if (!write_delta())
+        return;
     if (status != running_status_)
         track_.push_back(status);
     running_status_ = status;
-    track_.push_back(data_byte(data1, "key"));
-    track_.push_back(data_byte(data2, "velocity"));
+    const bool note = (status & 0xE0) == 0x80;
+    track_.push_back(data_byte(data1, note ? "key" : "data"));
+    if (data2 >= 0)
+        track_.push_back(data_byte(data2, note ? "velocity" : "data"));
+}
+
+void MidiFileWriter::program_change(int channel, int program)
+{
+    event(static_cast<std::uint8_t>(0xC0 | (channel & 0x0F)), program, -1);
+}
+
+void MidiFileWriter::controller(int channel, int number, int value)
+{
+    event(static_cast<std::uint8_t>(0xB0 | (channel & 0x0F)), number, std::max(value, 0));
+}
+
+void MidiFileWriter::tempo(long long microseconds_per_quarter)
+{
+    if (microseconds_per_quarter < 1 || microseconds_per_quarter > 0xFFFFFF) {
+        console_printf("midi write warning: tempo of %lld microseconds per quarter out of range\n",
+                       microseconds_per_quarter);
+        microseconds_per_quarter = std::clamp<long long>(microseconds_per_quarter, 1, 0xFFFFFF);
+    }
+    if (!write_delta())
+        return;
+    const auto t = static_cast<std::uint32_t>(microseconds_per_quarter);
+    for (const std::uint8_t b : {std::uint8_t{0xFF}, std::uint8_t{0x51}, std::uint8_t{0x03}, static_cast<std::uint8_t>(t >> 16),
+                                 static_cast<std::uint8_t>(t >> 8), static_cast<std::uint8_t>(t)})
+        track_.push_back(b);
+    running_status_ = 0;
 }
 
 void MidiFileWriter::note_on(int channel, int key, int velocity)

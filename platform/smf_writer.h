@@ -31,6 +31,12 @@ public:
     void note_on(int channel, int key, int velocity);
     // As a note-on with velocity 0 (running status) after a note-on, else 0x80.
     void note_off(int channel, int key, int velocity);
+    // Channel messages besides the notes; they keep running status as notes do.
+    void program_change(int channel, int program);
+    void controller(int channel, int number, int value);
+    // Set Tempo meta event (FF 51 03): microseconds per quarter note, 1 to
+    // 16777215. A meta event ends running status.
+    void tempo(long long microseconds_per_quarter);
     void end_track();
 
     // Ends an open track, writes the track count and replaces the target.
@@ -39,7 +45,9 @@ public:
     bool close();
 
 private:
+    // data2 < 0: a message of one data byte.
     void event(std::uint8_t status, int data1, int data2);
+    bool write_delta();
     std::uint8_t data_byte(int value, const char* what);
 
     std::string target_;      // local 8-bit path of the file to replace

@@ -2,7 +2,9 @@
 
 #include "midi/midi_export.h"
 #include "midi/playback.h"
+#include "notation/engine.h"
 #include "platform/console.h"
+#include "tests/engine_state_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +44,17 @@ std::vector<std::uint8_t> track_chunk(const std::vector<std::uint8_t>& events)
     return out;
 }
 
-struct ExportTest : ::testing::Test {
+struct ExportTest : EngineStateTest {
     QTemporaryDir dir;
     void SetUp() override
     {
+        EngineStateTest::SetUp();
         clear_rows();
         voice_count = 0;
         current_key = KeyRecord{};
+        tempo_bpm = 120;
+        tempo_unit_num = 1;
+        tempo_unit_den = 4;
         for (VoiceRecord& v : voice_table)
             v = VoiceRecord{};
     }
@@ -56,6 +62,7 @@ struct ExportTest : ::testing::Test {
     {
         clear_rows();
         voice_count = 0;
+        EngineStateTest::TearDown();
     }
     void voice(int index, std::vector<SymbolRecord> symbols, int style = STYLE_STAFF, int play = 1)
     {
@@ -75,8 +82,10 @@ TEST_F(ExportTest, GoldenOfOneVoice)
     const QString path = dir.filePath("one.mid");
     ASSERT_EQ(export_midi_file(path), MidiExportResult::Written);
     std::vector<std::uint8_t> expected = header_bytes(1);
+    // The tempo (500000 microseconds a quarter) and the program come first.
     const std::vector<std::uint8_t> track = track_chunk(
-        {0x00, 0x90, 0x3C, 0x40, 0x30, 0x3C, 0x00, 0x30, 0x3E, 0x40, 0x30, 0x3E, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+        {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x40, 0x30, 0x3C, 0x00,
+         0x30, 0x3E, 0x40, 0x30, 0x3E, 0x00, 0x00, 0xFF, 0x2F, 0x00});
     expected.insert(expected.end(), track.begin(), track.end());
     EXPECT_EQ(read_all(path), expected);
 }
@@ -90,8 +99,11 @@ TEST_F(ExportTest, PlayedVoicesOnlyOnTheirOwnChannels)
     const QString path = dir.filePath("two.mid");
     ASSERT_EQ(export_midi_file(path), MidiExportResult::Written);
     std::vector<std::uint8_t> expected = header_bytes(2);
-    for (const auto& t : {track_chunk({0x00, 0x90, 60, 64, 0x30, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00}),
-                          track_chunk({0x00, 0x92, 64, 100, 0x60, 64, 0x00, 0x00, 0xFF, 0x2F, 0x00})})
+    // Only the voice that sets its own volume sends it (controller 7).
+    for (const auto& t : {track_chunk({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC0, 0x00, 0x00, 0x90, 60, 64,
+                                       0x30, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00}),
+                          track_chunk({0x00, 0xC2, 0x00, 0x00, 0xB2, 0x07, 100, 0x00, 0x92, 64, 100, 0x60, 64, 0x00,
+                                       0x00, 0xFF, 0x2F, 0x00})})
         expected.insert(expected.end(), t.begin(), t.end());
     EXPECT_EQ(read_all(path), expected);
 }
@@ -103,7 +115,8 @@ TEST_F(ExportTest, ChannelsAndValuesStayInRange)
     const QString path = dir.filePath("range.mid");
     ASSERT_EQ(export_midi_file(path), MidiExportResult::Written);
     std::vector<std::uint8_t> expected = header_bytes(1);
-    const auto t = track_chunk({0x00, 0x91, 60, 127, 0x30, 60, 0x00, 0x30, 0xFF, 0x2F, 0x00});
+    const auto t = track_chunk({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC1, 0x00, 0x00, 0xB1, 0x07, 127,
+                                0x00, 0x91, 60, 127, 0x30, 60, 0x00, 0x30, 0xFF, 0x2F, 0x00});
     expected.insert(expected.end(), t.begin(), t.end());
     EXPECT_EQ(read_all(path), expected);
 }

@@ -1,0 +1,510 @@
+// Scores exported from their script through the engine run and the screen
+// editor's layout, as the views do, and read back by a Standard MIDI File
+// reader of the test's own; the same scores played through the recording
+// device give the same notes at the same times.
+#include "midi_test_support.h"
+
+#include "editing/engine_entry.h"
+#include "midi/midi_export.h"
+#include "midi/playback.h"
+#include "notation/engine.h"
+#include "platform/device_context_painter.h"
+#include "tests/engine_state_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace midi_test;
+
+// ---------------------------------------------------------------------------
+// A Standard MIDI File reader: every check of the file's structure fails the
+// read with a reason.
+
+struct FileEvent {
+    long long tick;
+    std::uint8_t status;   // 0xFF for meta events
+    std::uint8_t meta_type = 0;
+    std::vector<std::uint8_t> data;
+    bool running = false;  // its status byte was left out
+};
+
+struct Track {
+    std::vector<FileEvent> events;
+};
+
+struct SmfFile {
+    int format = -1, division = 0, declared_tracks = 0;
+    std::vector<Track> tracks;
+};
+
+struct Reader {
+    const std::vector<std::uint8_t>& b;
+    std::size_t at = 0;
+    std::string error;
+
+    bool need(std::size_t n)
+    {
+        if (b.size() - at >= n)
+            return true;
+        if (error.empty())
+            error = "file ends at byte " + std::to_string(at);
+        return false;
+    }
+    std::uint32_t be(int n)
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | b[at++];
+        return v;
+    }
+    bool vlq(std::size_t end, std::uint32_t& v)
+    {
+        v = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (at >= end) {
+                error = "quantity runs past the chunk";
+                return false;
+            }
+            const std::uint8_t c = b[at++];
+            v = v << 7 | (c & 0x7F);
+            if (!(c & 0x80))
+                return true;
+        }
+        error = "quantity longer than four bytes";
+        return false;
+    }
+};
+
+int data_bytes(std::uint8_t status)
+{
+    const int kind = status & 0xF0;
+    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+bool read_smf(const std::vector<std::uint8_t>& bytes, SmfFile& out, std::string& error)
+{
+    Reader r{bytes, 0, {}};
+    auto fail = [&](const std::string& why) {
+        error = r.error.empty() ? why : r.error;
+        return false;
+    };
+    if (!r.need(14) || std::string(bytes.begin(), bytes.begin() + 4) != "MThd")
+        return fail("no header chunk");
+    r.at = 4;
+    if (r.be(4) != 6)
+        return fail("header length is not 6");
+    out.format = static_cast<int>(r.be(2));
+    out.declared_tracks = static_cast<int>(r.be(2));
+    out.division = static_cast<int>(r.be(2));
+    while (r.at < bytes.size()) {
+        if (!r.need(8) || std::string(bytes.begin() + r.at, bytes.begin() + r.at + 4) != "MTrk")
+            return fail("chunk at byte " + std::to_string(r.at) + " is not a track");
+        r.at += 4;
+        const std::uint32_t length = r.be(4);
+        if (!r.need(length))
+            return fail("track chunk longer than the file");
+        const std::size_t end = r.at + length;
+        Track track;
+        long long tick = 0;
+        std::uint8_t running = 0;
+        bool ended = false;
+        while (r.at < end) {
+            if (ended)
+                return fail("events after the end of track");
+            std::uint32_t delta = 0;
+            if (!r.vlq(end, delta))
+                return fail("");
+            tick += delta;
+            if (r.at >= end)
+                return fail("delta without an event");
+            FileEvent e{tick, bytes[r.at], 0, {}, false};
+            if (e.status == 0xFF) {
+                ++r.at;
+                std::uint32_t n = 0;
+                if (r.at >= end)
+                    return fail("meta event cut short");
+                e.meta_type = bytes[r.at++];
+                if (!r.vlq(end, n) || end - r.at < n)
+                    return fail("meta event runs past the chunk");
+                e.data.assign(bytes.begin() + r.at, bytes.begin() + r.at + n);
+                r.at += n;
+                running = 0;   // meta events end running status
+                ended = e.meta_type == 0x2F;
+            } else if (e.status == 0xF0 || e.status == 0xF7) {
+                return fail("system exclusive event in a score file");
+            } else {
+                if (e.status < 0x80) {
+                    if (running == 0)
+                        return fail("data byte without a running status");
+                    e.status = running;
+                    e.running = true;
+                } else {
+                    ++r.at;
+                }
+                const int n = data_bytes(e.status);
+                if (end - r.at < static_cast<std::size_t>(n))
+                    return fail("channel event cut short");
+                for (int i = 0; i < n; ++i) {
+                    if (bytes[r.at] & 0x80)
+                        return fail("status byte where a data byte belongs");
+                    e.data.push_back(bytes[r.at++]);
+                }
+                running = e.status;
+            }
+            track.events.push_back(e);
+        }
+        if (!ended)
+            return fail("track without its end-of-track event");
+        out.tracks.push_back(std::move(track));
+    }
+    return true;
+}
+
+struct Note {
+    long long start;
+    int channel, key, velocity;
+    long long length;
+    bool operator==(const Note&) const = default;
+};
+
+// Pairs every note-on with its note-off per channel and key, first in first
+// out; anything unpaired fails.
+bool pair_notes(const Track& t, std::vector<Note>& notes, std::string& error)
+{
+    std::map<std::pair<int, int>, std::vector<std::size_t>> open;
+    for (const FileEvent& e : t.events) {
+        const int kind = e.status & 0xF0;
+        if (kind != 0x80 && kind != 0x90)
+            continue;
+        const int channel = e.status & 0x0F, key = e.data[0], velocity = e.data[1];
+        auto& waiting = open[{channel, key}];
+        if (kind == 0x90 && velocity > 0) {
+            waiting.push_back(notes.size());
+            notes.push_back({e.tick, channel, key, velocity, -1});
+        } else {
+            if (waiting.empty()) {
+                error = "note-off of key " + std::to_string(key) + " at " + std::to_string(e.tick) + " that is not on";
+                return false;
+            }
+            notes[waiting.front()].length = e.tick - notes[waiting.front()].start;
+            waiting.erase(waiting.begin());
+        }
+    }
+    for (const auto& [k, waiting] : open)
+        if (!waiting.empty()) {
+            error = "key " + std::to_string(k.second) + " never released";
+            return false;
+        }
+    return true;
+}
+
+// The time the last note ends.
+long long end_of_music(const std::vector<Note>& notes)
+{
+    long long end = 0;
+    for (const Note& n : notes)
+        end = std::max(end, n.start + n.length);
+    return end;
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<std::uint8_t> read_bytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return std::vector<std::uint8_t>(b.begin(), b.end());
+}
+
+std::string read_data(const std::string& name)
+{
+    std::ifstream in(std::string(LORV_TEST_DATA) + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct TrackWant {
+    int channel;
+    int program;
+    int volume;                  // controller 7, -1 none
+    std::vector<Note> notes;     // velocity is the voice's volume
+};
+
+struct ScoreCase {
+    const char* what;
+    std::string script;
+    long long microseconds_per_quarter;
+    long long length;            // ticks of the score
+    std::vector<TrackWant> tracks;
+};
+
+class ScoreExport : public EngineStateTest {
+protected:
+    QTemporaryDir dir;
+
+    // The engine over the script as the screen editor runs it, then its
+    // continuous layout, which fills the rows that playback reads.
+    void lay_out(const std::string& script)
+    {
+        ASSERT_EQ(run_script(script, LineBreaking::one_line), script_run_ok);
+        auto bitmap = lorv::create_bitmap(64, 64, 32);
+        lorv::ImageDeviceContext dc(bitmap);
+        draw_continuous(dc);
+    }
+
+    void export_and_read(SmfFile& file)
+    {
+        const QString path = dir.filePath("score.mid");
+        ASSERT_EQ(export_midi_file(path), MidiExportResult::Written);
+        std::string error;
+        ASSERT_TRUE(read_smf(read_bytes(path), file, error)) << error;
+    }
+};
+
+// Notes of one track: (start, key, length) with the voice's velocity.
+std::vector<Note> notes_of(int channel, int velocity, std::vector<std::array<long long, 3>> list)
+{
+    std::vector<Note> out;
+    for (const auto& n : list)
+        out.push_back({n[0], channel, static_cast<int>(n[1]), velocity, n[2]});
+    return out;
+}
+
+std::vector<ScoreCase> score_cases()
+{
+    return {
+        {"staff voices in two keys, with their instruments",
+         "X:1\nT:Keys\nM:4/4\nL:1/4\nQ:1/4=96\nK:D\n"
+         "V:1 instrument=40 volumn=100\nV:2 clef=bass instrument=32\n"
+         "[V:1] F C =C c|B4|]\n"
+         "[V:2] [K:F] B,, E,, z B,,|F,,2 B,,,2|]\n",
+         625000, 384,
+         {{0, 40, 100, notes_of(0, 100, {{0, 66, 48}, {48, 61, 48}, {96, 60, 48}, {144, 72, 48}, {192, 71, 192}})},
+          {1, 32, -1, notes_of(1, 64, {{0, 46, 48}, {48, 40, 48}, {144, 46, 48}, {192, 41, 96}, {288, 34, 96}})}}},
+        {"a jianpu voice with long notes held through their dashes",
+         "X:1\nT:Dashes\nM:4/4\nL:1/4\nK:G\nV:1 style=jianpu\n"
+         "[V:1] C4|D2 E2|F3 G|A2 z2|]\n",
+         500000, 768,
+         {{0, 0, -1,
+           notes_of(0, 64, {{0, 67, 192}, {192, 69, 96}, {288, 71, 96}, {384, 72, 144}, {528, 74, 48}, {576, 76, 96}})}}},
+        {"a jianpu voice: the beat unit of the tempo is a dotted quarter",
+         "X:1\nT:Six\nM:6/8\nL:1/8\nQ:3/8=60\nK:C\nV:1 style=jianpu\n"
+         "[V:1] C6|D3 E3|]\n",
+         666667, 288, {{0, 0, -1, notes_of(0, 64, {{0, 60, 144}, {144, 62, 72}, {216, 64, 72}})}}},
+        {"tablature strings at the keys a guitar sounds, the key signature not applied",
+         "X:1\nT:Strings\nM:4/4\nL:1/8\nK:D\nV:1 style=tab instrument=25\n"
+         "[V:1] b1*2 a0*2 f0*2 a2 a1|[a0b1c0d2e3*8]|]\n",
+         500000, 384,
+         {{0, 25, -1,
+           notes_of(0, 64, {{0, 60, 48}, {48, 64, 48}, {96, 40, 48}, {144, 66, 24}, {168, 65, 24}, {192, 64, 192},
+                            {192, 60, 192}, {192, 55, 192}, {192, 52, 192}, {192, 48, 192}})}}},
+    };
+}
+
+bool sorted_equal(std::vector<Note> a, std::vector<Note> b)
+{
+    auto order = [](const Note& x, const Note& y) { return std::tie(x.start, x.key) < std::tie(y.start, y.key); };
+    std::sort(a.begin(), a.end(), order);
+    std::sort(b.begin(), b.end(), order);
+    return a == b;
+}
+
+std::string listed(const std::vector<Note>& notes)
+{
+    std::string out;
+    for (const Note& n : notes)
+        out += "(" + std::to_string(n.start) + " ch" + std::to_string(n.channel) + " k" + std::to_string(n.key) + " v" +
+               std::to_string(n.velocity) + " l" + std::to_string(n.length) + ") ";
+    return out;
+}
+
+TEST_F(ScoreExport, FilesHoldTheScore)
+{
+    for (const ScoreCase& c : score_cases()) {
+        SCOPED_TRACE(c.what);
+        reset_engine_state();
+        lay_out(c.script);
+        SmfFile file;
+        export_and_read(file);
+        EXPECT_EQ(file.format, 1);
+        EXPECT_EQ(file.division, 48);
+        ASSERT_EQ(file.tracks.size(), c.tracks.size());
+        EXPECT_EQ(file.declared_tracks, static_cast<int>(c.tracks.size()));
+        long long length = 0;
+        for (std::size_t t = 0; t < c.tracks.size(); ++t) {
+            SCOPED_TRACE("track " + std::to_string(t));
+            const Track& track = file.tracks[t];
+            const TrackWant& want = c.tracks[t];
+            // Before the first note: the tempo in the first track only, the
+            // program, the volume where the voice sets one; all at tick 0.
+            std::vector<std::string> opening;
+            std::uint8_t previous = 0;
+            for (const FileEvent& e : track.events) {
+                // A channel event repeating the status before it leaves it out.
+                if (e.status != 0xFF && previous == e.status) {
+                    EXPECT_TRUE(e.running) << "status " << int(e.status) << " at " << e.tick;
+                }
+                previous = e.status == 0xFF ? 0 : e.status;
+                if ((e.status & 0xF0) == 0x90)
+                    break;
+                EXPECT_EQ(e.tick, 0);
+                if (e.status == 0xFF && e.meta_type == 0x51) {
+                    ASSERT_EQ(e.data.size(), 3u);
+                    opening.push_back("tempo " + std::to_string(e.data[0] << 16 | e.data[1] << 8 | e.data[2]));
+                } else if ((e.status & 0xF0) == 0xC0) {
+                    opening.push_back("program " + std::to_string(e.data[0]) + " ch" + std::to_string(e.status & 0x0F));
+                } else if ((e.status & 0xF0) == 0xB0) {
+                    opening.push_back("controller " + std::to_string(e.data[0]) + "=" + std::to_string(e.data[1]));
+                } else {
+                    opening.push_back("other " + std::to_string(e.status));
+                }
+            }
+            std::vector<std::string> expected;
+            if (t == 0)
+                expected.push_back("tempo " + std::to_string(c.microseconds_per_quarter));
+            expected.push_back("program " + std::to_string(want.program) + " ch" + std::to_string(want.channel));
+            if (want.volume >= 0)
+                expected.push_back("controller 7=" + std::to_string(want.volume));
+            EXPECT_EQ(opening, expected);
+
+            std::vector<Note> notes;
+            std::string error;
+            ASSERT_TRUE(pair_notes(track, notes, error)) << error;
+            EXPECT_TRUE(sorted_equal(notes, want.notes)) << listed(notes);
+            // The track ends where the score does, after a closing rest too.
+            ASSERT_FALSE(track.events.empty());
+            EXPECT_LE(end_of_music(notes), track.events.back().tick);
+            length = std::max(length, track.events.back().tick);
+        }
+        EXPECT_EQ(length, c.length);
+    }
+}
+
+// The jasmine tune in numbered notation (F major) is 96 eighths long; its
+// long notes and their dashes keep every later note on time.
+TEST_F(ScoreExport, JianpuTuneKeepsItsLength)
+{
+    lay_out(read_data("jianpu/jasmine.abc"));
+    SmfFile file;
+    export_and_read(file);
+    ASSERT_EQ(file.tracks.size(), 1u);
+    std::vector<Note> notes;
+    std::string error;
+    ASSERT_TRUE(pair_notes(file.tracks[0], notes, error)) << error;
+    EXPECT_EQ(end_of_music(notes), 96 * 24);
+    // Q:1/4=66
+    ASSERT_FALSE(file.tracks[0].events.empty());
+    const FileEvent& tempo = file.tracks[0].events[0];
+    EXPECT_EQ(tempo.meta_type, 0x51);
+    EXPECT_EQ(tempo.data, (std::vector<std::uint8_t>{0x0D, 0xDF, 0x23}));   // 909091 microseconds
+    // The last note, G, (the fifth of F a step below its tonic: middle C)
+    // holds a whole bar.
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().key, 60);
+    EXPECT_EQ(notes.back().start, 88 * 24);
+    EXPECT_EQ(notes.back().length, 192);
+}
+
+// What the recording device receives while the score plays: the programs,
+// volumes and notes of the file, each note at its tick times the tick length,
+// one tick after the start.
+TEST_F(ScoreExport, PlaybackSendsWhatTheFileHolds)
+{
+    for (const ScoreCase& c : score_cases()) {
+        SCOPED_TRACE(c.what);
+        reset_engine_state();
+        lay_out(c.script);
+        SmfFile file;
+        export_and_read(file);
+
+        PlayerRig rig;
+        std::vector<TrackSource> sources(voice_capacity);
+        ASSERT_EQ(prepare_play_all(rig.player, sources.data(), rig.view.handle()), static_cast<int>(c.tracks.size()));
+        const int ms = rig.player.MillisecondsPerTick();
+        EXPECT_EQ(ms, score_milliseconds_per_tick());
+        rig.player.Start();
+        rig.run_to_end();
+        ASSERT_TRUE(rig.player.IsIdle());
+
+        // Everything played, as (time, message bytes), note-offs as note-ons
+        // of velocity 0 the way the player sends them.
+        using Sent = std::pair<long long, std::vector<std::uint8_t>>;
+        std::vector<Sent> played;
+        for (const auto& m : rig.device.messages())
+            played.push_back({m.time_ms, m.bytes});
+        std::vector<Sent> from_file;
+        for (const Track& t : file.tracks)
+            for (const FileEvent& e : t.events) {
+                if (e.status == 0xFF)
+                    continue;
+                std::vector<std::uint8_t> bytes{e.status};
+                bytes.insert(bytes.end(), e.data.begin(), e.data.end());
+                if ((e.status & 0xF0) == 0x80)
+                    bytes = {static_cast<std::uint8_t>(0x90 | (e.status & 0x0F)), e.data[0], 0};
+                // Programs and volumes go out at the start, the notes when due.
+                const bool note = (e.status & 0xF0) == 0x80 || (e.status & 0xF0) == 0x90;
+                from_file.push_back({note ? (e.tick + 1) * ms : 0, bytes});
+            }
+        auto order = [](const Sent& a, const Sent& b) { return a < b; };
+        std::stable_sort(played.begin(), played.end(), order);
+        std::stable_sort(from_file.begin(), from_file.end(), order);
+        EXPECT_EQ(played, from_file);
+    }
+}
+
+// TrackSource: the continuation symbols of a jianpu note.
+TEST(HeldJianpuNotes, ContinuationsLengthenTheNoteBeforeThem)
+{
+    auto continuation = [](SymbolRecord s) {
+        s.type = JIANPU_CONTINUATION;
+        return s;
+    };
+    const SymbolRecord c = note(16), chord_c = chord({{16}, {18}});
+    SymbolRecord tied_piece = continuation(chord({{16, 1}, {18}}));
+    struct Case {
+        const char* what;
+        std::vector<SymbolRecord> row;
+        int start;
+        std::vector<TimedEvent> notes;
+    } cases[] = {
+        {"a note and two beats more",
+         {c, continuation(c), continuation(c), note(17)},
+         0,
+         {{0, 60, 64, 0}, {144, 60, 0, 0}, {144, 62, 64, 3}, {192, 62, 0, 3}}},
+        {"a range starting on a dash strikes what is left",
+         {c, continuation(c), continuation(c), note(17)},
+         1,
+         {{0, 60, 64, 1}, {96, 60, 0, 1}, {96, 62, 64, 3}, {144, 62, 0, 3}}},
+        {"a chord tied on from its last dash",
+         {chord_c, continuation(chord_c), tied_piece, chord({{16, 0, 1}, {18}})},
+         0,
+         {{0, 60, 64, 0}, {0, 64, 64, 0}, {144, 64, 0, 0}, {144, 64, 64, 3}, {192, 60, 0, 3}, {192, 64, 0, 3}}},
+        {"dashes in a triplet are shortened like its notes",
+         {tuplet(note(16, 24), 3), continuation(note(16, 24)), note(17, 24), note(18)},
+         0,
+         {{0, 60, 64, 0}, {32, 60, 0, 0}, {32, 62, 64, 2}, {48, 62, 0, 2}, {48, 64, 64, 3}, {96, 64, 0, 3}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        clear_rows();
+        set_row(0, k.row);
+        TrackSource s;
+        s.Bind(0, 0, k.start, static_cast<int>(k.row.size()), 0);
+        EXPECT_EQ(notes_only(drain(s)), k.notes);
+    }
+    clear_rows();
+}
+
+}  // namespace
