@@ -1,0 +1,320 @@
+#include "app/lorv_view.h"
+
+#include "app/lorv_app.h"
+#include "app/lorv_doc.h"
+#include "app/script_view.h"
+#include "app/sheet_tab_bar.h"
+#include "app/view_messages.h"
+#include "chords/dictionary.h"
+#include "chords/user_library.h"
+#include "editing/engine_entry.h"
+#include "notation/diagnostics.h"
+#include "platform/app_settings.h"
+#include "platform/console.h"
+#include "platform/device_context_painter.h"
+#include "platform/gbk.h"
+
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollBar>
+
+const QString CLorvView::script_caption = QStringLiteral("脚本编辑");
+const QString CLorvView::screen_edit_caption = QStringLiteral("屏幕编辑");
+const QString CLorvView::page_view_caption = QStringLiteral("页面视图");
+
+namespace {
+
+// Stands in for a score view until the score views are built: a blank sheet
+// that takes the messages a score view gets and does nothing with them.
+class score_view_stand_in : public QWidget, public lorv::MessageTarget {
+public:
+    explicit score_view_stand_in(QWidget* parent) : QWidget(parent)
+    {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+    }
+    void OnMessage(unsigned, lorv::MessageWParam, lorv::MessageLParam) override {}
+};
+
+// Puts a value back however the scope is left.
+template <typename T>
+class restore_on_exit {
+public:
+    explicit restore_on_exit(T& value) : value_(value), saved_(value) {}
+    ~restore_on_exit() { value_ = saved_; }
+    restore_on_exit(const restore_on_exit&) = delete;
+    restore_on_exit& operator=(const restore_on_exit&) = delete;
+private:
+    T& value_;
+    T saved_;
+};
+
+unsigned mouse_flags(const QMouseEvent* event)
+{
+    unsigned flags = 0;
+    if (event->buttons() & Qt::LeftButton)
+        flags |= mouse_flag::left;
+    if (event->buttons() & Qt::RightButton)
+        flags |= mouse_flag::right;
+    if (event->buttons() & Qt::MiddleButton)
+        flags |= mouse_flag::middle;
+    if (event->modifiers() & Qt::ShiftModifier)
+        flags |= mouse_flag::shift;
+    if (event->modifiers() & Qt::ControlModifier)
+        flags |= mouse_flag::control;
+    return flags;
+}
+
+}  // namespace
+
+LorvViewDocument LorvViewDocument::from_document(CLorvDoc& doc)
+{
+    LorvViewDocument d;
+    d.buffer = &doc.GetTextBuffer();
+    d.open_recovered = [&doc](const std::string& path) { return doc.OpenRecovered(lorv::gbk_to_qstring(path)); };
+    d.take_recovery_flag = [] {
+        CLorvApp* app = CLorvApp::instance();
+        return app && app->TakeRecoveryFlag();
+    };
+    d.autosave_path = [] {
+        CLorvApp* app = CLorvApp::instance();
+        return app ? lorv::qstring_to_gbk(app->AutosavePath()) : std::string();
+    };
+    return d;
+}
+
+CLorvView::CLorvView(LorvViewDocument document, QWidget* parent) : QWidget(parent), document_(std::move(document))
+{
+    FillChordDictionary();
+    LoadUserChordLibrary();
+    load_engine_data_files();   // "default.dec", then "default.acc"
+    lorv::console_write("CLorvView::CLorvView() OVER\n");
+}
+
+CLorvView::~CLorvView()
+{
+    FreeChordDictionary();
+    SaveUserChordLibrary();
+    ClearUserChordLibrary();
+    save_hotkey_file();
+    lorv::write_profile_int("REGSECTION", "EXITCODE", 0);
+}
+
+void CLorvView::CreateClient(ViewFactory screen_edit, ViewFactory page_view)
+{
+    if (tab_bar_)
+        return;
+    tab_bar_ = new CScrollSheetTabBar;
+    tab_bar_->CreateBar(this, palette().color(QPalette::Button));
+
+    script_view_ = new CCrystalEditView(document_.buffer, this);
+    script_view_->setWindowTitle(script_caption);
+    script_view_->hide();
+    script_view_->set_shared_scroll_bar(GetSharedScrollBar(), [this] { return current_view_mode(); });
+
+    auto make = [this](const ViewFactory& factory, const QString& caption) {
+        QWidget* view = factory ? factory(this) : nullptr;
+        if (!view)
+            view = new score_view_stand_in(this);
+        view->setWindowTitle(caption);
+        view->hide();
+        return view;
+    };
+    screen_edit_view_ = make(screen_edit, screen_edit_caption);
+    page_view_ = make(page_view, page_view_caption);
+    tab_bar_->RecalcLayout(this);
+}
+
+int CLorvView::current_view_mode() const { return view_mode_query_ ? view_mode_query_() : requested_mode_; }
+
+QScrollBar* CLorvView::GetSharedScrollBar() const { return tab_bar_ ? tab_bar_->GetScrollBar() : nullptr; }
+
+void CLorvView::OnInitialUpdate()
+{
+    if (tab_bar_) {
+        tab_bar_->ActivateTab(script_view_);
+        tab_bar_->ShowScrollBar(true);
+    }
+    if (document_.take_recovery_flag && document_.take_recovery_flag() && document_.open_recovered) {
+        std::string path = document_.autosave_path ? document_.autosave_path() : std::string();
+        if (path.empty())
+            path = program_file_path("autosave.vqx");
+        document_.open_recovered(path);
+    }
+}
+
+void CLorvView::OnSheetTabActivated(QWidget* window)
+{
+    if (!window)
+        return;
+    const QString caption = window->windowTitle().left(255);
+    int mode = 0;
+    if (caption == script_caption)
+        mode = 1;
+    else if (caption == screen_edit_caption)
+        mode = 2;
+    else if (caption == page_view_caption)
+        mode = 3;
+    requested_mode_ = mode;
+    if (main_frame_)
+        lorv::send_message(main_frame_, kSwitchViewModeMessage, static_cast<lorv::MessageWParam>(mode), 0);
+    // Back in script mode the script view takes the shared bar again.
+    if (window == script_view_ && current_view_mode() == 1)
+        script_view_->UpdateScrollInfo();
+}
+
+void CLorvView::OnHScroll(lorv::MessageWParam wParam, lorv::MessageLParam lParam)
+{
+    QWidget* shown = tab_bar_ ? tab_bar_->GetFirstVisibleSibling() : nullptr;
+    if (auto* target = dynamic_cast<lorv::MessageTarget*>(shown))
+        lorv::send_message(target->handle(), kWmHScroll, wParam, lParam);
+}
+
+void CLorvView::OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::MessageLParam lParam)
+{
+    switch (msg) {
+    case kSheetTabChangedMessage: OnSheetTabActivated(reinterpret_cast<QWidget*>(wParam)); break;
+    case kWmHScroll: OnHScroll(wParam, lParam); break;
+    default: break;
+    }
+}
+
+void CLorvView::forward_mouse(unsigned msg, QMouseEvent* event)
+{
+    if (main_frame_) {
+        const QPoint p = event->position().toPoint();
+        lorv::send_message(main_frame_, msg, mouse_flags(event), make_point_lparam(p.x(), p.y()));
+    }
+}
+
+void CLorvView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        forward_mouse(kWmLButtonDown, event);
+    QWidget::mousePressEvent(event);
+}
+
+void CLorvView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        forward_mouse(kWmLButtonUp, event);
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CLorvView::mouseMoveEvent(QMouseEvent* event)
+{
+    forward_mouse(kWmMouseMove, event);
+    QWidget::mouseMoveEvent(event);
+}
+
+// ---- Printing -------------------------------------------------------------------
+
+PrintSource CLorvView::default_print_source()
+{
+    PrintSource source;
+    CCrystalTextBuffer* buffer = document_.buffer;
+    source.page_count = [buffer](lorv::DeviceContext& printer) {
+        if (!buffer || !buffer->IsInitialized() || run_script(*buffer) != script_run_ok)
+            return 0;
+        return paginate(printer);
+    };
+    source.draw_page = [](lorv::DeviceContext& printer, int page, float zoom) {
+        ViewPlacement placement;
+        placement.zoom = zoom;
+        draw_page(page, printer, placement);
+    };
+    return source;
+}
+
+int CLorvView::prepare_printing(QPrinter&)
+{
+    if (!print_source_.page_count)
+        print_source_ = default_print_source();
+    // Pages are laid out as the page view lays them out; the drawing scales them.
+    lorv::ImageDeviceContext measure;
+    return print_source_.page_count(measure);
+}
+
+void CLorvView::OnPrint(QPainter& painter, QPrinter& printer, int page)
+{
+    // The shared zoom stays what it was, whatever the drawing does or throws.
+    restore_on_exit<float> keep_zoom(shared_zoom_);
+    if (!print_source_.draw_page)
+        print_source_ = default_print_source();
+    lorv::PrinterDeviceContext dc(&painter, &printer);
+    // Pages print at their real size: device pixels per point.
+    const float zoom = static_cast<float>(printer.resolution()) / 72.0f;
+    print_source_.draw_page(dc, page, zoom);
+}
+
+int CLorvView::PrintDocument(QPrinter& printer)
+{
+    const int pages = prepare_printing(printer);
+    if (pages <= 0)
+        return 0;
+    int first = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    int last = printer.toPage() > 0 ? printer.toPage() : pages;
+    first = std::max(first, 1);
+    last = std::min(last, pages);
+    if (first > last)
+        return 0;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    int printed = 0;
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            printer.newPage();
+        try {
+            OnPrint(painter, printer, page);
+            ++printed;
+        } catch (const std::exception& e) {
+            lorv::console_printf("printing page %d failed: %s\n", page, e.what());
+            break;
+        }
+    }
+    painter.end();
+    return printed;
+}
+
+void CLorvView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const int pages = prepare_printing(printer);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, std::max(1, pages));
+    // The dialog's last page is the page view's page count.
+    printer.setFromTo(1, std::max(1, pages));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintDocument(printer);
+}
+
+void CLorvView::OnFilePrintDirect()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("打印到文件"), QString(),
+                                                          QStringLiteral("PDF (*.pdf)"));
+        if (file.isEmpty())
+            return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    }
+    PrintDocument(printer);
+}
+
+void CLorvView::OnFilePrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintDocument(*p); });
+    preview.exec();
+}
