@@ -1,5 +1,7 @@
 #include "platform/device_context_painter.h"
 
+#include "platform/fonts.h"
+
 #include "platform/device_context_raster.h"
 #include "platform/gbk.h"
 
@@ -319,8 +321,7 @@ Size PainterDeviceContext::measure_text(std::string_view gbk_text)
 {
     if (!selected_font())
         return Size{};
-    const QFontMetrics metrics(selected_font()->qfont);
-    return Size{metrics.horizontalAdvance(gbk_to_qstring(gbk_text)), metrics.ascent() + metrics.descent()};
+    return Size{font_text_width(*selected_font(), gbk_text), font_cell_height(*selected_font())};
 }
 
 bool PainterDeviceContext::paint_blit(Point dst, Size size, DeviceContext& src, Point src_point, RasterOp op)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace lorv {
 
@@ -20,6 +21,27 @@ const char* const cjk_faces[] = {
 };
 const char* const cjk_family = "WenQuanYi Micro Hei";
 
+// Faces whose widths scores are laid out with, and the families with the same
+// advance widths.
+struct MetricTwin {
+    const char* face;
+    const char* family;
+};
+const MetricTwin metric_twins[] = {
+    {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},   {"Times-Roman", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},            {"Helvetica", "Liberation Sans"},
+    {"Courier New", "Liberation Mono"},      {"Courier", "Liberation Mono"},
+};
+
+bool installed(const char* family)
+{
+    static std::map<std::string, bool> known;
+    auto it = known.find(family);
+    if (it == known.end())
+        it = known.emplace(family, QFontDatabase::hasFamily(QString::fromLatin1(family))).first;
+    return it->second;
+}
+
 int requested_weight(int weight)
 {
     if (weight <= 0)
@@ -29,7 +51,8 @@ int requested_weight(int weight)
 
 QFont base_font(const FontRequest& request)
 {
-    QFont font(resolve_font_family(request.face));
+    QFont font;
+    font.setFamilies(font_families(request.face));
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
     font.setWeight(QFont::Weight(requested_weight(request.weight)));
     font.setItalic(request.italic);
@@ -72,8 +95,59 @@ QString resolve_font_family(std::string_view gbk_face)
         for (const char* name : cjk_faces)
             if (face.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
                 return QString::fromLatin1(cjk_family);
+    for (const MetricTwin& twin : metric_twins)
+        if (face.compare(QString::fromLatin1(twin.face), Qt::CaseInsensitive) == 0 && installed(twin.family))
+            return QString::fromLatin1(twin.family);
     return face;
 }
+
+QStringList font_families(std::string_view gbk_face)
+{
+    QStringList families{resolve_font_family(gbk_face)};
+    if (families.front() != QString::fromLatin1(cjk_family) && installed(cjk_family))
+        families.append(QString::fromLatin1(cjk_family));
+    return families;
+}
+
+namespace {
+
+struct MeasuredFont {
+    QFontMetrics metrics;
+    int cell;
+    std::unordered_map<std::string, int> widths;
+};
+
+// One table per font request; the requests of a score are few.
+MeasuredFont& measured(const Font& font)
+{
+    using Key = std::tuple<std::string, int, int, int, bool, bool>;
+    static std::map<Key, MeasuredFont> fonts;
+    const FontRequest& r = font.request;
+    const Key key{r.face, r.height, r.width, r.weight, r.italic, r.underline};
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        const QFontMetrics metrics(font.qfont);
+        it = fonts.emplace(key, MeasuredFont{metrics, metrics.ascent() + metrics.descent(), {}}).first;
+    }
+    return it->second;
+}
+
+}  // namespace
+
+int font_text_width(const Font& font, std::string_view gbk_text)
+{
+    MeasuredFont& m = measured(font);
+    std::string key(gbk_text);
+    if (auto it = m.widths.find(key); it != m.widths.end())
+        return it->second;
+    if (m.widths.size() >= 65536)
+        m.widths.clear();
+    const int width = m.metrics.horizontalAdvance(gbk_to_qstring(gbk_text));
+    m.widths.emplace(std::move(key), width);
+    return width;
+}
+
+int font_cell_height(const Font& font) { return measured(font).cell; }
 
 int font_cell_height(const QFont& font)
 {

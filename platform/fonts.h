@@ -8,14 +8,29 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace lorv {
 
-// The installed family used for a face name.
+// The installed family used for a face name. Times, Helvetica and Courier
+// (and the Windows faces with their metrics: Times New Roman, Arial, Courier
+// New) resolve to metric-compatible families when they are installed, so a
+// text takes the room it took where the score was written; Chinese faces
+// resolve to the CJK family.
 QString resolve_font_family(std::string_view gbk_face);
+// The families a font of that face draws with, in order: the resolved one,
+// then the CJK family for the characters a Latin face lacks.
+QStringList font_families(std::string_view gbk_face);
+
+// Advance width in pixels of a GBK text in a font that create_font made, as
+// the device measures it; remembered per font and text (layout measures the
+// same syllables and chord names again and again).
+int font_text_width(const Font& font, std::string_view gbk_text);
+// Ascent plus descent in pixels of such a font, remembered too.
+int font_cell_height(const Font& font);
 
 // A pixel-sized, non-antialiased font whose cell height is the request's
 // height (the largest size that does not exceed it), stretched to the

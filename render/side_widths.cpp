@@ -8,6 +8,7 @@
 #include "notation/user_decorations.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
+#include "render/staff_texts.h"
 
 namespace {
 
@@ -180,12 +181,16 @@ void add_chord_text_widths(const std::vector<SymbolRecord>& symbols, int i, int 
                                                             : fonts.units(font, text_of(s));
     const float total = w * size * 1.05f;
     const float left = std::min(0.4f * total, 8.0f);
+    // Neighbouring chord texts keep a gap as wide as a blank between them.
+    const float half_gap = 0.125f * size;
+    // A neighbour's decorations stand at the height of the text too.
+    const auto takes_room = [](const SymbolRecord& t) { return has_text(t) || t.decorations.count > 0; };
     const int p = prev_note_or_rest(i, symbols);
-    if (p > 0 && has_text(symbols[p]))
-        wl = std::max(wl, left);
+    if (p > 0 && takes_room(symbols[p]))
+        wl = std::max(wl, left + half_gap);
     const int n = next_note_or_rest(i, end, symbols);
-    if (n > 0 && has_text(symbols[n]))
-        wr = std::max(wr, total - left);
+    if (n > 0 && takes_room(symbols[n]))
+        wr = std::max(wr, total - left + half_gap);
 }
 
 void add_lyric_widths(int voice, int note_ordinal, FontMeasure& fonts, float& wl, float& wr)
@@ -193,12 +198,16 @@ void add_lyric_widths(int voice, int note_ordinal, FontMeasure& fonts, float& wl
     if (!is_voice_index(voice))
         return;
     const FontSpec& font = current_format.vocalfont;
+    // Each side as the lyrics drawing places the syllable, with the gap that
+    // neighbouring syllables keep.
     for (int u = 0; u < voice_table[voice].verse_count; ++u) {
         const std::string syllable = get_lyric_syllable(voice, u, note_ordinal);
         if (syllable.empty())
             continue;
-        const float w = 0.5f * fonts.width(font, syllable);
-        wl = std::max(wl, w);
-        wr = std::max(wr, w);
+        fonts.units(font, syllable);   // selects the lyric font
+        float left = 0, right = 0;
+        lyric_syllable_room(syllable, font.size, left, right);
+        wl = std::max(wl, left);
+        wr = std::max(wr, right);
     }
 }

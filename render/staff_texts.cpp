@@ -70,6 +70,72 @@ bool ends_in_half_char(std::string_view text, int length)
     return i > n;
 }
 
+void lyric_syllable_room(std::string_view syllable, float size, float& left, float& right)
+{
+    left = right = 0;
+    std::string t(syllable);
+    const int length = static_cast<int>(t.size());
+    bool hyphen = false;
+    if (length > 1 && t.back() == '^' && !ends_in_half_char(t, length - 1)) {
+        t.pop_back();
+        hyphen = true;
+    }
+    if (t.empty() || t == "_" || t == "^" || t == " ")
+        return;
+    std::string shown;
+    float core = 0, lead = 0, whole = 0;
+    text_width(t, &shown, core, &lead, true, true);
+    text_width(shown, nullptr, whole, nullptr, false, true);
+    left = size * (core / 2 + lead);
+    right = std::max(size * whole - left, 0.0f);
+    if (hyphen) {
+        float hyphen_width = 0;
+        text_width("-", nullptr, hyphen_width, nullptr, false, true);
+        right += size * hyphen_width + lyric_gap(size);
+    }
+    // Latin letters meet their neighbours with no room between them; a
+    // double-byte character carries its own.
+    const float half_gap = 0.5f * lyric_gap(size);
+    if (!shown.empty() && static_cast<unsigned char>(shown.front()) < 0x80)
+        left += half_gap;
+    const int n = static_cast<int>(shown.size());
+    const bool last_single =
+        n > 0 && static_cast<unsigned char>(shown.back()) < 0x80 && !ends_in_half_char(shown, n - 1);
+    if (hyphen || last_single)
+        right += half_gap;
+}
+
+float lowest_under_notes()
+{
+    int first = 0, last = -1;
+    if (!drawn_range(first, last) || !is_voice_index(current_voice) ||
+        voice_table[current_voice].style != STYLE_STAFF)
+        return 0;
+    float lowest = 0;
+    for (int i = first; i <= last; ++i) {
+        const SymbolRecord& s = line_symbols[i];
+        if (s.type != NOTE || s.stem != -1)
+            continue;
+        lowest = std::min(lowest, s.stem_end);
+        // A tuplet numbered on its down beam: the number hangs 12 under the
+        // beam, which is lowest at one of the tuplet's ends.
+        if (s.tuplet_r < 1 || (s.beam_start && s.beam_end))
+            continue;
+        const int tail = std::min(i + s.tuplet_r - 1, last);
+        bool one_group = true;
+        for (int k = i; k < tail && one_group; ++k)
+            one_group = !line_symbols[k].beam_end;
+        if (!one_group)
+            continue;
+        float beam_low = s.stem_end;
+        for (int k = i; k <= tail; ++k)
+            if (line_symbols[k].type == NOTE && line_symbols[k].stem == -1)
+                beam_low = std::min(beam_low, line_symbols[k].stem_end);
+        lowest = std::min(lowest, beam_low - 12);
+    }
+    return lowest;
+}
+
 std::vector<std::string> split_gchord_lines(std::string_view text)
 {
     std::vector<std::string> lines;
@@ -200,6 +266,10 @@ void draw_lyrics(int line_count_wanted, float note_bottom, float below, float& b
         return;
     const float size = current_format.vocalfont.size;
     const float step = current_format.vocalsep * size;
+    // Nothing drawn under the notes may reach into the first lyric line.
+    const float lowest = lowest_under_notes();
+    if (lowest < 0)
+        note_bottom = std::min(note_bottom, lowest - 2);
     const float y0 = std::min(-current_format.vocalspace, note_bottom - size);
     VoiceRecord& voice = voice_table[current_voice];
     for (int l = 0; l < lines; ++l)

@@ -26,6 +26,20 @@ void draw_lyrics(int line_count, float note_bottom, float below, float& bottom_o
 // True when the first length bytes of text end inside a double-byte character.
 bool ends_in_half_char(std::string_view text, int length);
 
+// The room, in points, that draw_lyrics gives a syllable left and right of
+// its note's x in the current font of size points: the text is centred on its
+// core, so leading and trailing punctuation make the sides differ. A syllable
+// that a hyphen follows keeps the hyphen's width on the right; "_", "^" and a
+// blank show no text and take no room. Neighbours on one lyric line keep
+// lyric_gap (size) between them, half on each facing side that ends in a
+// single-byte character (a double-byte character carries its own room).
+void lyric_syllable_room(std::string_view syllable, float size, float& left, float& right);
+inline float lyric_gap(float size) { return 0.25f * size; }
+// The lowest y that the notes of the drawn range and what hangs under them
+// reach (down stems, tuplet numbers under a down beam); 0 when nothing goes
+// below the staff. Lyric lines are kept under it.
+float lowest_under_notes();
+
 #include <string>
 #include <vector>
 

@@ -28,6 +28,12 @@ int line_count() { return static_cast<int>(line_symbols.size()); }
 bool note_or_rest(const SymbolRecord& s) { return s.type == NOTE || s.type == REST; }
 int heads_of(const SymbolRecord& s) { return std::min<int>(s.head_count, static_cast<int>(s.heads.size())); }
 
+// Whether a note shows its frets (a strummed chord may show its arrow alone).
+bool shows_frets(const SymbolRecord& s)
+{
+    return current_format.showstroke || !has_strum_mark(s) || heads_of(s) < 2;
+}
+
 TabChordDiagram& chord_diagram()
 {
     static TabChordDiagram draw;
@@ -49,8 +55,7 @@ void draw_line_note(int i)
     const int n = line_count();
     const float space = i + 1 < n ? line_symbols[i + 1].x - s.x : s.right_width;
     const float room = i == 0 ? s.x : s.x - line_symbols[i - 1].x;
-    // A strummed chord may show its arrow alone.
-    const bool frets = current_format.showstroke || !has_strum_mark(s) || heads_of(s) < 2;
+    const bool frets = shows_frets(s);
     if (s.grace.count > 0)
         draw_tab_graces(s.x, space, room, s);
     draw_standardtab_note(s.x, space, room, s, frets);
@@ -137,6 +142,41 @@ float draw_finger_texts(int first, int last, float bottom)
 }
 
 }  // namespace
+
+std::vector<TabLineGap> fret_number_gaps()
+{
+    std::vector<TabLineGap> gaps;
+    int first = 0, last = -1;
+    if (tab_style() != TAB_STANDARD || !drawn_range(first, last))
+        return gaps;
+    const float size = current_format.tabfont.size;
+    ps_gsave();
+    ps_setfont_spec(current_format.tabfont);
+    const auto add = [&](float x, int string, int fret_code) {
+        if (string < 1 || string > 6)
+            return;
+        float w = 0;
+        text_width(fret_text(fret_code), nullptr, w, nullptr, false, true);
+        const float half = w * size / 2 + 1;
+        gaps.push_back(TabLineGap{6 - string, x - half, x + half});
+    };
+    for (int i = first; i <= last; ++i) {
+        const SymbolRecord& sym = line_symbols[i];
+        if (sym.type != NOTE)
+            continue;
+        if (sym.grace.count > 0) {
+            const float room = i == 0 ? sym.x : sym.x - line_symbols[i - 1].x;
+            const std::vector<float> xs = tab_grace_positions(sym.x, room, sym);
+            for (std::size_t j = 0; j < xs.size(); ++j)
+                add(xs[j], sym.grace.pitches[j], sym.grace.accidentals[j]);
+        }
+        if (shows_frets(sym))
+            for (int h = 0; h < heads_of(sym); ++h)
+                add(sym.x, sym.heads[h].pitch, sym.heads[h].accidental);
+    }
+    ps_grestore();
+    return gaps;
+}
 
 void set_tab_chord_diagram(TabChordDiagram draw) { chord_diagram() = std::move(draw); }
 
@@ -246,8 +286,9 @@ void draw_tab_symbols(float below, float staff_length, float& bottom_out, float&
     const bool drawing = !measure_only && graphics.dc;
     if (drawing)
         old_mode = graphics.dc->set_bk_mode(lorv::BkMode::Transparent);
+    // The lines stop short of every fret number: a struck-through 0 reads as 8.
     if (!measure_only)
-        draw_tab_lines(staff_length, s, tab_line_count);
+        draw_tab_lines_with_gaps(staff_length, s, tab_line_count, fret_number_gaps());
 
     BeamGeometry group;
     bool in_group = false;

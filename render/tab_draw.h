@@ -10,6 +10,8 @@
 // measure_only set nothing is drawn, but gchord_base and the texts' places
 // are still stored.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "notation/score.h"
 
@@ -57,6 +59,25 @@ void draw_tab_symbols(float below, float staff_length, float& bottom_out, float&
 // ---- Symbols ----------------------------------------------------------------------
 // `lines` lines s apart upwards from the current point, only the visible part.
 void draw_tab_lines(float length, float s, int lines);
+// A piece of string line left out behind a fret number: line `line` (0 the
+// bottom one) from x1 to x2.
+struct TabLineGap {
+    int line;
+    float x1, x2;
+};
+// The pieces of the lines that the fret numbers of draw_first..draw_last
+// cover, a unit wider each side; nothing outside "standardtab".
+std::vector<TabLineGap> fret_number_gaps();
+// draw_tab_lines with each line interrupted at its gaps.
+void draw_tab_lines_with_gaps(float length, float s, int lines, const std::vector<TabLineGap>& gaps);
+// Room right of the "TAB" sign's x for the sign and a gap before the time
+// signature, in points.
+float tab_sign_right_room();
+// The shown text of a fret code: the number, or "×" for a muted string.
+std::string fret_text(int fret_code);
+// x of each grace note of a note with `room` before it, the last one nearest;
+// empty when they do not fit (too little room) or there are none.
+std::vector<float> tab_grace_positions(float x, float room, const SymbolRecord& note);
 // The letters T, A, B of the key-signature place.
 void draw_tab_clef(float x, int lines);
 // The fret number (fret code - 97), or "×" for 217, centred on the string's line.

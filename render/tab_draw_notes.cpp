@@ -95,13 +95,33 @@ void draw_strum(float x, const SymbolRecord& s, int code)
 
 }  // namespace
 
+std::string fret_text(int fret_code)
+{
+    return fret_code == fret_code_muted ? std::string(muted_fret_text) : std::to_string(fret_code - fret_code_base);
+}
+
+std::vector<float> tab_grace_positions(float x, float room, const SymbolRecord& note)
+{
+    const int c = grace_count(note);
+    if (c == 0)
+        return {};
+    float f = room / static_cast<float>(7 * c + 13);
+    if (f <= 0.6f)
+        return {};
+    f = std::min(f, 1.0f);
+    std::vector<float> xs(c);
+    xs[c - 1] = x - 10 * f;
+    for (int j = c - 2; j >= 0; --j)
+        xs[j] = xs[j + 1] - 7 * f;
+    return xs;
+}
+
 void draw_fret_text(float x, int string, int fret_code)
 {
     if (measure_only)
         return;
     const float size = current_format.tabfont.size;
-    const std::string text = fret_code == fret_code_muted ? std::string(muted_fret_text)
-                                                          : std::to_string(fret_code - fret_code_base);
+    const std::string text = fret_text(fret_code);
     ps_setfont_spec(current_format.tabfont);
     ps_moveto(x, string_y(string) - size / 2);
     ps_cshow(text);
@@ -145,19 +165,11 @@ void draw_tab_graces(float x, float space, float room, const SymbolRecord& note)
     if (c == 0)
         return;
     const float s = current_format.tabstringsep;
-    float f = room / static_cast<float>(7 * c + 13);
-    if (f < 1) {
-        if (f <= 0.6f) {
-            lorv::console_printf("warning: no room for too many graces,the graces are ignored\n");
-            return;
-        }
-    } else {
-        f = 1;
+    const std::vector<float> xs = tab_grace_positions(x, room, note);
+    if (xs.empty()) {
+        lorv::console_printf("warning: no room for too many graces,the graces are ignored\n");
+        return;
     }
-    std::vector<float> xs(c);
-    xs[c - 1] = x - 10 * f;
-    for (int j = c - 2; j >= 0; --j)
-        xs[j] = xs[j + 1] - 7 * f;
 
     int highest = 0;
     for (int j = 0; j < c; ++j) {

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "notation/engine_flags.h"
 #include "notation/format.h"
 #include "notation/score.h"
+#include "notation/text_measure.h"
+#include "platform/device_context.h"
 #include "platform/console.h"
 #include "render/geometry.h"
 #include "render/glyphs.h"
@@ -58,6 +62,63 @@ void show_centred(float x, float y, std::string_view text)
 }  // namespace
 
 void draw_tab_lines(float length, float s, int lines) { draw_clipped_lines(length, s, lines); }
+
+void draw_tab_lines_with_gaps(float length, float s, int lines, const std::vector<TabLineGap>& gaps)
+{
+    if (gaps.empty()) {
+        draw_tab_lines(length, s, lines);
+        return;
+    }
+    // The visible part, as draw_clipped_lines takes it.
+    const float y0 = graphics.cur_y;
+    float start = graphics.cur_x;
+    float end = graphics.cur_x + length;
+    if (lorv::DeviceContext* target = graphics.dc) {
+        const lorv::Rect clip = target->clip_box();
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        ps_device_to_user(clip.left, clip.top, x1, y1);
+        ps_device_to_user(clip.right, clip.bottom, x2, y2);
+        start = std::max(start, std::min(x1, x2));
+        end = std::min(end, std::max(x1, x2));
+    }
+    std::vector<std::pair<float, float>> cut;
+    for (int line = 0; line < lines; ++line) {
+        cut.clear();
+        for (const TabLineGap& g : gaps)
+            if (g.line == line && g.x2 > g.x1)
+                cut.emplace_back(g.x1, g.x2);
+        std::sort(cut.begin(), cut.end());
+        const float y = y0 + static_cast<float>(line) * s;
+        float from = start;
+        for (const auto& [a, b] : cut) {
+            if (a > from && from < end) {
+                ps_moveto(from, y);
+                ps_lineto(std::min(a, end), y);
+            }
+            from = std::max(from, b);
+        }
+        if (from < end) {
+            ps_moveto(from, y);
+            ps_lineto(end, y);
+        }
+    }
+    ps_moveto(start, y0);
+}
+
+float tab_sign_right_room()
+{
+    const float s = current_format.tabstringsep;
+    ps_gsave();
+    select_text_font(2 * s, 0);
+    float widest = 0;
+    for (const char* letter : {"T", "A", "B"}) {
+        float w = 0;
+        text_width(letter, nullptr, w, nullptr, false, true);
+        widest = std::max(widest, w);
+    }
+    ps_grestore();
+    return widest * 2 * s / 2 + 3;
+}
 
 void draw_tab_clef(float x, int lines)
 {

@@ -12,6 +12,8 @@
 #include "render/glyphs.h"
 #include "render/graphics.h"
 #include "render/tab_counts.h"
+#include "render/tab_curves.h"
+#include "render/tab_draw.h"
 
 namespace {
 
@@ -21,6 +23,26 @@ bool note_or_rest(const SymbolRecord& s) { return s.type == NOTE || s.type == RE
 // Beam levels of a symbol inside a sub-group: whole, half and quarter notes
 // have none.
 int levels(const SymbolRecord& s) { return std::max(tab_flag_count(s.length), 0); }
+
+// How far the down flags of count 1..4 rise above the stem's end.
+float flag_rise(int flags)
+{
+    constexpr float rise[] = {0, 14.5f, 17.5f, 22.5f, 27.8f};
+    return rise[std::clamp(flags, 0, 4)];
+}
+
+// How much longer a lone note's stem must be for its flags to stay under the
+// box of its lowest fret number; 0 where they already do.
+float flag_clearance(const SymbolRecord& note, int flags)
+{
+    const int h = std::min(highest_string(note), 6);
+    if (h < 1)
+        return 0;
+    const float s = current_format.tabstringsep;
+    const float number_bottom = (6.0f - static_cast<float>(h)) * s - current_format.tabfont.size / 2 - 1;
+    const float flag_top = -s - current_format.tabstemheight + flag_rise(flags);
+    return std::max(flag_top - number_bottom, 0.0f);
+}
 
 void draw_sub_group(const std::vector<int>& members)
 {
@@ -37,10 +59,15 @@ void draw_sub_group(const std::vector<int>& members)
             return;
         draw_rhythm_stem(a.x, -s);
         const int flags = tab_flag_count(a.length);
+        // The flags rise from the stem's end; where they would reach the
+        // note's lowest fret number the stem goes on down until they clear it.
+        const float extra = flags >= 1 ? flag_clearance(a, flags) : 0;
+        if (extra > 0 && !measure_only)
+            draw_vertical_stroke(a.x, -s - stem, -s - stem - extra);
         if (!measure_only && flags >= 1)
-            draw_flags(flags, 'd', a.x + 3, -s - stem, 0);
+            draw_flags(flags, 'd', a.x + 3, -s - stem - extra, 0);
         if (a.dots > 0 && a.length < 96)
-            draw_rhythm_dots(a.x, 1 - stem - s, a.dots);
+            draw_rhythm_dots(a.x, 1 - stem - s - extra, a.dots);
         return;
     }
     for (int k : members)

@@ -8,6 +8,7 @@
 #include "render/geometry.h"
 #include "render/geometry_range.h"
 #include "render/side_widths.h"
+#include "render/tab_draw.h"
 
 namespace {
 
@@ -210,6 +211,9 @@ void set_staff_symbol_widths(int first, int end, std::vector<SymbolRecord>& symb
             } else {
                 wl = wr = 3;
             }
+            // A tablature shows its "TAB" sign here: what follows keeps clear of it.
+            if (is_voice_index(voice) && voice_table[voice].style == STYLE_TAB)
+                wr = std::max(wr, tab_sign_right_room());
             break;
         case BAR:
             set_plain_widths(s, wl, wr);

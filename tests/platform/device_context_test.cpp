@@ -252,7 +252,7 @@ TEST(Fonts, ChineseFacesMapToAnInstalledFamily)
 {
     const QString family = resolve_font_family("\xcb\xce\xcc\xe5");   // 宋体
     EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
-    EXPECT_EQ(resolve_font_family("Arial"), QString("Arial"));   // left to fontconfig
+    EXPECT_EQ(resolve_font_family("Lucida"), QString("Lucida"));   // left to fontconfig
     EXPECT_FALSE(installed_font_families().empty());
 }
 

@@ -158,14 +158,15 @@ TEST_F(StaffWidths, GuitarChordTexts)
     std::strcpy(note(v, 16, 48).text, "Gmaj");   // 2
     prepare(v, sym(v), count(v));
     const float am = 1.5f * gchord_size * 1.05f;
+    const float half_gap = 0.125f * gchord_size;   // neighbouring texts keep a blank apart
     EXPECT_FLOAT_EQ(sym(v)[1].left_width, 6);              // index 0 does not count
-    EXPECT_FLOAT_EQ(sym(v)[1].right_width, am - 8);         // the next text needs room
-    EXPECT_FLOAT_EQ(sym(v)[2].left_width, 8);
+    EXPECT_FLOAT_EQ(sym(v)[1].right_width, am - 8 + half_gap);   // the next text needs room
+    EXPECT_FLOAT_EQ(sym(v)[2].left_width, 8 + half_gap);
 
     // The two characters backslash n split the text: the widest piece counts.
     std::strcpy(sym(v)[1].text, "Am\\nC7");
     set_staff_symbol_widths(0, count(v), sym(v), v);
-    EXPECT_FLOAT_EQ(sym(v)[1].right_width, am - 8);
+    EXPECT_FLOAT_EQ(sym(v)[1].right_width, am - 8 + half_gap);
 
     // A text after an ending keeps clear of its bracket.
     const int w = add_voice();
@@ -186,16 +187,18 @@ TEST_F(StaffWidths, LyricsWidenTheirNote)
     note(v, 16, 48);   // ""
     note(v, 16, 48);   // "be"
     prepare(v, sym(v), count(v));
-    const float hello = 0.5f * (0.5f + 0.444f + 0.278f + 0.278f + 0.5f) * bar_font_size;
+    // Half the text each side, and half the gap that neighbours keep.
+    const float half_gap = 0.125f * bar_font_size;
+    const float hello = 0.5f * (0.5f + 0.444f + 0.278f + 0.278f + 0.5f) * bar_font_size + half_gap;
     EXPECT_FLOAT_EQ(sym(v)[0].left_width, hello);
     EXPECT_FLOAT_EQ(sym(v)[0].right_width, hello);
     EXPECT_FLOAT_EQ(sym(v)[3].left_width, 6);
-    EXPECT_FLOAT_EQ(sym(v)[4].right_width, 0.5f * (0.5f + 0.444f) * bar_font_size);
+    EXPECT_FLOAT_EQ(sym(v)[4].right_width, 0.5f * (0.5f + 0.444f) * bar_font_size + half_gap);
 
     // From the middle of the vector the ordinal starts at the notes before.
     sym(v)[4].left_width = sym(v)[4].right_width = 0;
     set_staff_symbol_widths(4, 5, sym(v), v);
-    EXPECT_FLOAT_EQ(sym(v)[4].right_width, 0.5f * (0.5f + 0.444f) * bar_font_size);
+    EXPECT_FLOAT_EQ(sym(v)[4].right_width, 0.5f * (0.5f + 0.444f) * bar_font_size + half_gap);
 }
 
 TEST_F(StaffWidths, DecorationsAndGraceNotes)
