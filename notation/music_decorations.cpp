@@ -67,7 +67,7 @@ int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts) {
     std::vector<int> first_seen;
     while (parse_cursor < len) {
         // Read before from here and nothing more to keep: the run is skipped.
-        const int known_end = known_decoration_run_end(parse_cursor);
+        const int known_end = known_decoration_run_end(DecorationReader::music, parse_cursor);
         if (known_end >= 0 && static_cast<int>(codes.size()) >= max_decorations) {
             parse_cursor = known_end;
             break;
@@ -95,6 +95,6 @@ int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts) {
         else if (int user = user_decoration_code(name)) keep(codes, texts, user, {});
         else keep(codes, texts, deco_free_text, name);
     }
-    for (int position : first_seen) remember_decoration_run_end(position, parse_cursor);
+    for (int position : first_seen) remember_decoration_run_end(DecorationReader::music, position, parse_cursor);
     return n;
 }

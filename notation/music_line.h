@@ -80,16 +80,18 @@ extern int syntax_error_count;
 void start_line_memory();
 void end_line_memory();
 // The end of the run of decorations that starts at position; -1 when unknown.
-int known_decoration_run_end(int position);
-void remember_decoration_run_end(int position, int end);
+// The music and the tablature readers know different decorations.
+enum class DecorationReader { music, tablature };
+int known_decoration_run_end(DecorationReader reader, int position);
+void remember_decoration_run_end(DecorationReader reader, int position, int end);
 // A grace group from open to close (the byte after its "}") after which no
 // note followed: a "{" inside it starts a group ending at the same "}", so the
 // same reading follows and fails again.
 void remember_failed_grace_group(int open, int close);
 bool inside_failed_grace_group(int position);
-// Identical syntax messages in a row on one line are reported once: the first
-// as it comes, then one line with the count of the others when the run ends
-// (another message, the end of the line parse).
+// Identical syntax messages on one line are reported once: the first as it
+// comes, and at the end of the line parse one line with the count of the
+// others.
 void finish_repeated_syntax_errors();
 
 // ---- Entry points ----------------------------------------------------------

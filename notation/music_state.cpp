@@ -32,24 +32,25 @@ namespace {
 
 struct LineMemory {
     bool active = false;
-    std::vector<int> decoration_run_end;   // per position, -1 unknown
+    std::vector<int> decoration_run_end[2];   // per reader and position, -1 unknown
     int failed_grace_open = -1, failed_grace_close = -1;
 };
 LineMemory line_memory;
 
-struct RepeatedError {
+// The syntax messages of the line being parsed, each once, in the order met.
+struct LineError {
     std::string message;
-    int line = -1;
-    int serial = -1;
     int repeats = 0;   // after the one printed
 };
-RepeatedError repeated_error;
-// Counts line parses, so a message of one line never joins a run of another.
-int line_serial = 0;
+std::vector<LineError> line_errors;
+int line_errors_line = 0;
 
-bool known_position(int position) {
-    return line_memory.active && position >= 0 &&
-           position < static_cast<int>(line_memory.decoration_run_end.size());
+std::vector<int>& run_ends(DecorationReader reader) {
+    return line_memory.decoration_run_end[reader == DecorationReader::music ? 0 : 1];
+}
+
+bool known_position(DecorationReader reader, int position) {
+    return line_memory.active && position >= 0 && position < static_cast<int>(run_ends(reader).size());
 }
 
 }  // namespace
@@ -139,16 +140,16 @@ void reset_tune_parser() {
     escape_text.clear();
     syntax_error_count = 0;
     // A run cut short by a fatal error is not continued by the next run.
-    repeated_error = RepeatedError{};
+    line_errors.clear();
     std::fill(line_start_count.begin(), line_start_count.end(), 0);
 }
 
 
 void start_line_memory() {
     finish_repeated_syntax_errors();
-    ++line_serial;
+    line_errors_line = line_number;
     line_memory.active = true;
-    line_memory.decoration_run_end.assign(parse_line.size() + 1, -1);
+    for (std::vector<int>& ends : line_memory.decoration_run_end) ends.assign(parse_line.size() + 1, -1);
     line_memory.failed_grace_open = line_memory.failed_grace_close = -1;
 }
 
@@ -157,12 +158,12 @@ void end_line_memory() {
     line_memory = LineMemory{};
 }
 
-int known_decoration_run_end(int position) {
-    return known_position(position) ? line_memory.decoration_run_end[position] : -1;
+int known_decoration_run_end(DecorationReader reader, int position) {
+    return known_position(reader, position) ? run_ends(reader)[position] : -1;
 }
 
-void remember_decoration_run_end(int position, int end) {
-    if (known_position(position)) line_memory.decoration_run_end[position] = end;
+void remember_decoration_run_end(DecorationReader reader, int position, int end) {
+    if (known_position(reader, position)) run_ends(reader)[position] = end;
 }
 
 void remember_failed_grace_group(int open, int close) {
@@ -177,23 +178,23 @@ bool inside_failed_grace_group(int position) {
 }
 
 void finish_repeated_syntax_errors() {
-    if (repeated_error.repeats > 0)
-        lorv::console_printf("+++ The same syntax error %d more time%s in line %d\n", repeated_error.repeats,
-                             repeated_error.repeats == 1 ? "" : "s", repeated_error.line);
-    repeated_error = RepeatedError{};
+    for (const LineError& e : line_errors)
+        if (e.repeats > 0)
+            lorv::console_printf("+++ The same syntax error %d more time%s in line %d: %s\n", e.repeats,
+                                 e.repeats == 1 ? "" : "s", line_errors_line, e.message.c_str());
+    line_errors.clear();
 }
 
 void syntax_error(std::string_view message, int position) {
     ++syntax_error_count;
-    if (repeated_error.serial == line_serial && repeated_error.line == line_number &&
-        repeated_error.message == message) {
-        ++repeated_error.repeats;
-        return;
+    if (line_memory.active) {
+        for (LineError& e : line_errors)
+            if (e.message == message) {
+                ++e.repeats;
+                return;
+            }
+        line_errors.push_back({std::string(message), 0});
     }
-    finish_repeated_syntax_errors();
-    repeated_error.message.assign(message);
-    repeated_error.line = line_number;
-    repeated_error.serial = line_serial;
     if (log_level <= 2) lorv::console_write("\n");
     lorv::console_printf("+++ Syntax error: %.*s\n", static_cast<int>(message.size()), message.data());
     std::string_view line = parse_line;

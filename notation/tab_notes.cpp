@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "notation/diagnostics.h"
 #include "notation/music_line.h"
@@ -175,7 +176,17 @@ int parse_tab_deco(std::vector<int>& codes, std::vector<std::string>& texts)
 {
     int n = 0;
     const int len = line_length();
+    // Places this reading is the first to pass: the run from each ends where this one does.
+    std::vector<int> first_seen;
     while (parse_cursor < len) {
+        // Read before from here and nothing more to keep: the run is skipped.
+        const int known_end = known_decoration_run_end(DecorationReader::tablature, parse_cursor);
+        if (known_end >= 0 && static_cast<int>(codes.size()) >= max_decorations) {
+            parse_cursor = known_end;
+            break;
+        }
+        if (known_end < 0)
+            first_seen.push_back(parse_cursor);
         const char c = parse_line[parse_cursor];
         if (const int code = tab_deco_code(c)) {
             add_tab_decoration(codes, texts, code, {});
@@ -185,8 +196,10 @@ int parse_tab_deco(std::vector<int>& codes, std::vector<std::string>& texts)
         }
         if (c != '!')
             break;
-        const std::size_t close = parse_line.find('!', parse_cursor + 1);
-        if (close == std::string::npos || static_cast<int>(close) - parse_cursor > 100)
+        // A name runs to the next "!" within 100 characters.
+        const std::size_t window = std::min<std::size_t>(parse_line.size(), parse_cursor + 101);
+        const std::size_t close = std::string_view(parse_line).substr(0, window).find('!', parse_cursor + 1);
+        if (close == std::string::npos)
             break;
         std::string name = parse_line.substr(parse_cursor + 1, close - parse_cursor - 1);
         parse_cursor = static_cast<int>(close) + 1;
@@ -200,6 +213,8 @@ int parse_tab_deco(std::vector<int>& codes, std::vector<std::string>& texts)
         else
             add_tab_decoration(codes, texts, deco_free_text, std::move(name));
     }
+    for (const int position : first_seen)
+        remember_decoration_run_end(DecorationReader::tablature, position, parse_cursor);
     return n;
 }
 
@@ -346,10 +361,14 @@ int parse_tab_note()
         return 0;
     };
 
+    // Read before as part of a group that no note followed: it fails again.
+    if (at(start) == '{' && inside_failed_grace_group(start))
+        return give_up();
     TabGraceGroup grace;
     parse_tab_grace_sequence(grace);
     if (at(start) == '{' && parse_cursor >= line_length())
         return 0;   // an unbalanced group used the line up; it was reported
+    const int grace_end = parse_cursor;
     parse_tab_gchord();
     parse_guitar_finger();
     std::vector<int> codes;
@@ -370,8 +389,11 @@ int parse_tab_note()
         type = REST;
     else if (c == '@')
         type = REST, hidden = true;
-    else
+    else {
+        if (grace_end > start)
+            remember_failed_grace_group(start, grace_end);
         return give_up();
+    }
 
     const int idx = append_symbol(type);
     auto sym = [idx]() -> SymbolRecord& { return voice_symbols[current_voice][idx]; };
