@@ -152,6 +152,8 @@ int run_engine(std::string_view name) {
 
     reset_tune_parser();
     process_script(output_stream);
+    // A picture, random bytes or an empty file: say so rather than show a blank page.
+    if (tunes_started == 0) print_warning("No tune found in the script");
 
     for (int v = 0; v < voice_count && v < voice_capacity; ++v)
         if (voice_table[v].volume == 0) voice_table[v].volume = 64;
