@@ -1,6 +1,7 @@
 #include "midi/midi_export.h"
 
 #include "midi/playback.h"
+#include "midi/tempo_map.h"
 #include "platform/smf_writer.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ MidiExportResult export_midi_file(const QString& path)
     const int voices = std::clamp(voice_count, 0, voice_capacity);
     play_row_count = voices;
     TrackSource& source = track_sources[0];
+    const std::vector<TempoChange> tempi = score_tempo_map();
     bool first_track = true;
     for (int i = 0; i < voices; ++i) {
         const VoiceRecord& v = voice_table[i];
@@ -35,10 +37,11 @@ MidiExportResult export_midi_file(const QString& path)
         source.Bind(row, i, 0, static_cast<int>(laid_out_symbols[static_cast<std::size_t>(i)].size()), 0);
         midi_player.AddSource(&source);
         writer.begin_track();
-        // The tempo goes with the first track, where readers of a format 1
-        // file look for it; every track names its instrument.
+        // The tempo and its changes go with the first track, where readers
+        // of a format 1 file look for them; every track names its instrument.
         if (first_track)
-            writer.tempo(score_microseconds_per_quarter());
+            for (const TempoChange& t : tempi)
+                writer.tempo(t.tick, t.microseconds_per_quarter);
         first_track = false;
         writer.program_change(source.channel, source.program);
         if (source.sends_volume)

@@ -2,7 +2,8 @@
 // Writes the score as a Standard MIDI File: format 1, 48 ticks per quarter
 // note, one track per voice marked for playing, channel = voice index. Each
 // track begins with the voice's program (and its volume, controller 7, when
-// the voice sets one); the first also carries the score's tempo. The score
+// the voice sets one); the first also carries the score's tempo and its
+// changes. The score
 // view asks for the path and shows the failure.
 #include <QString>
 

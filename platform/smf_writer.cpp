@@ -127,6 +127,8 @@ void MidiFileWriter::begin_track()
     in_track_ = true;
     track_.clear();
     pending_delta_ = 0;
+    track_time_ = 0;
+    tempi_.clear();
     running_status_ = 0;
 }
 
@@ -148,15 +150,40 @@ std::uint8_t MidiFileWriter::data_byte(int value, const char* what)
     return static_cast<std::uint8_t>(value);
 }
 
+namespace {
+
+void append_delta(std::vector<std::uint8_t>& track, std::uint64_t delta)
+{
+    if (delta > kWarnDelta)
+        console_printf("midi write warning: delta of %llu ticks\n", static_cast<unsigned long long>(delta));
+    append_vlq(track, static_cast<std::uint32_t>(delta > kMaxDelta ? kMaxDelta : delta));
+}
+
+}  // namespace
+
+// The tempo changes due by the time of the next event go first.
 bool MidiFileWriter::write_delta()
 {
     if (!in_track_) {
         console_printf("midi write warning: %s\n", "event outside a track ignored");
         return false;
     }
-    if (pending_delta_ > kWarnDelta)
-        console_printf("midi write warning: delta of %llu ticks\n", static_cast<unsigned long long>(pending_delta_));
-    append_vlq(track_, static_cast<std::uint32_t>(pending_delta_ > kMaxDelta ? kMaxDelta : pending_delta_));
+    const std::uint64_t due = track_time_ + pending_delta_;
+    std::size_t written = 0;
+    for (; written < tempi_.size() && tempi_[written].tick <= due; ++written) {
+        const ScheduledTempo& t = tempi_[written];
+        append_delta(track_, t.tick - track_time_);
+        for (const std::uint8_t b : {std::uint8_t{0xFF}, std::uint8_t{0x51}, std::uint8_t{0x03},
+                                     static_cast<std::uint8_t>(t.microseconds >> 16),
+                                     static_cast<std::uint8_t>(t.microseconds >> 8),
+                                     static_cast<std::uint8_t>(t.microseconds)})
+            track_.push_back(b);
+        running_status_ = 0;
+        track_time_ = t.tick;
+    }
+    tempi_.erase(tempi_.begin(), tempi_.begin() + static_cast<std::ptrdiff_t>(written));
+    append_delta(track_, due - track_time_);
+    track_time_ = due;
     pending_delta_ = 0;
     return true;
 }
@@ -184,20 +211,23 @@ void MidiFileWriter::controller(int channel, int number, int value)
     event(static_cast<std::uint8_t>(0xB0 | (channel & 0x0F)), number, std::max(value, 0));
 }
 
-void MidiFileWriter::tempo(long long microseconds_per_quarter)
+void MidiFileWriter::tempo(long long tick, long long microseconds_per_quarter)
 {
+    if (!in_track_) {
+        console_printf("midi write warning: %s\n", "tempo outside a track ignored");
+        return;
+    }
     if (microseconds_per_quarter < 1 || microseconds_per_quarter > 0xFFFFFF) {
         console_printf("midi write warning: tempo of %lld microseconds per quarter out of range\n",
                        microseconds_per_quarter);
         microseconds_per_quarter = std::clamp<long long>(microseconds_per_quarter, 1, 0xFFFFFF);
     }
-    if (!write_delta())
-        return;
-    const auto t = static_cast<std::uint32_t>(microseconds_per_quarter);
-    for (const std::uint8_t b : {std::uint8_t{0xFF}, std::uint8_t{0x51}, std::uint8_t{0x03}, static_cast<std::uint8_t>(t >> 16),
-                                 static_cast<std::uint8_t>(t >> 8), static_cast<std::uint8_t>(t)})
-        track_.push_back(b);
-    running_status_ = 0;
+    // A tick already passed is taken as now.
+    const std::uint64_t at = std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(tick, 0LL)), track_time_);
+    auto it = tempi_.begin();
+    while (it != tempi_.end() && it->tick <= at)
+        ++it;
+    tempi_.insert(it, ScheduledTempo{at, static_cast<std::uint32_t>(microseconds_per_quarter)});
 }
 
 void MidiFileWriter::note_on(int channel, int key, int velocity)
@@ -217,8 +247,8 @@ void MidiFileWriter::end_track()
 {
     if (!in_track_)
         return;
-    append_vlq(track_, static_cast<std::uint32_t>(pending_delta_ > kMaxDelta ? kMaxDelta : pending_delta_));
-    pending_delta_ = 0;
+    write_delta();
+    tempi_.clear();   // beyond the end: nothing more sounds
     track_.push_back(0xFF);
     track_.push_back(0x2F);
     track_.push_back(0x00);

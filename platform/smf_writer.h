@@ -35,8 +35,11 @@ public:
     void program_change(int channel, int program);
     void controller(int channel, int number, int value);
     // Set Tempo meta event (FF 51 03): microseconds per quarter note, 1 to
-    // 16777215. A meta event ends running status.
-    void tempo(long long microseconds_per_quarter);
+    // 16777215, at a tick of the current track counted from its start; it is
+    // written in time order among the events that follow, before an event of
+    // the same tick. One beyond the track's end is not written. A meta event
+    // ends running status.
+    void tempo(long long tick, long long microseconds_per_quarter);
     void end_track();
 
     // Ends an open track, writes the track count and replaces the target.
@@ -61,6 +64,12 @@ private:
     bool close_result_ = false;
     int tracks_ended_ = 0;
     std::uint64_t pending_delta_ = 0;
+    std::uint64_t track_time_ = 0;   // ticks written in the current track
+    struct ScheduledTempo {
+        std::uint64_t tick;
+        std::uint32_t microseconds;
+    };
+    std::vector<ScheduledTempo> tempi_;   // in time order
     std::uint8_t running_status_ = 0;
 };
 

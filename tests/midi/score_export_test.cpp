@@ -392,6 +392,51 @@ TEST_F(ScoreExport, FilesHoldTheScore)
     }
 }
 
+// Every "Q:" line of the tune body changes the tempo where the music after
+// it begins; the changes go with the first track only.
+TEST_F(ScoreExport, TempoChangesWhereTheScoreChangesIt)
+{
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::pair<long long, long long>> tempi;   // tick, microseconds a quarter
+    } cases[] = {
+        {"a Q: line between two bars",
+         "X:1\nT:t\nM:4/4\nL:1/4\nQ:1/4=60\nK:C\nC D E F|\nQ:1/4=120\nG A B c|]\n",
+         {{0, 1000000}, {192, 500000}}},
+        {"two voices; the change after a line of each",
+         "X:1\nT:t\nM:3/4\nL:1/8\nQ:1/4=100\nK:C\nV:1\nV:2\n[V:1] C2 D2 E2|\n[V:2] z6|\n"
+         "Q:3/8=40\n[V:1] F6|]\n[V:2] A,6|]\n",
+         {{0, 600000}, {144, 1000000}}},
+        {"the same tempo again is no change; a later one is",
+         "X:1\nT:t\nM:2/4\nL:1/8\nK:C\nCDEF|\nQ:1/4=120\nGABc|\nQ:1/4=90\nc4|]\n",
+         {{0, 500000}, {192, 666667}}},
+        {"jianpu only: the change falls on the next note",
+         "X:1\nT:t\nM:4/4\nL:1/4\nQ:1/4=80\nK:C\nV:1 style=jianpu\n[V:1] C4|\nQ:1/4=160\n[V:1] D2 E2|]\n",
+         {{0, 750000}, {192, 375000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_engine_state();
+        lay_out(c.script);
+        SmfFile file;
+        export_and_read(file);
+        ASSERT_FALSE(file.tracks.empty());
+        for (std::size_t t = 0; t < file.tracks.size(); ++t) {
+            std::vector<std::pair<long long, long long>> tempi;
+            for (const FileEvent& e : file.tracks[t].events)
+                if (e.status == 0xFF && e.meta_type == 0x51) {
+                    ASSERT_EQ(e.data.size(), 3u);
+                    tempi.push_back({e.tick, e.data[0] << 16 | e.data[1] << 8 | e.data[2]});
+                }
+            EXPECT_EQ(tempi, t == 0 ? c.tempi : decltype(tempi){}) << "track " << t;
+        }
+        std::vector<Note> notes;
+        std::string error;
+        EXPECT_TRUE(pair_notes(file.tracks[0], notes, error)) << error;
+    }
+}
+
 // The jasmine tune in numbered notation (F major) is 96 eighths long; its
 // long notes and their dashes keep every later note on time.
 TEST_F(ScoreExport, JianpuTuneKeepsItsLength)
