@@ -17,18 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "editing/engine_entry.h"
 #include "editing/engine_startup.h"
-#include "notation/diagnostics.h"
-#include "notation/engine.h"
-#include "notation/engine_flags.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
 #include "notation/score.h"
-#include "notation/script_reader.h"
 #include "platform/console.h"
 #include "platform/program_folder.h"
 #include "platform/text_buffer.h"
-#include "render/geometry.h"
 #include "render/graphics.h"
 #include "render/output.h"
 
@@ -163,66 +159,19 @@ inline std::string large_score(int symbols_per_voice = max_symbols)
     return s;
 }
 
-// One engine run over a script.
+// One engine run over a script, through the engine entry.
 class Script {
 public:
     explicit Script(const std::string& text) { buffer_.LoadFromText(text); }
     // False when the run stopped with a fatal engine error.
-    bool run()
-    {
-        ParseSourceBuffer = &buffer_;
-        script_line_cursor = 0;
-        bool ok = true;
-        try {
-            run_engine("NULL");
-        } catch (const lorv::EngineError&) {
-            ok = false;
-        }
-        ParseSourceBuffer = nullptr;
-        return ok;
-    }
+    bool run(LineBreaking lines = LineBreaking::as_formatted) { return run_script(buffer_, lines) == script_run_ok; }
 
 private:
     CCrystalTextBuffer buffer_;
 };
 
-// The screen editor's formats for a run: one continuous line.
-inline void use_screen_editing_formats()
-{
-    saved_format.continueall = 1;
-    saved_format.barsperstaff = 0;
-}
-
-// The score view's preparation of a screen-editing draw.
-inline void prepare_continuous_draw()
-{
-    output_mode = 1;
-    measure_only = 0;
-    table_metrics = 0;
-    current_format.barsperstaff = 0;
-    first_line_flag = 1;
-    first_meter_flag = 1;
-    for (int v = 0; v < std::clamp(voice_count, 0, voice_capacity); ++v) {
-        voice_table[v].carry_bar_kind = 8;
-        voice_table[v].carry_ending = 0;
-        voice_table[v].carry_bar_number = 0;
-    }
-}
-
-// The score view's scene in screen editing, drawn on dc with the graphics
-// layer already set to it: a new layout (after an edit) or the stored one
-// (scrolling, zooming).
-inline void draw_continuous_scene(lorv::DeviceContext& dc, bool new_layout)
-{
-    current_voice = 0;
-    bar_number_counter = current_format.barnumberfirst;
-    graphics.view_off_x = 0;
-    graphics.view_off_y = 0;
-    if (new_layout)
-        output_tune(&dc);
-    else
-        redraw_stored_layout(&dc);
-}
+// Where the score view puts the score in a window of the given width.
+inline ViewPlacement view_placement(float zoom, int window_width) { return ViewPlacement{zoom, 0, 0, window_width}; }
 
 // The graphics layer as the score view leaves it before a draw.
 inline void reset_view_graphics(float zoom, int window_width)

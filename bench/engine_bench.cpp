@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/device_context_painter.h"
-#include "render/output_pages.h"
+
 
 namespace {
 
@@ -24,27 +24,12 @@ struct Probe {
 };
 
 // The screen editor after every keystroke: the engine run with one continuous line...
-bool run_for_screen_editing(bench::Script& script)
-{
-    bench::use_screen_editing_formats();
-    output_mode = 1;
-    return script.run();
-}
+bool run_for_screen_editing(bench::Script& script) { return script.run(LineBreaking::one_line); }
 
 // ... and the view's new layout of that line.
 void continuous_layout(Probe& probe)
 {
-    bench::prepare_continuous_draw();
-    bench::reset_view_graphics(1, 1920);
-    graphics.dc = &probe.dc;
-    probe.dc.set_bk_mode(lorv::BkMode::Transparent);
-    ps_reset_gdi_objects();
-    ps_gsave();
-    bench::draw_continuous_scene(probe.dc, true);
-    ps_grestore();
-    ps_unselect_gdi_objects();
-    ps_reset_gdi_objects();
-    graphics.dc = nullptr;
+    draw_continuous(probe.dc, bench::view_placement(1, 1920), ContinuousDraw::new_layout);
 }
 
 void BM_CorpusRunAndContinuousLayout(benchmark::State& state, std::string file)
@@ -159,19 +144,12 @@ void BM_LargePagedLayout(benchmark::State& state)
     lorv::ConsoleCapture console;
     select_format_preset();
     bench::Script script(bench::large_score());
-    output_mode = 2;
     if (!script.run())
         state.SkipWithError("engine error");
-    // As the views find the score after a run: texts measured by the device.
-    measure_only = 0;
-    table_metrics = 0;
     int pages = 0;
     Probe probe;
     for (auto _ : state) {
-        bench::reset_view_graphics(1, 1920);
-        graphics.dc = &probe.dc;
-        pages = paginate_score(&probe.dc);
-        graphics.dc = nullptr;
+        pages = paginate(probe.dc, bench::view_placement(1, 1920));
         console.clear();
     }
     large_counters(state);

@@ -16,7 +16,7 @@
 
 #include "platform/device_context_painter.h"
 #include "render/antialias.h"
-#include "render/output_pages.h"
+
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
 
 private:
     AntiAliasScene scene_ = graphics_layer_scene([this](lorv::DeviceContext& dc) {
-        bench::draw_continuous_scene(dc, new_layout);
+        draw_continuous(dc, current_placement(), new_layout ? ContinuousDraw::new_layout : ContinuousDraw::stored);
     });
 };
 
@@ -46,10 +46,8 @@ struct View {
     void lay_out()
     {
         lorv::ConsoleCapture console;
-        bench::use_screen_editing_formats();
-        output_mode = 1;
         bench::Script script(bench::large_score());
-        ok = script.run();
+        ok = script.run(LineBreaking::one_line);
         zoom(1);
         renderer.SetOutputRect(0, 0, view_width, view_height);
         renderer.SetFactor(1);
@@ -58,11 +56,7 @@ struct View {
         renderer.Render(window, picture, 0);
         renderer.new_layout = false;
     }
-    void zoom(float z)
-    {
-        bench::prepare_continuous_draw();
-        bench::reset_view_graphics(z, view_width);
-    }
+    void zoom(float z) { bench::reset_view_graphics(z, view_width); }
     lorv::ImageDeviceContext window;
     ViewRenderer renderer;
     bool ok = false;
@@ -113,7 +107,6 @@ void BM_ViewRenderAfterEdit(benchmark::State& state)
     v.renderer.new_layout = true;
     lorv::BitmapRef picture;
     for (auto _ : state) {
-        bench::prepare_continuous_draw();
         v.renderer.Render(v.window, picture, 0);
         benchmark::DoNotOptimize(picture.get());
         console.clear();
@@ -172,28 +165,19 @@ struct Pages {
     {
         lorv::ConsoleCapture console;
         select_format_preset();
-        output_mode = 2;
         bench::Script script(bench::large_score());
         ok = script.run();
-        measure_only = 0;
-        table_metrics = 0;
-        bench::reset_view_graphics(1, view_width);
         lorv::ImageDeviceContext probe(lorv::create_bitmap(64, 64, 32));
-        graphics.dc = &probe;
-        count = paginate_score(&probe);
-        graphics.dc = nullptr;
+        count = paginate(probe, bench::view_placement(1, view_width));
         width = static_cast<int>(current_format.pagewidth);
         height = static_cast<int>(current_format.pageheight);
     }
     lorv::BitmapRef render(int factor)
     {
-        bench::reset_view_graphics(1, view_width);
         lorv::ImageDeviceContext page(lorv::create_bitmap(width, height, 32));
-        graphics.dc = &page;
-        lorv::BitmapRef picture = render_antialiased(page, lorv::Rect{0, 0, width, height}, factor,
-                                                     graphics_layer_scene([](lorv::DeviceContext& dc) { draw_paged_page(1, &dc); }));
-        graphics.dc = nullptr;
-        return picture;
+        const GraphicsTargetGuard pass(&page, bench::view_placement(1, view_width));
+        return render_antialiased(page, lorv::Rect{0, 0, width, height}, factor,
+                                  graphics_layer_scene([](lorv::DeviceContext& dc) { draw_page(1, dc, current_placement()); }));
     }
     bool ok = false;
     int count = 0, width = 0, height = 0;

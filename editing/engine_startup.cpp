@@ -3,7 +3,12 @@
 #include "chords/chord_hooks.h"
 #include "chords/dictionary.h"
 #include "chords/tab_chord_hooks.h"
+#include "editing/engine_entry.h"
 #include "render/output.h"
+
+namespace {
+bool started = false;
+}
 
 void start_engine()
 {
@@ -15,4 +20,8 @@ void start_engine()
     // The dictionary is built once: a second fill would only rebuild the same list.
     if (!ChordDictionary)
         FillChordDictionary();
+    load_engine_data_files();
+    started = true;
 }
+
+bool engine_started() { return started; }

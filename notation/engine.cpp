@@ -68,21 +68,15 @@ void open_tune() {
 // The body's K: or M: line appends clef, key or meter symbols that have no
 // token of their own; the line's record tells the lookup to skip them.
 void apply_inside_field(int kind) {
-    if (voice_count == 0) {
-        // No voice yet: the change applies to the header records that the
-        // voices of the body start from.
-        if (kind == LINE_KEY) parse_key(tune_info.k, current_key, false);
-        else if (kind == LINE_METER) set_meter(tune_info.m, current_meter);
-        else if (kind == LINE_LENGTH) set_default_length(tune_info.l, current_meter);
-        ensure_usable_meter(current_meter);
-        return;
-    }
-    const int voice = current_voice;
-    const bool valid = is_voice_index(voice);
-    const int units_before =
-        valid ? CountSymbolUnits(voice_symbols[voice], voice_table[voice].symbol_count) : 0;
+    // A field before any voice makes voice "1" (handle_inside_field) and goes
+    // into it, as a music line there would.
+    const bool had_voice = voice_count > 0;
+    const int voice_before = current_voice;
+    const int units_before = had_voice && is_voice_index(voice_before)
+        ? CountSymbolUnits(voice_symbols[voice_before], voice_table[voice_before].symbol_count) : 0;
     handle_inside_field(kind);
-    if (!valid || current_voice != voice || ScriptLineList.empty()) return;
+    const int voice = current_voice;
+    if (!is_voice_index(voice) || (had_voice && voice != voice_before) || ScriptLineList.empty()) return;
     const int made = CountSymbolUnits(voice_symbols[voice], voice_table[voice].symbol_count) - units_before;
     if (made > 0) {
         ScriptLine& line = ScriptLineList.back();
@@ -269,6 +263,8 @@ void handle_pseudo_comment(std::string_view text) {
     const std::string keyword(first_word(line, &value));
 
     if (keyword == "skip") {
+        // Before any voice of the body the skip makes voice "1" to hold it.
+        if (in_tune_body && tune_selected && voice_count == 0) current_voice = switch_voice("1");
         if (body_voice_ready()) {
             float points = 0;
             parse_unit_length(value, points);

@@ -1,25 +1,28 @@
 #pragma once
 // Calls from the engine run into the folders above notation (layout, the
 // graphics layer, the chord list, the screen editor). Those folders register
-// their routines at start-up; until they do, each hook does nothing.
+// their routines in start_engine (editing/engine_startup.h); until they do,
+// each hook does nothing. Tests change hooks inside a HookGuard
+// (notation/hook_guard.h), never by assigning the struct.
 #include <cstdio>
 #include <functional>
 #include <string_view>
 #include <utility>
 
 struct EngineHooks {
-    // Lays out and outputs the music of the tune read so far.
+    // render/ (register_output_hooks): lays out the music of the tune read so far.
     std::function<void(std::FILE* stream)> output_tune;
-    // Output driver: the line-start flags (a title inside the tune body) and
+    // render/, output driver: the line-start flags (a title inside the tune body) and
     // the line counters with them (the K: line that ends a tune header).
     std::function<void()> set_line_start_flags;
     std::function<void()> reset_output_lines;
-    // Spacing mode of the time-position list; its list emptied with the tables.
+    // render/: spacing mode of the time-position list; its list emptied with the tables.
     std::function<void(int mode)> set_spacing_mode;
     std::function<void()> clear_xpos_list;
-    // Screen editor: caret and selection indexes to -1.
+    // editing/, score view: caret and selection indexes to -1.
     std::function<void()> reset_edit_state;
-    // Score chord list: a "%%gchord" value, and emptying with the tables.
+    // chords/ (register_chord_hooks): a "%%gchord" value into the score chord
+    // list, and emptying it with the tables.
     std::function<void(std::string_view definition)> define_score_chord;
     std::function<void()> clear_score_chords;
 };

@@ -1,8 +1,10 @@
 #include "render/graphics.h"
 
 #include "notation/engine_flags.h"
+#include "notation/engine_hooks.h"
 #include "notation/text_measure.h"
 #include "platform/gbk.h"
+#include "render/output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <string>
 
 GraphicsState graphics;
-void (*ps_init_hook)() = nullptr;
 
 using lorv::DeviceContext;
 using lorv::Point;
@@ -182,8 +183,7 @@ void ps_init()
     ps_reset_gdi_objects();
     graphics.dc = nullptr;
     ps_setrgbcolor(0, 0, 0);
-    if (ps_init_hook)
-        ps_init_hook();
+    call_hook(score_view_hooks().graphics_initialised);
 }
 
 void ps_reset_gdi_objects()

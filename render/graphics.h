@@ -52,10 +52,7 @@ struct GraphicsState {
 
 extern GraphicsState graphics;
 
-// Runs at the end of ps_init; the score view registers the reset of its
-// editing state (selection indexes -1, the editing flag 0) here.
-extern void (*ps_init_hook)();
-
+// The whole state to its start values, then score_view_hooks().graphics_initialised.
 void ps_init();
 void ps_reset_gdi_objects();
 void ps_unselect_gdi_objects();

@@ -65,9 +65,13 @@ struct PagedLayoutTables {
 extern PagedLayoutTables PagedLayout;
 
 // ---- The screen editor's side -------------------------------------------------
-// The score view registers these; unset members do nothing (a layout without a
-// view: tools, tests).
+// The score view (editing/) registers these; unset members do nothing (a
+// layout without a view: tools, tests). Tests change them inside a
+// HookGuard (notation/hook_guard.h).
 struct ScoreViewHooks {
+    // Runs at the end of ps_init: the reset of the editing state (selection
+    // indexes -1, the editing flag 0).
+    std::function<void()> graphics_initialised;
     // Reads and clears the view's scroll-reset flag.
     std::function<bool()> take_scroll_reset;
     // SetScrollRange (0, horizontal) and (0, vertical) on the current score view.

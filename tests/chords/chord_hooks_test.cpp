@@ -3,16 +3,9 @@
 #include "chords/chord_definition.h"
 #include "chords/chord_hooks.h"
 #include "chords/score_chords.h"
-#include "notation/engine.h"
-#include "notation/engine_flags.h"
-#include "notation/engine_hooks.h"
+#include "editing/engine_entry.h"
 #include "notation/script_lines.h"
 #include "platform/console.h"
-#include "platform/program_folder.h"
-#include "platform/text_buffer.h"
-
-#include <QByteArray>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <fstream>
@@ -20,41 +13,11 @@
 
 namespace {
 
-// The engine run fills the score chord list through the registered hooks.
+// The engine run fills the score chord list through the hooks that the
+// engine's start registers.
 class ChordHooksRun : public WithDictionary {
 protected:
-    void SetUp() override
-    {
-        WithDictionary::SetUp();
-        ASSERT_TRUE(home_.isValid());
-        old_home_ = qgetenv("LORV_HOME");
-        qputenv("LORV_HOME", home_.path().toLocal8Bit());
-        lorv::reset_program_folder();
-        select_format_preset();
-        saved_hooks_ = engine_hooks();
-        register_chord_hooks();
-    }
-    void TearDown() override
-    {
-        engine_hooks() = saved_hooks_;
-        ParseSourceBuffer = nullptr;
-        measure_only = 0;
-        table_metrics = 0;
-        ClearScoreChords();
-        if (old_home_.isNull())
-            qunsetenv("LORV_HOME");
-        else
-            qputenv("LORV_HOME", old_home_);
-        lorv::reset_program_folder();
-        WithDictionary::TearDown();
-    }
-    void run_text(const std::string& text)
-    {
-        ASSERT_TRUE(buffer_.LoadFromText(text, crlf_style::lf));
-        ParseSourceBuffer = &buffer_;
-        script_line_cursor = 0;
-        ASSERT_EQ(run_engine("NULL"), 0);
-    }
+    void run_text(const std::string& text) { ASSERT_EQ(run_script(text), script_run_ok); }
     std::vector<std::string> score_chords() const
     {
         std::vector<std::string> out;
@@ -63,10 +26,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir home_;
-    QByteArray old_home_;
-    EngineHooks saved_hooks_;
-    CCrystalTextBuffer buffer_;
     lorv::ConsoleCapture console_;
 };
 

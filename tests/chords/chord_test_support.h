@@ -2,17 +2,22 @@
 // Shared pieces of the chord tests.
 #include "chords/chord_shape.h"
 #include "chords/dictionary.h"
+#include "tests/engine_state_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-// Fills the built-in dictionary for the test and empties it afterwards.
-class WithDictionary : public ::testing::Test {
+// The engine as started, with the built-in dictionary filled.
+class WithDictionary : public EngineStateTest {
 protected:
-    void SetUp() override { FillChordDictionary(); }
-    void TearDown() override { FreeChordDictionary(); }
+    void SetUp() override
+    {
+        EngineStateTest::SetUp();
+        if (!ChordDictionary)
+            FillChordDictionary();
+    }
 };
 
 inline std::array<int, 6> frets_of(const ChordShape& s)

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "chords/dictionary.h"
+#include "editing/engine_entry.h"
 #include "editing/engine_startup.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"
@@ -27,33 +28,21 @@
 #include "render/output_pages.h"
 #include "render/spacing.h"
 #include "render/tab_draw.h"
+#include "tests/engine_state_fixture.h"
 
 namespace {
 
-class EngineStartup : public ::testing::Test {
+class EngineStartup : public EngineStateTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        old_home = qgetenv("LORV_HOME");
-        qputenv("LORV_HOME", home.path().toLocal8Bit());
-        lorv::reset_program_folder();
-        select_format_preset();
+        EngineStateTest::SetUp();
         forget_start_up();
     }
     void TearDown() override
     {
-        ParseSourceBuffer = nullptr;
-        measure_only = 0;
-        table_metrics = 0;
-        output_mode = 0;
-        graphics.dc = nullptr;
         forget_start_up();
-        if (old_home.isNull())
-            qunsetenv("LORV_HOME");
-        else
-            qputenv("LORV_HOME", old_home);
-        lorv::reset_program_folder();
+        EngineStateTest::TearDown();
     }
     static void forget_start_up()
     {
@@ -63,19 +52,8 @@ protected:
         set_tab_chord_diagram(nullptr);
         FreeChordDictionary();
     }
-    void run(const std::string& text)
-    {
-        ASSERT_TRUE(buffer.LoadFromText(text));
-        ParseSourceBuffer = &buffer;
-        script_line_cursor = 0;
-        ASSERT_EQ(run_engine("NULL"), 0);
-        measure_only = 0;
-        table_metrics = 0;
-    }
+    void run(const std::string& text) { ASSERT_EQ(run_script(text), script_run_ok); }
 
-    CCrystalTextBuffer buffer;
-    QTemporaryDir home;
-    QByteArray old_home;
     lorv::ConsoleCapture console;
 };
 
@@ -112,11 +90,8 @@ TEST_F(EngineStartup, ChordsAndLayoutTakeEffectThroughTheRun)
     // The page view's layout of what the run left.
     auto bitmap = lorv::create_bitmap(64, 64, 32);
     lorv::ImageDeviceContext dc(bitmap);
-    graphics.dc = &dc;
-    graphics.zoom = 1;
-    EXPECT_EQ(paginate_score(&dc), 1);
+    EXPECT_EQ(paginate(dc), 1);
     EXPECT_EQ(PagedLayout.line_count, 3);
-    graphics.dc = nullptr;
 
     // A script without a tune lays nothing out; the tables are emptied all the same.
     run("Only words.\n");

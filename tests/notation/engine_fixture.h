@@ -18,22 +18,16 @@
 #include "platform/console.h"
 #include "platform/program_folder.h"
 #include "platform/text_buffer.h"
+#include "tests/engine_state_fixture.h"
 
-class EngineRun : public ::testing::Test {
+// The engine run itself (run_engine, not the views' entry): the flags it
+// leaves set are part of what these tests look at.
+class EngineRun : public EngineStateTest {
 protected:
     void SetUp() override {
+        EngineStateTest::SetUp();
         ASSERT_TRUE(home.isValid());
-        old_home = qgetenv("LORV_HOME");
         qputenv("LORV_HOME", home.path().toLocal8Bit());
-        lorv::reset_program_folder();
-        select_format_preset();
-    }
-    void TearDown() override {
-        ParseSourceBuffer = nullptr;
-        measure_only = 0;
-        table_metrics = 0;
-        if (old_home.isNull()) qunsetenv("LORV_HOME");
-        else qputenv("LORV_HOME", old_home);
         lorv::reset_program_folder();
     }
 
@@ -109,6 +103,5 @@ protected:
 
     CCrystalTextBuffer buffer;
     QTemporaryDir home;
-    QByteArray old_home;
     lorv::ConsoleCapture console;
 };

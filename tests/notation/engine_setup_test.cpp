@@ -14,12 +14,14 @@
 #include "notation/text_measure.h"
 #include "notation/text_output.h"
 #include "platform/console.h"
+#include "notation/hook_guard.h"
 
 namespace {
 
 TEST(EngineSetup, FreeTwiceAndAllocateAgain) {
     int chord_clears = 0;
-    engine_hooks().clear_score_chords = [&] { ++chord_clears; };
+    HookGuard hooks(engine_hooks());
+    hooks->clear_score_chords = [&] { ++chord_clears; };
     alloc_engine_tables();
     voice_symbols[3].resize(5);
     ScriptLineList.resize(4);
@@ -29,7 +31,6 @@ TEST(EngineSetup, FreeTwiceAndAllocateAgain) {
     EXPECT_TRUE(ScriptLineList.empty());
     free_engine_tables();
     EXPECT_EQ(chord_clears, 1);
-    engine_hooks() = EngineHooks{};
 
     voice_table[0].volume = 9;
     alloc_engine_tables();

@@ -10,6 +10,7 @@
 #include "engine_fixture.h"
 #include "notation/engine_hooks.h"
 #include "notation/text_measure.h"
+#include "notation/hook_guard.h"
 
 namespace {
 
@@ -255,17 +256,36 @@ TEST_F(EngineRun, BodyKeyAndMeterLinesKeepLaterSymbolsOnTheirTokens) {
     EXPECT_EQ(voice_table[0].meter.default_length, 48);
 }
 
-// A field in the body before any voice exists changes what the voices start
-// from, and no stale slot receives symbols.
-TEST_F(EngineRun, BodyFieldBeforeFirstVoiceSetsTheHeaderRecords) {
-    run_text("X:1\nM:4/4\nK:C\nK:D\n%%skip 10\nM:3/4\nCDE|\n");
-    expect_model_mirrors_buffer();
-    expect_symbols_own_their_tokens();
-    ASSERT_EQ(voice_count, 1);
-    EXPECT_EQ(voice_table[0].key.signature, 2);
-    EXPECT_EQ(voice_table[0].meter.numerator, 3);
-    EXPECT_EQ(voice_symbols[0][0].type, NOTE);
-    EXPECT_EQ(first_of_type(0, VERTICAL_SKIP), -1);
+// A field or a skip in the body before any voice makes voice "1" and goes
+// into it, as a music line there would; the header's records stay as the
+// header set them.
+TEST_F(EngineRun, BodyFieldBeforeFirstVoiceGoesIntoVoiceOne) {
+    struct Case { const char* script; std::vector<int> types; int signature; int numerator; };
+    const Case cases[] = {
+        {"X:1\nM:4/4\nK:C\nK:D\n%%skip 10\nM:3/4\nCDE|\n", {KEYSIG, VERTICAL_SKIP, TIMESIG, NOTE}, 2, 3},
+        {"X:1\nM:4/4\nK:C\nM:3/4\nCDE|\n", {TIMESIG, NOTE}, 0, 3},
+        {"X:1\nM:4/4\nK:C\n%%skip 1cm\nCDE|\n", {VERTICAL_SKIP, NOTE}, 0, 4},
+        {"X:1\nM:4/4\nL:1/8\nK:C\nL:1/4\nCDE|\n", {NOTE}, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        run_text(c.script);
+        expect_model_mirrors_buffer();
+        ASSERT_EQ(voice_count, 1);
+        EXPECT_STREQ(voice_table[0].id, "1");
+        EXPECT_EQ(voice_table[0].key.signature, c.signature);
+        EXPECT_EQ(voice_table[0].meter.numerator, c.numerator);
+        EXPECT_EQ(current_key.signature, 0);
+        EXPECT_EQ(current_meter.numerator, 4);
+        ASSERT_GE(voice_table[0].symbol_count, static_cast<int>(c.types.size()));
+        for (std::size_t i = 0; i < c.types.size(); ++i)
+            EXPECT_EQ(voice_symbols[0][i].type, c.types[i]) << "symbol " << i;
+    }
+    // The skip keeps its length; the body's L: gives the notes their length.
+    run_text("X:1\nM:4/4\nK:C\n%%skip 1cm\nCDE|\n");
+    EXPECT_EQ(voice_symbols[0][0].value_a, 28);
+    run_text("X:1\nM:4/4\nL:1/8\nK:C\nL:1/4\nCDE|\n");
+    EXPECT_EQ(voice_symbols[0][0].length, 48);
 }
 
 TEST_F(EngineRun, ZeroDenominatorsGetUsableValues) {
@@ -316,9 +336,11 @@ TEST_F(EngineRun, FileHeaderOfAnEarlierRunIsForgotten) {
 
 TEST_F(EngineRun, PseudoCommentsReachTheirReaders) {
     std::string chords;
-    engine_hooks().define_score_chord = [&](std::string_view d) { chords += std::string(d) + ";"; };
-    run_text("%%scale 0.5\nX:1\n%%scale 0.7\n%%gchord Am7 x02010\nK:C\nC|\n");
-    engine_hooks().define_score_chord = nullptr;
+    {
+        HookGuard hooks(engine_hooks());
+        hooks->define_score_chord = [&](std::string_view d) { chords += std::string(d) + ";"; };
+        run_text("%%scale 0.5\nX:1\n%%scale 0.7\n%%gchord Am7 x02010\nK:C\nC|\n");
+    }
     EXPECT_EQ(chords, "Am7 x02010;");
     EXPECT_FLOAT_EQ(script_format.scale, 0.5f);
     EXPECT_FLOAT_EQ(current_format.scale, 0.7f);
@@ -349,11 +371,13 @@ TEST_F(EngineRun, OutputFileThatCannotBeWrittenDoesNotStopTheRun) {
 
 TEST_F(EngineRun, HooksAreCalledAtTheirPlaces) {
     int tunes = 0, flags = 0, resets = 0;
-    engine_hooks().output_tune = [&](std::FILE*) { ++tunes; };
-    engine_hooks().set_line_start_flags = [&] { ++flags; };
-    engine_hooks().reset_output_lines = [&] { ++resets; };
-    run_text("X:1\nT:a\nK:C\nC|\nT:b\nD|\nP:A\nQ:1/4=60\nE|\nX:2\nK:G\nG|\n");
-    engine_hooks() = EngineHooks{};
+    {
+        HookGuard hooks(engine_hooks());
+        hooks->output_tune = [&](std::FILE*) { ++tunes; };
+        hooks->set_line_start_flags = [&] { ++flags; };
+        hooks->reset_output_lines = [&] { ++resets; };
+        run_text("X:1\nT:a\nK:C\nC|\nT:b\nD|\nP:A\nQ:1/4=60\nE|\nX:2\nK:G\nG|\n");
+    }
     EXPECT_EQ(tunes, 3);    // T:, P: and Q: inside the body
     EXPECT_EQ(flags, 1);
     EXPECT_EQ(resets, 2);   // each header K:

@@ -15,10 +15,12 @@
 #include "notation/script_reader.h"
 #include "notation/voices.h"
 #include "platform/console.h"
+#include "tests/engine_state_fixture.h"
 
-class ParserTest : public ::testing::Test {
+class ParserTest : public EngineStateTest {
 protected:
     void SetUp() override {
+        EngineStateTest::SetUp();
         set_option_defaults(1);
         alloc_engine_tables();
         reset_symbol_template();
@@ -40,7 +42,10 @@ protected:
         ClearPendingTokens();
         console.clear();
     }
-    void TearDown() override { tune_selected = false; }
+    void TearDown() override {
+        tune_selected = false;
+        EngineStateTest::TearDown();
+    }
 
     // Parses one music line into the current voice (voice "1" made first when
     // none exists), as the line reader does.

@@ -5,12 +5,14 @@
 #include "notation/engine_setup.h"
 #include "notation/music_line.h"
 #include "notation/score.h"
+#include "tests/engine_state_fixture.h"
 
 namespace {
 
-class ScriptModel : public ::testing::Test {
+class ScriptModel : public EngineStateTest {
 protected:
     void SetUp() override {
+        EngineStateTest::SetUp();
         alloc_engine_tables();
         ClearScriptLines();
         voice_count = 2;
@@ -19,6 +21,7 @@ protected:
         ClearScriptLines();
         free_engine_tables();
         voice_count = 0;
+        EngineStateTest::TearDown();
     }
     void symbols(int voice, std::initializer_list<int> types) {
         for (int t : types) {

@@ -16,7 +16,9 @@ class DrawingProbe {
 public:
     static constexpr float zoom = 10;
 
-    DrawingProbe()
+    DrawingProbe() { attach(); }
+    // Points the graphics layer at the probe again (after an engine reset).
+    void attach()
     {
         ps_init();
         graphics.dc = &dc;

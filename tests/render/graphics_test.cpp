@@ -1,8 +1,10 @@
 #include "render/graphics.h"
 
 #include "notation/engine_flags.h"
+#include "notation/hook_guard.h"
 #include "platform/device_context_painter.h"
 #include "platform/device_context_recording.h"
+#include "render/output.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -471,10 +473,14 @@ TEST_F(Graphics, CirclesAndCurves)
 
 TEST_F(Graphics, InitHookAndTranslate)
 {
-    static int calls = 0;
-    ps_init_hook = [] { ++calls; };
+    int calls = 0;
+    {
+        HookGuard hooks(score_view_hooks());
+        hooks->graphics_initialised = [&] { ++calls; };
+        ps_init();
+    }
+    EXPECT_EQ(calls, 1);
     ps_init();
-    ps_init_hook = nullptr;
     EXPECT_EQ(calls, 1);
     graphics.dc = &rec;
     ps_scale(2, 3);

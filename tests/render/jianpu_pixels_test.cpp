@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "render/jianpu_prepare.h"
 #include "page_pixels.h"
 #include "score_run.h"
 
@@ -19,7 +18,6 @@ protected:
     std::vector<QImage> pages(const std::string& script)
     {
         run(script);
-        split_jianpu_beats();
         std::vector<QImage> out = render_page_images(zoom);
         for (QImage& image : out)
             image = image.convertToFormat(QImage::Format_RGB32);

@@ -18,11 +18,13 @@
 #include "render/graphics.h"
 #include "render/line_break.h"
 #include "render/spacing.h"
+#include "tests/engine_state_fixture.h"
 
-class ScoreLayoutFixture : public ::testing::Test {
+class ScoreLayoutFixture : public EngineStateTest {
 protected:
     void SetUp() override
     {
+        EngineStateTest::SetUp();
         alloc_engine_tables();
         voice_count = 0;
         set_standard_format(current_format);
@@ -54,6 +56,7 @@ protected:
         log_level = 0;
         voice_count = 0;
         free_engine_tables();
+        EngineStateTest::TearDown();
     }
 
     // A voice made as the parser makes it, selected and shown.

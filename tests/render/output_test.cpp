@@ -12,6 +12,7 @@
 #include "render/spacing.h"
 #include "render/system_draw.h"
 #include "score_run.h"
+#include "notation/hook_guard.h"
 
 namespace {
 
@@ -144,11 +145,12 @@ TEST_F(Output, ContinuousRowStartsRightOfTheNameMargin)
     run(header("K:C\nCDEF|GABc|\n"));
     int h_range = -1, v_range = -1;
     bool reset_asked = false;
-    score_view_hooks().take_scroll_reset = [&] {
+    HookGuard hooks(score_view_hooks());
+    hooks->take_scroll_reset = [&] {
         reset_asked = true;
         return true;
     };
-    score_view_hooks().set_scroll_ranges = [&](int h, int v) {
+    hooks->set_scroll_ranges = [&](int h, int v) {
         h_range = h;
         v_range = v;
     };

@@ -15,11 +15,13 @@
 #include "render/graphics.h"
 #include "render/staff_draw.h"
 #include "render/ties_slurs.h"
+#include "tests/engine_state_fixture.h"
 
-class RecordedLineTest : public ::testing::Test {
+class RecordedLineTest : public EngineStateTest {
 protected:
     void SetUp() override
     {
+        EngineStateTest::SetUp();
         alloc_engine_tables();
         reset_symbol_template();
         set_standard_format(current_format);
@@ -52,6 +54,7 @@ protected:
         output_mode = 0;
         voice_count = 0;
         free_engine_tables();
+        EngineStateTest::TearDown();
     }
 
     lorv::RecordingDeviceContext rec;

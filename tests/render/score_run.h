@@ -1,64 +1,25 @@
 #pragma once
-// The engine run over a script text, with the output drivers registered, the
-// program's folder (where the run writes "NULL") in a temporary folder, and the
-// layout helpers that the views use afterwards.
+// A script through the engine entry, as the views run it, with the layout
+// helpers that the tests of the output drivers look through afterwards.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QTemporaryDir>
 #include <string>
 
+#include "editing/engine_entry.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"
-#include "notation/engine_hooks.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
-#include "notation/script_reader.h"
 #include "platform/console.h"
-#include "platform/program_folder.h"
-#include "platform/text_buffer.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
 #include "render/output.h"
+#include "tests/engine_state_fixture.h"
 
-class ScoreRun : public ::testing::Test {
+class ScoreRun : public EngineStateTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        old_home = qgetenv("LORV_HOME");
-        qputenv("LORV_HOME", home.path().toLocal8Bit());
-        lorv::reset_program_folder();
-        select_format_preset();
-        register_output_hooks();
-        ps_init();
-    }
-    void TearDown() override
-    {
-        ParseSourceBuffer = nullptr;
-        measure_only = 0;
-        table_metrics = 0;
-        output_mode = 0;
-        graphics.dc = nullptr;
-        engine_hooks() = EngineHooks{};
-        score_view_hooks() = ScoreViewHooks{};
-        if (old_home.isNull())
-            qunsetenv("LORV_HOME");
-        else
-            qputenv("LORV_HOME", old_home);
-        lorv::reset_program_folder();
-    }
-
     // The engine over text; afterwards nothing is measured by table.
-    void run(const std::string& text)
-    {
-        ASSERT_TRUE(buffer.LoadFromText(text));
-        ParseSourceBuffer = &buffer;
-        script_line_cursor = 0;
-        ASSERT_EQ(run_engine("NULL"), 0);
-        measure_only = 0;
-        table_metrics = 0;
-    }
+    void run(const std::string& text) { ASSERT_EQ(run_script(text), script_run_ok); }
 
     // The view's settings before a layout.
     static void prepare_layout(int mode)
@@ -75,7 +36,8 @@ protected:
         }
     }
 
-    // The paged layout as the page view measures it (nothing drawn).
+    // The output driver alone over the paged layout, measuring (nothing drawn,
+    // no device); the views go through paginate.
     void lay_out_pages()
     {
         prepare_layout(2);
@@ -86,7 +48,10 @@ protected:
         measure_only = 0;
     }
 
-    // The continuous line drawn on dc at zoom 1, with every voice's staff end.
+    // The output driver alone over the continuous line, drawn on dc with the
+    // graphics layer as the test set it (zoom, offsets), every voice with its
+    // staff end; the layer keeps where the drawing left it. The views go
+    // through draw_continuous.
     void lay_out_continuous(lorv::DeviceContext& dc)
     {
         for (int v = 0; v < voice_count; ++v)
@@ -100,8 +65,5 @@ protected:
         graphics.dc = nullptr;
     }
 
-    CCrystalTextBuffer buffer;
-    QTemporaryDir home;
-    QByteArray old_home;
     lorv::ConsoleCapture console;
 };

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "render/output.h"
 #include "render/staff_draw.h"
+#include "notation/hook_guard.h"
 
 namespace {
 
@@ -467,11 +468,13 @@ TEST_F(StaffDraw, SelectedBeamGroupIsDrawnWithoutItsBeams)
     draw_staff_symbols(0, 100, bottom, done);
     const int with_beam = probe->count("FillPath");
 
-    score_view_hooks().selection_covers = [](int voice, int index) { return voice == 0 && index == 3; };
-    probe->dc.clear();
-    line_symbols = line;
-    draw_staff_symbols(0, 100, bottom, done);
-    score_view_hooks().selection_covers = nullptr;
+    {
+        HookGuard hooks(score_view_hooks());
+        hooks->selection_covers = [](int voice, int index) { return voice == 0 && index == 3; };
+        probe->dc.clear();
+        line_symbols = line;
+        draw_staff_symbols(0, 100, bottom, done);
+    }
     EXPECT_EQ(probe->count("FillPath"), 4) << "the heads only: no beam and no flags";
     EXPECT_GT(with_beam, 4);
 }

@@ -11,11 +11,14 @@
 #include "notation/score.h"
 #include "notation/tab_parser.h"
 #include "render/output.h"
+#include "tests/engine_state_fixture.h"
 
-class TabLineTest : public ::testing::Test {
+class TabLineTest : public EngineStateTest {
 protected:
     void SetUp() override
     {
+        EngineStateTest::SetUp();
+        probe.attach();
         alloc_engine_tables();
         reset_symbol_template();
         set_standard_format(current_format);
@@ -38,6 +41,7 @@ protected:
         line_symbols.clear();
         output_mode = 0;
         free_engine_tables();
+        EngineStateTest::TearDown();
     }
 
     DrawingProbe probe;

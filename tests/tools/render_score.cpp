@@ -1,8 +1,9 @@
 // render_score SCRIPT OUT_PREFIX [--continuous] [--factor N] [--zoom Z] [--pdf]
 //              [--all-jianpu] [--crop X Y W H]
 //
-// Runs the engine over a script file as the views do (hooks registered, the
-// chord dictionary filled, the jianpu voices split into beats) and draws it as
+// Runs the engine over a script file as the views do (run_script: hooks
+// registered, the chord dictionary filled, the decoration files of the
+// program's folder read, the jianpu voices split into beats) and draws it as
 // the page view does (OUT_PREFIX-1.png, OUT_PREFIX-2.png, ...), or as the
 // screen editor's continuous line (OUT_PREFIX-1.png) with --continuous.
 //   --factor N     supersampling factor 2, 4 or 8 (grey levels); 1 or absent
@@ -26,18 +27,12 @@
 #include <string_view>
 #include <vector>
 
-#include "editing/engine_startup.h"
-#include "notation/diagnostics.h"
-#include "notation/engine.h"
-#include "notation/engine_flags.h"
+#include "editing/engine_entry.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
 #include "notation/score.h"
-#include "notation/script_reader.h"
 #include "platform/device_context_painter.h"
 #include "platform/numbers.h"
-#include "platform/text_buffer.h"
-#include "render/graphics.h"
 #include "render/jianpu_prepare.h"
 #include "render/page_images.h"
 
@@ -184,32 +179,19 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    start_engine();
     select_format_preset();
-    if (o.continuous) {
-        // The screen editor runs the engine as one line.
-        saved_format.continueall = 1;
-        saved_format.barsperstaff = 0;
-    }
-    CCrystalTextBuffer buffer;
-    buffer.LoadFromText(bytes.str());
-    ParseSourceBuffer = &buffer;
-    script_line_cursor = 0;
-    try {
-        run_engine("NULL");
-    } catch (const lorv::EngineError& e) {
-        std::fprintf(stderr, "render_score: %s\n", e.what());
+    const int status =
+        run_script(bytes.str(), o.continuous ? LineBreaking::one_line : LineBreaking::as_formatted);
+    if (status != script_run_ok) {
+        std::fprintf(stderr, "render_score: the engine run failed (see the messages above)\n");
         return 1;
     }
     if (o.all_jianpu)
         for (int v = 0; v < voice_count && v < voice_capacity; ++v)
-            if (voice_table[v].style == STYLE_STAFF)
+            if (voice_table[v].style == STYLE_STAFF) {
                 voice_table[v].style = STYLE_JIANPU;
-    split_jianpu_beats();
-    // The views lay out with the device's text widths, not the run's table.
-    measure_only = 0;
-    table_metrics = 0;
-    ps_init();
+                voice_table[v].symbol_count = split_jianpu_symbols(voice_symbols[v], voice_table[v].symbol_count);
+            }
 
     std::vector<QImage> images;
     if (o.continuous)
@@ -232,7 +214,6 @@ int main(int argc, char** argv)
     }
     if (!o.continuous && o.pdf && !print_pdf(o.prefix + ".pdf"))
         return 1;
-    ParseSourceBuffer = nullptr;
     const int pages = static_cast<int>(images.size());
     std::printf("%d page%s\n", pages, pages == 1 ? "" : "s");
     return 0;
