@@ -284,9 +284,19 @@ int CLorvView::PrintDocument(QPrinter& printer)
     return printed;
 }
 
+QPrinter& CLorvView::printer()
+{
+    // The printer of the print setup command when the application runs.
+    if (CLorvApp* app = CLorvApp::instance())
+        return app->printer();
+    if (!own_printer_)
+        own_printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *own_printer_;
+}
+
 void CLorvView::OnFilePrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter& printer = this->printer();
     const int pages = prepare_printing(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, pages));
@@ -299,8 +309,9 @@ void CLorvView::OnFilePrint()
 
 void CLorvView::OnFilePrintDirect()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
+    QPrinter& printer = this->printer();
+    printer.setFromTo(0, 0);
+    if (QPrinterInfo::availablePrinters().isEmpty() && printer.outputFileName().isEmpty()) {
         const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("打印到文件"), QString(),
                                                           QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
@@ -313,8 +324,7 @@ void CLorvView::OnFilePrintDirect()
 
 void CLorvView::OnFilePrintPreview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
+    QPrintPreviewDialog preview(&printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintDocument(*p); });
     preview.exec();
 }

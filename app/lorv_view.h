@@ -7,6 +7,7 @@
 // passes mouse and scroll messages on, and prints.
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/messages.h"
@@ -110,6 +111,7 @@ protected:
 
 private:
     void forward_mouse(unsigned msg, QMouseEvent* event);
+    QPrinter& printer();
     PrintSource default_print_source();
     int prepare_printing(QPrinter& printer);
 
@@ -123,4 +125,5 @@ private:
     QWidget* page_view_ = nullptr;
     PrintSource print_source_;
     float shared_zoom_ = 1.0f;
+    std::unique_ptr<QPrinter> own_printer_;
 };

@@ -160,6 +160,18 @@ TEST_F(ScriptViewTest, DeleteAndBackspaceJoinLinesAtTheirEnds)
     EXPECT_EQ(line_of(buffer(), 0), "abcd");
     EXPECT_EQ(view->GetCursorPos(), (text_position{0, 2}));
 
+    // With a selection both keys delete it, as Delete.
+    for (bool backspace : {false, true}) {
+        SCOPED_TRACE(backspace ? "backspace" : "delete");
+        load("ab\r\n\xD6\xD0" "cd");
+        view->SetSelection({1, 2}, {0, 1});
+        backspace ? view->OnEditBackspace() : view->OnEditDelete();
+        EXPECT_EQ(buffer().GetWholeText(), "acd");
+        EXPECT_EQ(view->GetCursorPos(), (text_position{0, 1}));
+        EXPECT_FALSE(view->IsSelection());
+        EXPECT_EQ(buffer().GetUndoAction(), text_action::delete_key);
+    }
+
     // Nothing after the last line's end, nothing before the first line's start.
     load("ab");
     view->SetCursorPos({0, 2});
@@ -246,6 +258,14 @@ TEST_F(ScriptViewTest, TypingUndoAndRedoGoThroughTheDocumentsBuffer)
     view->SetSelection({0, 0}, {0, 3});
     QTest::keyClicks(view.get(), "T:");
     EXPECT_EQ(line_of(buffer(), 0), "T: ab");
+
+    // A read-only buffer takes nothing.
+    buffer().SetReadOnly(true);
+    const std::string before = buffer().GetWholeText();
+    QTest::keyClicks(view.get(), "zz");
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(buffer().GetWholeText(), before);
 }
 
 TEST_F(ScriptViewTest, InputMethodCommitInsertsGbkBytes)
