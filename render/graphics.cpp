@@ -326,8 +326,8 @@ void ps_setfont_width(float size, float w)
 
 void ps_setfont_spec(const FontSpec& spec)
 {
-    if (measure_only)
-        return;
+    // The measuring passes select fonts too: their text widths must be those
+    // of the font the text is drawn in, not of whatever font the device holds.
     graphics.font_spec = spec;
     graphics.font_size = spec.size;
     make_font(font_height(spec.size), 0, spec.weight, spec.italic != 0, spec.underline != 0);

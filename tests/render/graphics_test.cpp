@@ -237,13 +237,13 @@ TEST_F(Graphics, FontsTakeTheirHeightFromZoomAndScale)
     EXPECT_TRUE(rec.selected_font()->request.italic);
     EXPECT_TRUE(rec.selected_font()->request.underline);
 
-    // While measuring, spec selection does nothing.
+    // While measuring the spec is taken too: texts are measured in the font
+    // they will be drawn in, not in whatever font the device holds.
     measure_only = 1;
-    const FontRef before = rec.selected_font();
     spec.size = 30;
     ps_setfont_spec(spec);
-    EXPECT_EQ(graphics.font_size, 12);
-    EXPECT_EQ(rec.selected_font(), before);
+    EXPECT_EQ(graphics.font_size, 30);
+    EXPECT_EQ(rec.selected_font()->request.height, 90);
     measure_only = 0;
 }
 

@@ -1,0 +1,327 @@
+// Texts that a reader must be able to read: drawn on a recording device over
+// a real image, no two text boxes of a line overprint each other (syllables,
+// chord names, annotations, tuplet numbers, the "TAB" sign and the meter), no
+// string line runs through a fret number, and no rhythm flag reaches into one.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QRect>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/device_context_objects.h"
+#include "platform/device_context_painter.h"
+#include "platform/device_context_recording.h"
+#include "platform/gbk.h"
+#include "render/page_images.h"
+#include "score_run.h"
+
+namespace {
+
+struct TextBox {
+    int page;
+    lorv::Rect box;   // the ink of the text, device pixels
+    int font_height;
+    std::string text;
+};
+
+struct Segment {
+    int page;
+    lorv::Point a, b;
+};
+
+struct PathBox {
+    int page;
+    lorv::Rect box;
+};
+
+struct Drawn {
+    std::vector<TextBox> texts;
+    std::vector<Segment> lines;
+    std::vector<PathBox> paths;
+};
+
+// Records the boxes of what is drawn, page by page, while an image draws it.
+class BoxRecorder : public lorv::RecordingDeviceContext {
+public:
+    explicit BoxRecorder(lorv::DeviceContext* target) : RecordingDeviceContext(target) {}
+
+    void text_out(lorv::Point p, std::string_view gbk_text) override
+    {
+        if (const lorv::FontRef& font = selected_font()) {
+            // The ink of the text, from its baseline at the cell's ascent.
+            const QFontMetrics metrics(font->qfont);
+            const QRect ink = metrics.tightBoundingRect(lorv::gbk_to_qstring(gbk_text));
+            const int baseline = p.y + metrics.ascent();
+            drawn.texts.push_back(TextBox{page,
+                                          lorv::Rect{p.x + ink.left(), baseline + ink.top(), p.x + ink.right() + 1,
+                                                     baseline + ink.bottom() + 1},
+                                          font->request.height, std::string(gbk_text)});
+        }
+        RecordingDeviceContext::text_out(p, gbk_text);
+    }
+    void line_to(lorv::Point p) override
+    {
+        if (!in_path())
+            drawn.lines.push_back(Segment{page, current_position(), p});
+        RecordingDeviceContext::line_to(p);
+    }
+    void fill_path() override
+    {
+        bool first = true;
+        lorv::Rect box{};
+        for (const lorv::PathElement& e : path()) {
+            const int points = e.type == lorv::PathElement::Bezier ? 3 : 1;
+            for (int k = 0; k < points; ++k) {
+                const lorv::Point q = e.p[k];
+                if (first)
+                    box = lorv::Rect{q.x, q.y, q.x, q.y};
+                first = false;
+                box.left = std::min(box.left, q.x);
+                box.top = std::min(box.top, q.y);
+                box.right = std::max(box.right, q.x);
+                box.bottom = std::max(box.bottom, q.y);
+            }
+        }
+        if (!first)
+            drawn.paths.push_back(PathBox{page, box});
+        RecordingDeviceContext::fill_path();
+    }
+
+    int page = 1;
+    Drawn drawn;
+};
+
+bool blank(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+bool is_fret_text(const std::string& text)
+{
+    return !text.empty() && (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+                             text == "\xA1\xC1");
+}
+
+int overlap(int a1, int a2, int b1, int b2) { return std::min(a2, b2) - std::max(a1, b1); }
+
+std::string describe(const TextBox& t)
+{
+    std::ostringstream out;
+    out << "\"" << t.text << "\" page " << t.page << " at " << t.box.left << "," << t.box.top << " to "
+        << t.box.right << "," << t.box.bottom;
+    return out.str();
+}
+
+class TextCollisions : public ScoreRun {
+protected:
+    // The score of the last run drawn page by page at zoom.
+    Drawn draw_pages(float zoom)
+    {
+        const int w = std::max(1, static_cast<int>(current_format.pagewidth * zoom));
+        const int h = std::max(1, static_cast<int>(current_format.pageheight * zoom));
+        image_dc = std::make_unique<lorv::ImageDeviceContext>(lorv::create_bitmap(w, h, 32));
+        BoxRecorder recorder(image_dc.get());
+        draw_all_pages(
+            recorder, zoom, [](void* r) { ++static_cast<BoxRecorder*>(r)->page; }, &recorder);
+        graphics.dc = nullptr;
+        return recorder.drawn;
+    }
+
+    // Two texts overprint when their inks share a pixel; neighbours that only
+    // touch do not.
+    static void expect_no_overprint(const Drawn& r)
+    {
+        const std::vector<TextBox>& t = r.texts;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            if (blank(t[i].text))
+                continue;
+            for (std::size_t j = i + 1; j < t.size(); ++j) {
+                if (t[j].page != t[i].page || blank(t[j].text))
+                    continue;
+                const int across = overlap(t[i].box.left, t[i].box.right, t[j].box.left, t[j].box.right);
+                const int down = overlap(t[i].box.top, t[i].box.bottom, t[j].box.top, t[j].box.bottom);
+                EXPECT_FALSE(across > 0 && down > 0) << describe(t[i]) << " overprints " << describe(t[j]);
+            }
+        }
+    }
+
+    // No horizontal line crosses the ink of a fret number.
+    static void expect_frets_not_struck(const Drawn& r, int fret_font_height)
+    {
+        for (const TextBox& t : r.texts) {
+            if (t.font_height != fret_font_height || !is_fret_text(t.text))
+                continue;
+            for (const Segment& s : r.lines) {
+                if (s.page != t.page || s.a.y != s.b.y)
+                    continue;
+                const bool inside_height = s.a.y >= t.box.top && s.a.y < t.box.bottom;
+                const int across = overlap(std::min(s.a.x, s.b.x), std::max(s.a.x, s.b.x), t.box.left, t.box.right);
+                EXPECT_FALSE(inside_height && across > 0)
+                    << "line at y " << s.a.y << " from x " << s.a.x << " to " << s.b.x << " strikes " << describe(t);
+            }
+        }
+    }
+
+    // No filled shape (a flag) reaches into a fret number.
+    static void expect_frets_clear_of_shapes(const Drawn& r, int fret_font_height)
+    {
+        for (const TextBox& t : r.texts) {
+            if (t.font_height != fret_font_height || !is_fret_text(t.text))
+                continue;
+            for (const PathBox& p : r.paths) {
+                if (p.page != t.page)
+                    continue;
+                const bool meet = overlap(p.box.left, p.box.right, t.box.left, t.box.right) > 0 &&
+                                  overlap(p.box.top, p.box.bottom, t.box.top, t.box.bottom) > 0;
+                EXPECT_FALSE(meet) << "a shape from " << p.box.left << "," << p.box.top << " to " << p.box.right
+                                   << "," << p.box.bottom << " reaches into " << describe(t);
+            }
+        }
+    }
+
+    static int fret_font_height(float zoom) { return static_cast<int>(zoom * current_format.tabfont.size); }
+
+    std::unique_ptr<lorv::ImageDeviceContext> image_dc;
+};
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The tunes of a file, each from its "X:" line to the next.
+std::vector<std::string> tunes_of(const std::string& text)
+{
+    std::vector<std::string> tunes;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("X:", 0) == 0)
+            tunes.emplace_back();
+        if (!tunes.empty())
+            tunes.back() += line + "\n";
+    }
+    return tunes;
+}
+
+const char* const header = "X:1\nT:Case\nM:4/4\nL:1/8\nK:C\n";
+
+// Each script printed one text over another, or struck a fret number through.
+struct Case {
+    const char* name;
+    const char* body;
+    bool tab;
+};
+
+const Case former_collisions[] = {
+    {"syllables on eighths", "cdef gabc'|\nw:one two three four five six seven eight\n", false},
+    {"long syllables on sixteenths",
+     "L:1/16\nabcd efga bcde fgab|\nw:our knowledge, sense, and sight our knowledge, sense, and sight\n", false},
+    {"syllables with hyphens", "cdef gabc'|\nw:el-e-ven twelve thir-teen-th fourteen\n", false},
+    {"syllables and a tuplet under a down beam", "(3c'ba (3gfe d2 z2|\nw:one two three four five six seven\n", false},
+    {"chord names on eighths", "\"A7sus4\"c\"D\"d \"Bbdim\"e\"C#m7b5\"f \"F#7\"g\"Ebmaj7\"a \"G\"b\"Am\"c'|\n",
+     false},
+    {"two-line chord names", "\"Am\\nC7\"c\"Dm7\\nG9\"d \"Bbdim\\nE7\"e\"F\"f g4|\n", false},
+    {"annotations above and below", "\"^Intro\"c\"^Verse\"d \"_slow\"e\"_fast\"f \"^rit.\"g\"^a tempo\"a b2|\n", false},
+    {"lyrics in two verses", "cdef gabc'|\nw:one two three four five six seven eight\nw:nine ten eleven twelve thirteen fourteen fifteen sixteen\n",
+     false},
+    {"frets on every string", "V:1 style=tab\nf0 e0 d0 c0 b0 a0 f10 a12|[a0b1c0d2e3f0*4] [a3b3c0d0e2f3*4]|\n", true},
+    {"lone eighths and sixteenths on string 6", "V:1 style=tab\nf0 z f12 z f3/ z/ f1/ z/ z2|f0*2 f10*2 z4|\n", true},
+    {"graces before a note", "V:1 style=tab\nz2 {a0b2-H-}c2*2 {f3e2}d0*2 z2|\n", true},
+    {"the sign and a meter of two digits", "M:12/8\nV:1 style=tab\na0 b1 c2 d3 e0 f1 a2 b3 c0 d0 e0 f0|\n", true},
+};
+
+TEST_F(TextCollisions, FormerCollisionsKeepTheirTextsApart)
+{
+    for (const Case& c : former_collisions) {
+        SCOPED_TRACE(c.name);
+        run(std::string(header) + c.body);
+        for (const float zoom : {1.0f, 2.0f}) {
+            SCOPED_TRACE(zoom);
+            const Drawn r = draw_pages(zoom);
+            ASSERT_FALSE(r.texts.empty());
+            expect_no_overprint(r);
+            if (c.tab) {
+                expect_frets_not_struck(r, fret_font_height(zoom));
+                expect_frets_clear_of_shapes(r, fret_font_height(zoom));
+            }
+        }
+    }
+}
+
+// Where nothing collided the texts stay where they were: a syllable centred
+// under its note, a chord name indented by 0.4 of its width.
+TEST_F(TextCollisions, TextsWithRoomKeepTheirPlaces)
+{
+    run(std::string(header) + "\"C\"c4 \"G\"g4|\nw:la lo\n");
+    const Drawn r = draw_pages(2);
+    std::vector<TextBox> words, chords;
+    for (const TextBox& t : r.texts) {
+        if (t.text == "la" || t.text == "lo")
+            words.push_back(t);
+        if (t.text == "C" || t.text == "G")
+            chords.push_back(t);
+    }
+    ASSERT_EQ(words.size(), 2u);
+    ASSERT_EQ(chords.size(), 2u);
+    // The chord name starts 0.4 of its width before its note; the syllable is
+    // centred on the same note.
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const float note_x = chords[k].box.left + 0.4f * chords[k].box.width();
+        EXPECT_NEAR(0.5f * (words[k].box.left + words[k].box.right), note_x, 2.0f);
+    }
+    // Far apart: the notes take the room their lengths give them, not more.
+    EXPECT_GT(words[1].box.left - words[0].box.right, 40);
+}
+
+TEST_F(TextCollisions, FixturesDrawNoTextOverAnother)
+{
+    const std::filesystem::path data(LORV_TEST_DATA);
+    for (const char* file : {"render/staff_symbols.abc", "render/systems.abc", "render/two_voices.abc",
+                             "marks/marks.abc", "jianpu/features.abc", "jianpu/jasmine.abc", "tab/standard.abc",
+                             "tab/styles.abc"}) {
+        SCOPED_TRACE(file);
+        const std::string text = read_file(data / file);
+        ASSERT_FALSE(text.empty());
+        run(text);
+        const Drawn r = draw_pages(1.5f);
+        ASSERT_FALSE(r.texts.empty());
+        expect_no_overprint(r);
+        expect_frets_not_struck(r, fret_font_height(1.5f));
+    }
+}
+
+TEST_F(TextCollisions, CorpusTunesDrawNoTextOverAnother)
+{
+    const std::filesystem::path root = std::filesystem::path(LORV_CORPUS) / "abc";
+    if (!std::filesystem::exists(root))
+        GTEST_SKIP() << "no corpus at " << root;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file() && e.path().extension() == ".abc")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    // Every seventh tune of every file: chord names, annotations, tuplets and
+    // bar numbers of a few hundred real tunes.
+    for (const std::filesystem::path& file : files) {
+        const std::vector<std::string> tunes = tunes_of(read_file(file));
+        for (std::size_t k = 0; k < tunes.size(); k += 7) {
+            SCOPED_TRACE(file.filename().string() + " tune " + std::to_string(k + 1));
+            run(tunes[k]);
+            expect_no_overprint(draw_pages(1));
+        }
+    }
+}
+
+}  // namespace
