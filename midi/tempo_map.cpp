@@ -16,15 +16,23 @@ namespace {
 
 int token_voice(const ScriptLine& line, const ScriptToken& t) { return t.voice >= 0 ? t.voice : line.voice; }
 
-// Symbol units of voice v that a script line made, or (notes_only) the notes.
+// Symbol units of voice v that a script line made (counted as the script
+// line model counts them), or (notes_only) its notes.
 int units_of(const ScriptLine& line, int v, bool notes_only)
 {
     int n = 0;
     if (line.kind == LINE_MUSIC) {
-        for (const ScriptToken& t : line.tokens) {
-            if (token_voice(line, t) != v)
-                continue;
-            n += notes_only ? t.kind == TOKEN_NOTE : IsSymbolTokenKind(t.kind);
+        bool mixed = false;
+        for (const ScriptToken& t : line.tokens)
+            mixed = mixed || (t.voice >= 0 && t.voice != line.voice);
+        if (!mixed && !notes_only) {
+            n = line.voice == v ? line.editable_count : 0;
+        } else {
+            for (const ScriptToken& t : line.tokens) {
+                if (token_voice(line, t) != v)
+                    continue;
+                n += notes_only ? t.kind == TOKEN_NOTE : IsSymbolTokenKind(t.kind);
+            }
         }
     }
     if (!notes_only && line.untokened_voice == v)

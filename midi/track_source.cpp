@@ -222,8 +222,10 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         const std::vector<SymbolRecord>& row_symbols = *symbols();
         const int end = std::min(end_index, static_cast<int>(row_symbols.size()));
         int tuplet_left = tuplet_notes_left > 0 ? tuplet_notes_left - 1 : 0;
-        while (current_index < end && row_symbols[static_cast<std::size_t>(current_index)].type == JIANPU_CONTINUATION) {
+        for (; current_index < end; ++current_index) {
             const SymbolRecord& piece = row_symbols[static_cast<std::size_t>(current_index)];
+            if (piece.type != JIANPU_CONTINUATION)
+                break;
             long long d = std::max(piece.length, 0);
             if (tuplet_left > 0 && tuplet_p != 0) {
                 d = d * tuplet_q / tuplet_p;
@@ -231,7 +233,6 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
             }
             held_for = static_cast<int>(std::clamp<long long>(held_for + d, 0, 0x3FFFFFFF));
             last_piece = &piece;
-            ++current_index;
         }
         if (last_piece && tuplet_notes_left > 0)
             tuplet_notes_left = tuplet_left + 1;

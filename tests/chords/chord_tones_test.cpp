@@ -265,24 +265,19 @@ std::string faults(const ChordShape& shape)
     return out;
 }
 
-ChordShape shape_of(const char* name, int base, std::array<int, 6> frets)
-{
-    return make_shape(name, base, frets);
-}
-
 // The check finds the shapes that were wrong before they were mended.
 TEST(ChordTones, WrongShapesAreFound)
 {
     const ChordShape wrong[] = {
-        shape_of("F#m7-5", 2, {1, 0, 2, 3, 3, 3}),     // F# A F B D# G#
-        shape_of("Bm7b5", 1, {1, 2, 4, 2, 3, 1}),      // natural fifth F#
-        shape_of("Gsus4", 1, {-1, -1, 0, 0, 1, 1}),    // G7sus4
-        shape_of("B7", 1, {0, 2, 1, 2, 0, 2}),         // open low E
-        shape_of("C7", 1, {0, 3, 2, 3, 1, 0}),         // over its third
-        shape_of("A4", 1, {0, 0, 2, 2, 0, 0}),         // Asus2
-        shape_of("A/D", 1, {-1, -1, 0, 0, 2, 2}),      // no A at all
-        shape_of("E6", 9, {-1, -1, 3, 3, 3, 3}),       // two frets too high
-        shape_of("Am#7", 1, {-1, -1, 2, 1, 1, 0}),     // an augmented triad
+        make_shape("F#m7-5", 2, {1, 0, 2, 3, 3, 3}),     // F# A F B D# G#
+        make_shape("Bm7b5", 1, {1, 2, 4, 2, 3, 1}),      // natural fifth F#
+        make_shape("Gsus4", 1, {-1, -1, 0, 0, 1, 1}),    // G7sus4
+        make_shape("B7", 1, {0, 2, 1, 2, 0, 2}),         // open low E
+        make_shape("C7", 1, {0, 3, 2, 3, 1, 0}),         // over its third
+        make_shape("A4", 1, {0, 0, 2, 2, 0, 0}),         // Asus2
+        make_shape("A/D", 1, {-1, -1, 0, 0, 2, 2}),      // no A at all
+        make_shape("E6", 9, {-1, -1, 3, 3, 3, 3}),       // two frets too high
+        make_shape("Am#7", 1, {-1, -1, 2, 1, 1, 0}),     // an augmented triad
     };
     for (const ChordShape& s : wrong) {
         SCOPED_TRACE(s.name);

@@ -298,7 +298,8 @@ std::vector<ScoreCase> score_cases()
          "[V:1] C4|D2 E2|F3 G|A2 z2|]\n",
          500000, 768,
          {{0, 0, -1,
-           notes_of(0, 64, {{0, 67, 192}, {192, 69, 96}, {288, 71, 96}, {384, 72, 144}, {528, 74, 48}, {576, 76, 96}})}}},
+           notes_of(0, 64,
+                    {{0, 67, 192}, {192, 69, 96}, {288, 71, 96}, {384, 72, 144}, {528, 74, 48}, {576, 76, 96}})}}},
         {"a jianpu voice: the beat unit of the tempo is a dotted quarter",
          "X:1\nT:Six\nM:6/8\nL:1/8\nQ:3/8=60\nK:C\nV:1 style=jianpu\n"
          "[V:1] C6|D3 E3|]\n",
@@ -408,6 +409,9 @@ TEST_F(ScoreExport, TempoChangesWhereTheScoreChangesIt)
          "X:1\nT:t\nM:3/4\nL:1/8\nQ:1/4=100\nK:C\nV:1\nV:2\n[V:1] C2 D2 E2|\n[V:2] z6|\n"
          "Q:3/8=40\n[V:1] F6|]\n[V:2] A,6|]\n",
          {{0, 600000}, {144, 1000000}}},
+        {"voices switched inside one line",
+         "X:1\nT:t\nM:3/4\nL:1/8\nK:C\nV:1\nV:2\n[V:1] C2 D2 E2| [V:2] z6|\nQ:1/4=60\n[V:1] F6| [V:2] A,6|]\n",
+         {{0, 500000}, {144, 1000000}}},
         {"the same tempo again is no change; a later one is",
          "X:1\nT:t\nM:2/4\nL:1/8\nK:C\nCDEF|\nQ:1/4=120\nGABc|\nQ:1/4=90\nc4|]\n",
          {{0, 500000}, {192, 666667}}},
