@@ -163,6 +163,8 @@ void CLorvView::OnSheetTabActivated(QWidget* window)
     else if (caption == page_view_caption)
         mode = 3;
     requested_mode_ = mode;
+    if (window->focusPolicy() != Qt::NoFocus)
+        window->setFocus(Qt::OtherFocusReason);
     if (main_frame_)
         lorv::send_message(main_frame_, kSwitchViewModeMessage, static_cast<lorv::MessageWParam>(mode), 0);
     // Back in script mode the script view takes the shared bar again.

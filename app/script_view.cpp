@@ -698,8 +698,8 @@ void CCrystalEditView::on_buffer_change(const CCrystalTextBuffer::Change& change
     }
     caret_ = clamp(caret_);
     anchor_ = clamp(anchor_);
-    if (line_count_changed && top_line_ > std::max(0, count - 1))
-        ScrollToLine(count - 1);
+    if (line_count_changed)
+        ScrollToLine(top_line_);   // within the new range
     update_scroll_bars();
     if (!own_change_)
         update_status();
@@ -738,7 +738,7 @@ void CCrystalEditView::update_scroll_bars()
 
 void CCrystalEditView::ScrollToLine(int top_line)
 {
-    top_line = std::clamp(top_line, 0, std::max(0, line_count() - 1));
+    top_line = std::clamp(top_line, 0, std::max(0, line_count() - GetScreenLines()));
     if (top_line == top_line_)
         return;
     top_line_ = top_line;
@@ -748,7 +748,7 @@ void CCrystalEditView::ScrollToLine(int top_line)
 
 void CCrystalEditView::ScrollToChar(int offset_char)
 {
-    offset_char = std::clamp(offset_char, 0, std::max(0, max_line_width()));
+    offset_char = std::clamp(offset_char, 0, std::max(0, max_line_width() + 1 - GetScreenChars()));
     if (offset_char == offset_char_)
         return;
     offset_char_ = offset_char;
@@ -914,6 +914,9 @@ void CCrystalEditView::resizeEvent(QResizeEvent*)
     vscroll_->setGeometry(width() - bar_width, 0, bar_width, height() - bar_height);
     if (bar_height)
         own_hscroll_->setGeometry(0, height() - bar_height, width() - bar_width, bar_height);
+    // A taller or wider view may show more than the scroll position allows.
+    ScrollToLine(top_line_);
+    ScrollToChar(offset_char_);
     update_scroll_bars();
 }
 
