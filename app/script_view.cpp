@@ -1133,19 +1133,27 @@ void CCrystalEditView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void CCrystalEditView::contextMenuEvent(QContextMenuEvent* event)
+QMenu* CCrystalEditView::CreateContextMenu(QWidget* parent)
 {
-    QMenu menu(this);
-    QAction* cut = menu.addAction(QStringLiteral("剪切"), this, &CCrystalEditView::OnEditCut);
-    QAction* copy = menu.addAction(QStringLiteral("复制"), this, &CCrystalEditView::OnEditCopy);
-    QAction* paste = menu.addAction(QStringLiteral("粘贴"), this, &CCrystalEditView::OnEditPaste);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("查找"), this, &CCrystalEditView::OnEditFind);
+    auto* menu = new QMenu(parent);
+    QAction* cut = menu->addAction(QStringLiteral("剪切"), this, &CCrystalEditView::OnEditCut);
+    QAction* copy = menu->addAction(QStringLiteral("复制"), this, &CCrystalEditView::OnEditCopy);
+    QAction* paste = menu->addAction(QStringLiteral("粘贴"), this, &CCrystalEditView::OnEditPaste);
+    menu->addSeparator();
+    QAction* find = menu->addAction(QStringLiteral("查找"), this, &CCrystalEditView::OnEditFind);
     cut->setEnabled(IsSelection() && editable());
     copy->setEnabled(IsSelection());
     const QMimeData* data = QApplication::clipboard()->mimeData();
     paste->setEnabled(editable() && data && data->hasText());
-    menu.exec(event->globalPos());
+    find->setEnabled(line_count() > 0);
+    return menu;
+}
+
+void CCrystalEditView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateContextMenu(this);
+    menu->exec(event->globalPos());
+    delete menu;
 }
 
 void CCrystalEditView::focusInEvent(QFocusEvent* event)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+class QMenu;
 class QScrollBar;
 class QTimer;
 
@@ -80,6 +81,10 @@ public:
     void OnEditFind();
     // The last find again (F3; Shift+F3 backwards).
     bool OnEditRepeat(bool backward = false);
+
+    // The right button's menu: "剪切", "复制", "粘贴", then "查找", enabled
+    // as they can act; the caller owns it.
+    QMenu* CreateContextMenu(QWidget* parent);
 
     bool GetOverwriteMode() const { return overwrite_; }
     void SetOverwriteMode(bool overwrite);

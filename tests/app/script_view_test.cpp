@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -298,6 +299,51 @@ TEST_F(ScriptViewTest, ClipboardCarriesTextAndPasteSplitsLines)
     EXPECT_EQ(buffer().GetWholeText(), "X:1\r\nT:\xD6\xD0");
     EXPECT_EQ(view->GetCursorPos(), (text_position{1, 4}));
     EXPECT_EQ(buffer().GetUndoAction(), text_action::paste);
+}
+
+TEST_F(ScriptViewTest, ContextMenuOffersWhatCanBeDone)
+{
+    load("K:C");
+    struct Case {
+        const char* name;
+        bool selection, read_only, clipboard;
+        std::vector<bool> enabled;   // cut, copy, paste, find
+    } cases[] = {
+        {"caret only", false, false, false, {false, false, false, true}},
+        {"selection", true, false, false, {true, true, false, true}},
+        {"clipboard text", false, false, true, {false, false, true, true}},
+        {"read-only selection", true, true, true, {false, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.clipboard)
+            QApplication::clipboard()->setText(QStringLiteral("x"));
+        else
+            QApplication::clipboard()->clear();
+        buffer().SetReadOnly(c.read_only);
+        if (c.selection)
+            view->SetSelection({0, 0}, {0, 2});
+        else
+            view->SetCursorPos({0, 1});
+        std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
+        std::vector<QString> texts;
+        std::vector<bool> enabled;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            texts.push_back(a->text());
+            enabled.push_back(a->isEnabled());
+        }
+        EXPECT_EQ(texts, (std::vector<QString>{"剪切", "复制", "粘贴", "查找"}));
+        EXPECT_EQ(enabled, c.enabled);
+    }
+    // Its commands act on the view.
+    buffer().SetReadOnly(false);
+    view->SetSelection({0, 0}, {0, 2});
+    std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(line_of(buffer(), 0), "C");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("K:"));
 }
 
 TEST_F(ScriptViewTest, FindMatchesWholeCharactersAndWraps)

@@ -230,6 +230,38 @@ TEST_F(SheetTabBarTest, PressAndHoldMovesTheMarkerWithoutReordering)
     EXPECT_TRUE(host.messages.empty());
 }
 
+TEST_F(SheetTabBarTest, GripDragMovesTheStripWithinItsHeight)
+{
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    bar->grab();   // painting places the grip
+    const QRect grip = bar->grip_rect();
+    ASSERT_FALSE(grip.isEmpty());
+    const int home_y = bar->y();
+    const int h = bar->strip_height();
+    auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        const QPointF global = bar->mapToGlobal(QPointF(local));
+        QMouseEvent event(type, QPointF(local), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    };
+    const QPoint start = grip.center();
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    struct Step {
+        int dy;
+        int y;
+    } steps[] = {{3, home_y + 3}, {h - 1, home_y + h - 1}, {h + 5, home_y + h - 1}, {-2, home_y + h - 1}, {1, home_y + 1}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.dy);
+        // Positions relative to where the strip started, as the mouse moved on the screen.
+        const QPoint local = start + QPoint(0, s.dy - (bar->y() - home_y));
+        send(QEvent::MouseMove, local, Qt::LeftButton);
+        EXPECT_EQ(bar->y(), s.y);
+    }
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    EXPECT_EQ(bar->y(), home_y);
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST(SheetTabBar, PaintsTabsWithTheActiveOneWhite)
 {
     Host host;
