@@ -1,7 +1,10 @@
 #include "app/autosave.h"
 
+#include <QFileInfo>
 #include <QLockFile>
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
+#include <algorithm>
 
 struct Autosave::Handover {
     std::mutex mutex;
@@ -11,13 +14,50 @@ struct Autosave::Handover {
     std::optional<ScriptSnapshot> snapshot;
 };
 
+namespace {
+
+// Lives on the UI thread and makes the copy when the worker's request event
+// arrives. The request carries nothing: all the worker and the UI thread
+// share is the handover under its mutex.
+class SnapshotReceiver : public QObject {
+public:
+    SnapshotReceiver(std::shared_ptr<Autosave::Handover> handover, Autosave::SnapshotSource source)
+        : handover_(std::move(handover)), source_(std::move(source))
+    {
+    }
+
+protected:
+    void customEvent(QEvent*) override
+    {
+        std::optional<ScriptSnapshot> copy = source_ ? source_() : std::nullopt;
+        {
+            std::lock_guard guard(handover_->mutex);
+            handover_->snapshot = std::move(copy);
+            handover_->answered = true;
+        }
+        handover_->wake.notify_all();
+    }
+
+private:
+    std::shared_ptr<Autosave::Handover> handover_;
+    Autosave::SnapshotSource source_;
+};
+
+int snapshot_request_type()
+{
+    static const int type = QEvent::registerEventType();
+    return type;
+}
+
+}  // namespace
+
 Autosave::Autosave(QString path, SnapshotSource source, std::chrono::milliseconds interval)
     : path_(std::move(path)),
-      source_(std::move(source)),
       interval_(interval),
-      ui_context_(std::make_unique<QObject>()),
+      request_type_(snapshot_request_type()),
       handover_(std::make_shared<Handover>())
 {
+    ui_context_ = std::make_unique<SnapshotReceiver>(handover_, std::move(source));
 }
 
 Autosave::~Autosave() { Stop(); }
@@ -46,32 +86,37 @@ void Autosave::Stop()
         worker_.join();
 }
 
+// Waits on the system clock in short steps towards a steady deadline: a
+// clock change cannot stretch the wait, and the plain timed wait is one the
+// thread checkers understand. True when stopped.
+bool Autosave::sleep_interval(std::unique_lock<std::mutex>& lock)
+{
+    using clock = std::chrono::steady_clock;
+    const clock::time_point deadline = clock::now() + interval_;
+    while (!handover_->stop) {
+        const clock::time_point now = clock::now();
+        if (now >= deadline)
+            return false;
+        const auto step = std::min<clock::duration>(deadline - now, std::chrono::milliseconds(250));
+        handover_->wake.wait_until(lock, std::chrono::system_clock::now() + step);
+    }
+    return true;
+}
+
 void Autosave::run()
 {
     const std::shared_ptr<Handover> h = handover_;
     for (;;) {
         std::unique_lock lock(h->mutex);
-        if (h->wake.wait_for(lock, interval_, [&] { return h->stop; }))
+        if (sleep_interval(lock))
             return;
         h->answered = false;
         h->snapshot.reset();
         lock.unlock();
 
-        // The copy is made by the UI thread; if the context is gone the
-        // request is dropped and Stop wakes the wait.
-        SnapshotSource source = source_;
-        QMetaObject::invokeMethod(
-            ui_context_.get(),
-            [h, source] {
-                std::optional<ScriptSnapshot> copy = source ? source() : std::nullopt;
-                {
-                    std::lock_guard guard(h->mutex);
-                    h->snapshot = std::move(copy);
-                    h->answered = true;
-                }
-                h->wake.notify_all();
-            },
-            Qt::QueuedConnection);
+        // The copy is made by the UI thread between two of its events; Stop
+        // wakes the wait when no answer comes.
+        QCoreApplication::postEvent(ui_context_.get(), new QEvent(static_cast<QEvent::Type>(request_type_)));
 
         lock.lock();
         h->wake.wait(lock, [&] { return h->stop || h->answered; });
@@ -99,9 +144,12 @@ AutosaveSlot::AutosaveSlot(const QString& folder)
         // Only a dead owner makes a lock stale, never its age: a long session
         // keeps its copy.
         lock->setStaleLockTime(std::chrono::milliseconds(0));
+        const bool was_held = QFileInfo::exists(base + name + QStringLiteral(".lock"));
         if (lock->tryLock(0)) {
             lock_ = std::move(lock);
             path_ = base + name;
+            number_ = n;
+            owner_died_ = was_held;
             return;
         }
         if (lock->error() != QLockFile::LockFailedError)

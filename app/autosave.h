@@ -40,13 +40,15 @@ public:
     // (tests wait on it).
     void set_cycle_observer(std::function<void(bool written)> observer);
 
-private:
     struct Handover;
+
+private:
     void run();
+    bool sleep_interval(std::unique_lock<std::mutex>& lock);
 
     QString path_;
-    SnapshotSource source_;
     std::chrono::milliseconds interval_;
+    int request_type_;
     std::unique_ptr<QObject> ui_context_;
     std::shared_ptr<Handover> handover_;
     std::function<void(bool)> observer_;
@@ -65,7 +67,13 @@ public:
     AutosaveSlot& operator=(const AutosaveSlot&) = delete;
     const QString& path() const { return path_; }
     bool locked() const { return lock_ != nullptr; }
+    // 1 for "autosave.vqx", the copy of the first running instance.
+    int number() const { return number_; }
+    // The slot's last owner died without letting go of it (a crash).
+    bool owner_died() const { return owner_died_; }
 private:
     std::unique_ptr<QLockFile> lock_;
     QString path_;
+    int number_ = 1;
+    bool owner_died_ = false;
 };

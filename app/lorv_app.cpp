@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPageSetupDialog>
+#include <QPrinter>
 
 std::array<int, edit_hotkey_count> EditHotKeys{};
 
@@ -52,10 +54,17 @@ bool CLorvApp::InitInstance(const QStringList& arguments)
 {
     recent_ = lorv::recent_files(recent_file_count);
 
-    if (lorv::profile_int("REGSECTION", "EXITCODE", 0) != 0)
-        recovery_flag_ = 1;
-    lorv::write_profile_int("REGSECTION", "EXITCODE", 1);
+    // The clean-exit flag belongs to the first running instance; a further
+    // one has its own autosave copy, whose lock tells whether its last owner
+    // crashed, and leaves the flag alone.
     slot_ = std::make_unique<AutosaveSlot>(lorv::gbk_to_qstring(lorv::program_folder()));
+    if (owns_exit_flag()) {
+        if (lorv::profile_int("REGSECTION", "EXITCODE", 0) != 0)
+            recovery_flag_ = 1;
+        lorv::write_profile_int("REGSECTION", "EXITCODE", 1);
+    } else if (slot_->owner_died() && QFileInfo::exists(slot_->path())) {
+        recovery_flag_ = 1;
+    }
 
     doc_ = std::make_unique<CLorvDoc>();
     if (factory_)
@@ -91,9 +100,12 @@ bool CLorvApp::InitInstance(const QStringList& arguments)
 int CLorvApp::ExitInstance()
 {
     autosave_.reset();
-    lorv::write_profile_int("REGSECTION", "EXITCODE", 0);
+    if (owns_exit_flag())
+        lorv::write_profile_int("REGSECTION", "EXITCODE", 0);
     return 0;
 }
+
+bool CLorvApp::owns_exit_flag() const { return !slot_ || slot_->number() == 1; }
 
 bool CLorvApp::TakeRecoveryFlag()
 {
@@ -188,12 +200,45 @@ bool CLorvApp::OnFileSaveAs()
     QString suggested = doc_->GetPathName();
     if (suggested.isEmpty())
         suggested = QStringLiteral("Lorv.vqx");
-    const QString path = app_prompts().choose_file(true, suggested);
-    if (path.isEmpty() || !save_to(path))
+    QString path = app_prompts().choose_file(true, suggested);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".vqx");
+    if (!save_to(path))
         return false;
     doc_->SetPathName(path);
     add_recent(doc_->GetPathName());
     return true;
+}
+
+bool CLorvApp::OnOpenRecentFile(int index)
+{
+    if (index < 0 || index >= recent_.size())
+        return false;
+    const QString path = recent_[index];
+    if (OpenDocumentFile(path))
+        return true;
+    // An entry that no longer opens leaves the list (unless the user only
+    // cancelled the save question).
+    if (!doc_->IsModified() && !QFileInfo(path).isFile()) {
+        recent_.removeAll(path);
+        lorv::write_recent_files(recent_);
+    }
+    return false;
+}
+
+void CLorvApp::OnFilePrintSetup()
+{
+    QPageSetupDialog dialog(&printer(), frame_.data());
+    dialog.exec();
+}
+
+QPrinter& CLorvApp::printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
 }
 
 void CLorvApp::OnAppAbout() { app_prompts().about(); }

@@ -22,6 +22,8 @@ extern std::array<int, edit_hotkey_count> EditHotKeys;
 // Reads them from the profile file at path (section "Lorv").
 std::array<int, edit_hotkey_count> read_edit_hotkeys(const std::string& gbk_path);
 
+class QPrinter;
+
 class CLorvApp : public QObject {
 public:
     // Builds the main window over the document; the application owns it.
@@ -71,6 +73,11 @@ public:
     // Asks to save a modified document; false when the user cancelled (or
     // the save failed), so the close, new or open must not go ahead.
     bool SaveModified();
+    // 57616 + index: an entry that cannot be opened any more is dropped.
+    bool OnOpenRecentFile(int index);
+    void OnFilePrintSetup();   // 57606
+    // The printer the print setup chose, for the views' printing.
+    QPrinter& printer();
     void OnAppAbout();
     QStringList RecentFiles() const { return recent_; }
 
@@ -84,6 +91,7 @@ protected:
 
 private:
     void add_recent(const QString& path);
+    bool owns_exit_flag() const;
     bool save_to(const QString& path);
 
     FrameFactory factory_;
@@ -96,4 +104,5 @@ private:
     std::unique_ptr<AutosaveSlot> slot_;
     std::unique_ptr<Autosave> autosave_;
     QStringList recent_;
+    std::unique_ptr<QPrinter> printer_;
 };

@@ -1,13 +1,16 @@
 #include "app/lorv_doc.h"
 
 #include "app/old_document.h"
+#include "editing/edit_state.h"
 #include "editing/engine_entry.h"
 #include "midi/playback.h"
 #include "notation/engine.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
+#include "notation/line_writers.h"
 #include "notation/score.h"
 #include "notation/script_reader.h"
+#include "notation/symbol_writer.h"
 #include "platform/app_settings.h"
 #include "platform/console.h"
 #include "platform/gbk.h"
@@ -107,12 +110,6 @@ void apply_tracks(const std::vector<TrackInfo>& tracks)
     }
 }
 
-ScriptFieldWriters& script_field_writers()
-{
-    static ScriptFieldWriters writers;
-    return writers;
-}
-
 int render_quality_from_text(std::string_view text)
 {
     if (text.empty() || text.front() < '0' || text.front() > '3')
@@ -131,8 +128,17 @@ CLorvDoc::~CLorvDoc()
 {
     if (ParseSourceBuffer == &m_xTextBuffer)
         ParseSourceBuffer = nullptr;
+    if (ScriptEditBuffer == &m_xTextBuffer)
+        ScriptEditBuffer = nullptr;
     if (tables_allocated)
         free_engine_tables();
+}
+
+// The engine reads this document's script and screen edits write into it.
+void CLorvDoc::attach_engine()
+{
+    ParseSourceBuffer = &m_xTextBuffer;
+    ScriptEditBuffer = &m_xTextBuffer;
 }
 
 void CLorvDoc::SetModifiedFlag(bool modified)
@@ -190,10 +196,11 @@ bool CLorvDoc::OnNewDocument()
 
     m_xTextBuffer.InitNew(crlf_style::dos);
     reset_engine_state();
-    ParseSourceBuffer = &m_xTextBuffer;
+    attach_engine();
     FontNameTable = FontNameList{};
     select_format_preset();
 
+    ResetEditState();
     if (first_document_ == 0) {
         first_document_ = 1;
     } else if (const auto fields = app_prompts().new_score_wizard()) {
@@ -228,9 +235,10 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
     SetModifiedFlag(false);
     opened_path_ = path;
     script_line_cursor = 0;
-    ParseSourceBuffer = &m_xTextBuffer;
+    attach_engine();
 
     FontNameTable = FontNameList{};
+    ResetEditState();
     return true;
 }
 
@@ -270,8 +278,7 @@ void CLorvDoc::OnScoreParameters()
     if (!app_prompts().score_parameters(fields))
         return;
     apply_score_params(fields, tune_info);
-    if (script_field_writers().header_lines)
-        script_field_writers().header_lines();
+    WriteHeaderLines(tune_info);
 }
 
 void CLorvDoc::OnTrackSettings()
@@ -280,8 +287,7 @@ void CLorvDoc::OnTrackSettings()
     if (!app_prompts().track_settings(tracks))
         return;
     apply_tracks(tracks);
-    if (script_field_writers().voice_lines)
-        script_field_writers().voice_lines();
+    WriteVoiceLines();
 }
 
 void CLorvDoc::OnDisplayParameters()

@@ -38,14 +38,6 @@ void apply_score_params(const ScoreParamFields& fields, struct TuneInfo& info);
 std::vector<TrackInfo> tracks_from_voices();
 void apply_tracks(const std::vector<TrackInfo>& tracks);
 
-// The writers that put changed header and voice fields back into the script.
-// Until the script writers exist nothing is written.
-struct ScriptFieldWriters {
-    std::function<void()> header_lines;
-    std::function<void()> voice_lines;
-};
-ScriptFieldWriters& script_field_writers();
-
 // Render quality from the ANTIDEGREE text: its first character as a digit
 // 0..3; anything else (empty, a letter, 7) gives 0.
 int render_quality_from_text(std::string_view text);
@@ -111,6 +103,7 @@ public:
 
 private:
     void notify_state();
+    void attach_engine();
 
     int first_document_ = 0;
     CScriptTextBuffer m_xTextBuffer{this};

@@ -7,10 +7,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -57,16 +60,29 @@ class AutosaveKill : public AppFolders {};
 
 TEST_F(AutosaveKill, KilledEditorIsRecoveredWithAtMostOneIntervalLost)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(child_variable), QStringLiteral("1"));
-    env.insert(QStringLiteral("LORV_HOME"), home.path());
-    env.insert(QStringLiteral("LORV_SETTINGS"), settings_dir.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AutosaveKill.*")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    // A plain fork and exec: the child is the test program itself.
+    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray home_path = QFile::encodeName(home.path());
+    const QByteArray settings_path = QFile::encodeName(settings_dir.path());
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::setenv(child_variable, "1", 1);
+        ::setenv("LORV_HOME", home_path.constData(), 1);
+        ::setenv("LORV_SETTINGS", settings_path.constData(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        char filter[] = "--gtest_filter=AutosaveKill.*";
+        char* argv[] = {const_cast<char*>(program.constData()), filter, nullptr};
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
 
     // When each edit was reported, by number.
     std::vector<qint64> reported;
@@ -74,9 +90,14 @@ TEST_F(AutosaveKill, KilledEditorIsRecoveredWithAtMostOneIntervalLost)
     clock.start();
     const QString autosave = in_home("autosave.vqx");
     std::string buffered;
+    bool ended_early = false;
     while (clock.elapsed() < 30000) {
-        child.waitForReadyRead(50);
-        buffered += child.readAllStandardOutput().toStdString();
+        pollfd ready{out[0], POLLIN, 0};
+        ::poll(&ready, 1, 50);
+        char block[4096];
+        ssize_t n;
+        while ((n = ::read(out[0], block, sizeof block)) > 0)
+            buffered.append(block, static_cast<std::size_t>(n));
         std::size_t end;
         while ((end = buffered.find('\n')) != std::string::npos) {
             reported.push_back(clock.elapsed());
@@ -85,13 +106,19 @@ TEST_F(AutosaveKill, KilledEditorIsRecoveredWithAtMostOneIntervalLost)
         // Several cycles have written and the editing goes on.
         if (reported.size() >= 100 && QFileInfo::exists(autosave) && clock.elapsed() > 1500)
             break;
-        ASSERT_EQ(child.state(), QProcess::Running) << "the child ended by itself";
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            ended_early = true;
+            break;
+        }
     }
-    ASSERT_TRUE(QFileInfo::exists(autosave));
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_FALSE(ended_early) << "the child ended by itself";
+    ::kill(pid, SIGKILL);
     const qint64 killed_at = clock.elapsed();
-    ASSERT_TRUE(child.waitForFinished(10000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(out[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(QFileInfo::exists(autosave));
 
     CLorvApp restarted;
     ASSERT_TRUE(restarted.InitInstance({}));

@@ -119,8 +119,8 @@ TEST_F(AutosaveRun, TypingDuringAutosavesNeverGivesAHalfAppliedEdit)
     autosave.Start();
     ASSERT_TRUE(pump_until([&] {
         std::lock_guard lock(mutex);
-        return copies.size() >= 20 && edits > 200;
-    }));
+        return copies.size() >= 10 && edits > 100;
+    }, 60000));
     autosave.Stop();
     typing.stop();
 

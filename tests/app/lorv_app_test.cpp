@@ -135,6 +135,29 @@ TEST_F(LorvApp, SavePromptAnswers)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+TEST_F(LorvApp, RecentFilesAndTheDefaultExtension)
+{
+    CLorvApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CLorvDoc& doc = *app.GetDocument();
+    doc.GetTextBuffer().InsertText(0, 0, "one", text_action::typing);
+    chosen_file = in_home("named");
+    ASSERT_TRUE(app.OnFileSaveAs());
+    EXPECT_EQ(doc.GetPathName(), in_home("named.vqx"));
+    EXPECT_EQ(read_bytes(in_home("named.vqx")), "one");
+
+    write_bytes(in_home("other.vqx"), "two");
+    ASSERT_TRUE(app.OpenDocumentFile(in_home("other.vqx")));
+    EXPECT_EQ(app.RecentFiles(), (QStringList{in_home("other.vqx"), in_home("named.vqx")}));
+
+    ASSERT_TRUE(QFile::remove(in_home("named.vqx")));
+    EXPECT_FALSE(app.OnOpenRecentFile(1));
+    EXPECT_EQ(app.RecentFiles(), QStringList{in_home("other.vqx")});
+    EXPECT_EQ(lorv::recent_files(4), QStringList{in_home("other.vqx")});
+    EXPECT_EQ(doc.GetTextBuffer().GetLines(), std::vector<std::string>{"two"});
+    EXPECT_FALSE(app.OnOpenRecentFile(5));
+}
+
 TEST_F(LorvApp, FrameIsBuiltBeforeTheDocumentLoadsAndUpdatedAfter)
 {
     write_bytes(in_home("given.vqx"), "T: given");
@@ -151,14 +174,30 @@ TEST_F(LorvApp, FrameIsBuiltBeforeTheDocumentLoadsAndUpdatedAfter)
     EXPECT_EQ(CLorvApp::instance(), &app);
 }
 
-TEST_F(LorvApp, SecondInstanceNeverTouchesTheFirstsCopy)
+TEST_F(LorvApp, SecondInstanceNeverTouchesTheFirstsCopyOrFlag)
 {
+    write_bytes(in_home("autosave2.vqx"), "left by an instance that ended cleanly");
     CLorvApp first;
     ASSERT_TRUE(first.InitInstance({}));
-    CLorvApp second;
-    ASSERT_TRUE(second.InitInstance({}));
-    EXPECT_EQ(first.AutosavePath(), in_home("autosave.vqx"));
-    EXPECT_EQ(second.AutosavePath(), in_home("autosave2.vqx"));
+    ASSERT_EQ(exit_code(), 1);
+    {
+        // The first one's flag says "running", which is no crash of this one.
+        CLorvApp second;
+        ASSERT_TRUE(second.InitInstance({}));
+        EXPECT_EQ(first.AutosavePath(), in_home("autosave.vqx"));
+        EXPECT_EQ(second.AutosavePath(), in_home("autosave2.vqx"));
+        EXPECT_FALSE(second.recovery_flag());
+        EXPECT_EQ(lines(second), std::vector<std::string>{""});
+        EXPECT_TRUE(messages.empty());
+        second.ExitInstance();
+        EXPECT_EQ(exit_code(), 1);
+    }
+    SCOPED_TRACE("a later instance takes the free copy again");
+    CLorvApp third;
+    ASSERT_TRUE(third.InitInstance({}));
+    EXPECT_EQ(third.AutosavePath(), in_home("autosave2.vqx"));
+    first.ExitInstance();
+    EXPECT_EQ(exit_code(), 0);
 }
 
 void press(QWidget* widget, Qt::Key key, const QString& text = {})

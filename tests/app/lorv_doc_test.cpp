@@ -180,6 +180,26 @@ TEST(ScoreParams, ComposersCloseUpAndTextsAreCutOnACharacterBoundary)
     EXPECT_EQ(std::string(info.t[0]), std::string(299, 'a'));
 }
 
+TEST(TrackSettings, NamesAreCutOnACharacterBoundary)
+{
+    voice_count = 1;
+    voice_table[0] = VoiceRecord{};
+    std::vector<TrackInfo> tracks = tracks_from_voices();
+    ASSERT_EQ(tracks.size(), 1u);
+    // 79 bytes and a double-byte character do not fit the 80 of a name.
+    tracks[0].name = std::string(79, 'n') + lorv::utf8_to_gbk("琴");
+    tracks[0].short_name = "Vn";
+    tracks[0].instrument = 41;
+    tracks[0].play = 1;
+    apply_tracks(tracks);
+    EXPECT_EQ(std::string(voice_table[0].name), std::string(79, 'n'));
+    EXPECT_STREQ(voice_table[0].short_name, "Vn");
+    EXPECT_EQ(voice_table[0].instrument, 41);
+    EXPECT_EQ(voice_table[0].play, 1);
+    voice_table[0] = VoiceRecord{};
+    voice_count = 0;
+}
+
 TEST(RenderQuality, OnlyADigitZeroToThreeCounts)
 {
     struct Case {

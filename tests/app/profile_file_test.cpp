@@ -3,6 +3,9 @@
 #include "app_test_support.h"
 #include "platform/gbk.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 namespace {
 
 class ProfileFileTest : public AppFolders {
@@ -81,7 +84,9 @@ TEST_F(ProfileFileTest, PathsAreTakenInTheProgramsFolder)
     EXPECT_EQ(lorv::ProfileFile("key.def", true).path(), lorv::program_folder() + "key.def");
     EXPECT_EQ(lorv::ProfileFile("key.def", false).path(), "key.def");
     EXPECT_EQ(lorv::ProfileFile("/abs/key.def", true).path(), "/abs/key.def");
-    EXPECT_EQ(lorv::ProfileFile("", true).path(), lorv::program_folder() + "app_tests.ini");
+    const std::string program =
+        lorv::qstring_to_gbk(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    EXPECT_EQ(lorv::ProfileFile("", true).path(), lorv::program_folder() + program + ".ini");
     EXPECT_EQ(lorv::ProfileFile("", true).section(), "Lorv");
 }
 
