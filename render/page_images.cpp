@@ -67,8 +67,16 @@ QImage render_continuous_image(float zoom, int max_width, int aa_factor)
     const ViewPlacement placement{zoom};
     const int below = draw_continuous(probe_dc, placement, ContinuousDraw::new_layout);
 
-    const int w = std::min(pixels(continuous_extent().width + 30, zoom), max_width);
-    const int h = std::max(1, below + static_cast<int>(30 * zoom));
+    int w = std::min(pixels(continuous_extent().width + 30, zoom), max_width);
+    int h = std::max(1, below + static_cast<int>(30 * zoom));
+    // A long line of many voices would take gigabytes: the picture keeps the
+    // start of the line that fits (the views draw a window of it instead).
+    const long long samples = supersampled(aa_factor) ? static_cast<long long>(aa_factor) * aa_factor : 1;
+    const long long budget = std::max(1LL, largest_picture_pixels / samples);
+    if (static_cast<long long>(w) * h > budget) {
+        h = static_cast<int>(std::min<long long>(h, budget));
+        w = static_cast<int>(std::max(1LL, budget / h));
+    }
     QImage picture;
     if (supersampled(aa_factor)) {
         // The renderer's own target: its pictures have this depth.

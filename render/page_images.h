@@ -16,8 +16,12 @@ class DeviceContext;
 
 // Paginates and draws every page (at most 100), white pages with their frame.
 std::vector<QImage> render_page_images(float zoom, int aa_factor = 1);
+// Pixels one picture may hold, with the supersampling renderer's samples
+// counted: 128 MB at 32 bits.
+constexpr long long largest_picture_pixels = 1LL << 25;
 // The continuous line of every voice (with its staff-end symbol), as tall as
-// the rows and as wide as the line, cut at max_width pixels.
+// the rows and as wide as the line, cut at max_width pixels and cut further
+// to largest_picture_pixels.
 QImage render_continuous_image(float zoom, int max_width = 30000, int aa_factor = 1);
 // Every page drawn on dc (a printer page each, zoom device pixels per point);
 // new_page is called between pages. Returns the page count.
