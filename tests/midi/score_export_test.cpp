@@ -441,6 +441,44 @@ TEST_F(ScoreExport, TempoChangesWhereTheScoreChangesIt)
     }
 }
 
+// The fixtures of the drawing tests, exported whole: every track is well
+// formed, its notes pair up and it lasts as long as the score's bars.
+TEST_F(ScoreExport, FixturesLastAsLongAsTheirBars)
+{
+    struct Case {
+        const char* file;
+        std::size_t tracks;
+        long long length;   // bars x measure
+        long long microseconds_per_quarter;
+    } cases[] = {
+        {"render/two_voices.abc", 2, 8 * 144, 625000},
+        {"tab/standard.abc", 1, 11 * 192, 500000},
+        {"jianpu/jasmine.abc", 1, 12 * 192, 909091},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        reset_engine_state();
+        lay_out(read_data(c.file));
+        SmfFile file;
+        export_and_read(file);
+        ASSERT_EQ(file.tracks.size(), c.tracks);
+        for (std::size_t t = 0; t < file.tracks.size(); ++t) {
+            SCOPED_TRACE("track " + std::to_string(t));
+            const Track& track = file.tracks[t];
+            std::vector<Note> notes;
+            std::string error;
+            ASSERT_TRUE(pair_notes(track, notes, error)) << error;
+            EXPECT_EQ(track.events.back().tick, c.length);
+            EXPECT_FALSE(notes.empty());
+            if (t == 0) {
+                ASSERT_EQ(track.events[0].meta_type, 0x51);
+                const std::vector<std::uint8_t>& d = track.events[0].data;
+                EXPECT_EQ(d[0] << 16 | d[1] << 8 | d[2], c.microseconds_per_quarter);
+            }
+        }
+    }
+}
+
 // The jasmine tune in numbered notation (F major) is 96 eighths long; its
 // long notes and their dashes keep every later note on time.
 TEST_F(ScoreExport, JianpuTuneKeepsItsLength)
