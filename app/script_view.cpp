@@ -587,9 +587,11 @@ void CCrystalEditView::OnEditPaste()
 {
     if (!editable())
         return;
-    const QString text = QApplication::clipboard()->text();
+    QString text = QApplication::clipboard()->text();
     if (text.isEmpty())
         return;
+    // Any line-end style from other programs becomes the buffer's own.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     InsertAtCaret(lorv::qstring_to_gbk(text), text_action::paste);
 }
 

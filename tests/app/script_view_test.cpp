@@ -281,6 +281,10 @@ TEST_F(ScriptViewTest, InputMethodCommitInsertsGbkBytes)
     QApplication::sendEvent(view.get(), &commit);
     EXPECT_EQ(line_of(buffer(), 0), "T:\xDC\xD4\xC0\xF2\xBB\xA8");
     EXPECT_EQ(view->GetCursorPos(), (text_position{0, 8}));
+    // The input method places its window at the caret, after four characters.
+    const QRect caret = view->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_NEAR(caret.left(), view->LineRect(0).left() + 4 + 8 * view->GetCharWidth(), 2);
+    EXPECT_EQ(view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 5);   // "T:" and three characters
     // And it leaves as one character each.
     view->OnEditBackspace();
     EXPECT_EQ(line_of(buffer(), 0), "T:\xDC\xD4\xC0\xF2");
@@ -299,6 +303,12 @@ TEST_F(ScriptViewTest, ClipboardCarriesTextAndPasteSplitsLines)
     EXPECT_EQ(buffer().GetWholeText(), "X:1\r\nT:\xD6\xD0");
     EXPECT_EQ(view->GetCursorPos(), (text_position{1, 4}));
     EXPECT_EQ(buffer().GetUndoAction(), text_action::paste);
+
+    // Line ends of any style split lines.
+    load("");
+    QApplication::clipboard()->setText(QStringLiteral("a\rb\r\nc\nd"));
+    view->OnEditPaste();
+    EXPECT_EQ(buffer().GetWholeText(), "a\r\nb\r\nc\r\nd");
 }
 
 TEST_F(ScriptViewTest, ContextMenuOffersWhatCanBeDone)
