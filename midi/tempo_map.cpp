@@ -192,5 +192,14 @@ std::vector<TempoChange> score_tempo_map()
             map.push_back({tick, us});
         }
     }
+    // The engine's tempo is the score's last one unless the tempo controls
+    // changed it since the run: then every part of the score moves with it.
+    const long long now = score_microseconds_per_quarter();
+    const long long last = map.back().microseconds_per_quarter;
+    if (now != last)
+        for (TempoChange& t : map) {
+            const long long scaled = (t.microseconds_per_quarter * now + last / 2) / last;
+            t.microseconds_per_quarter = std::clamp<long long>(scaled, 1, 0xFFFFFF);
+        }
     return map;
 }

@@ -12,7 +12,9 @@ struct TempoChange {
 // Read from the script line model and the laid-out voices of the last engine
 // run and layout. The first entry is at tick 0; ticks do not decrease, and a
 // change to the tempo already in force is left out. The engine's tempo values
-// are as they were afterwards.
+// (which the frame's tempo controls set) give the tempo after the last change;
+// when they differ from the score's, every tempo of the map is scaled alike.
+// They are as they were afterwards.
 //
 // The time of a change is read from the first voice marked for playing that
 // is written on a staff or in tablature. A score of jianpu voices only places

@@ -441,6 +441,23 @@ TEST_F(ScoreExport, TempoChangesWhereTheScoreChangesIt)
     }
 }
 
+// The frame's tempo edit sets the tempo after the run: the score's changes
+// keep their proportions around it.
+TEST_F(ScoreExport, TempoSetAfterTheRunScalesTheChanges)
+{
+    lay_out("X:1\nT:t\nM:4/4\nL:1/4\nQ:1/4=60\nK:C\nC D E F|\nQ:1/4=120\nG A B c|]\n");
+    tempo_bpm = 240;
+    SmfFile file;
+    export_and_read(file);
+    ASSERT_FALSE(file.tracks.empty());
+    std::vector<std::pair<long long, long long>> tempi;
+    for (const FileEvent& e : file.tracks[0].events)
+        if (e.status == 0xFF && e.meta_type == 0x51)
+            tempi.push_back({e.tick, e.data[0] << 16 | e.data[1] << 8 | e.data[2]});
+    EXPECT_EQ(tempi, (std::vector<std::pair<long long, long long>>{{0, 500000}, {192, 250000}}));
+    EXPECT_EQ(tempo_bpm, 240);
+}
+
 // The fixtures of the drawing tests, exported whole: every track is well
 // formed, its notes pair up and it lasts as long as the score's bars.
 TEST_F(ScoreExport, FixturesLastAsLongAsTheirBars)
