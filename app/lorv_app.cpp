@@ -100,9 +100,14 @@ bool CLorvApp::InitInstance(const QStringList& arguments)
 int CLorvApp::ExitInstance()
 {
     autosave_.reset();
+    WriteCleanExit();
+    return 0;
+}
+
+void CLorvApp::WriteCleanExit()
+{
     if (owns_exit_flag())
         lorv::write_profile_int("REGSECTION", "EXITCODE", 0);
-    return 0;
 }
 
 bool CLorvApp::owns_exit_flag() const { return !slot_ || slot_->number() == 1; }

@@ -42,6 +42,9 @@ public:
     bool InitInstance(const QStringList& arguments);
     // The clean exit: autosave stopped, the clean-exit flag written as 0.
     int ExitInstance();
+    // Writes 0 to the clean-exit flag when this instance owns it (the first
+    // running one); a further instance leaves the first one's flag alone.
+    void WriteCleanExit();
 
     CLorvDoc* GetDocument() const { return doc_.get(); }
     QWidget* GetMainWindow() const { return frame_.data(); }

@@ -98,6 +98,27 @@ TEST(ScreenMarker, CopyTakesValuesButNotThePixels)
     EXPECT_TRUE(copy.shown_rect().isEmpty());
 }
 
+TEST(ScreenMarker, OverlayOverAWindowShowsAndTakesBackTheMarker)
+{
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    auto* overlay = new OverlayMarkerScreen(&window);
+    FakeBar bar;
+    bar.origin = window.mapToGlobal(QPoint(0, 30));
+    ScreenMarker marker;
+    marker.Start(1, 2);
+    marker.Draw(bar, *overlay);
+    const QPoint tip = window.mapFromGlobal(bar.origin + QPoint(90, 11));
+    EXPECT_EQ(overlay->image().pixel(tip), qRgb(0, 0, 0));
+    EXPECT_EQ(qAlpha(overlay->image().pixel(tip + QPoint(0, 1))), 0);
+
+    marker.Reset();
+    marker.Draw(bar, *overlay);
+    EXPECT_EQ(qAlpha(overlay->image().pixel(tip)), 0);
+    EXPECT_EQ(overlay->geometry(), window.rect());
+}
+
 TEST(FontCombo, EachFaceOnceInTheOrderReported)
 {
     int asked_charset = -1;
