@@ -137,6 +137,10 @@ struct SymbolRecord {
     int beam_end = 0;
     int slur_starts = 0;
     int slur_ends = 0;
+    // Of slur_starts: "-" tie signs after the note; of slur_ends: the ends of
+    // such ties. They are drawn as slurs and written back as "-".
+    int tie_starts = 0;
+    int tie_ends = 0;
     int hairpin_start = 0;
     int hairpin_end = 0;
     int clef_offset = 0;

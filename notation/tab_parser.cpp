@@ -94,6 +94,7 @@ void read_tie(SymbolRecord* last)
         }
     } else {
         ++last->slur_starts;
+        ++last->tie_starts;
         voice().pending_tie = 1;
     }
 }

@@ -1,0 +1,305 @@
+// Edits through the edit operations keep the script and the symbols in memory
+// in agreement: a fresh engine run of the edited script gives the symbols in
+// memory again, and one undo restores the script byte for byte.
+//
+// To add a case: append a row to edit_cases() with a script (tune() puts a
+// header and V: lines before a body), the edit as a lambda that calls the edit operations (it
+// returns whether they reported success; the harness runs it inside one undo
+// group), the texts the edited script must hold and those it must not. Every
+// row runs twice: as screen editing runs the engine (one line) and as the
+// page view does (line ends kept).
+#include <gtest/gtest.h>
+
+#include "notation/music_line.h"
+#include "render/score_layout.h"
+#include "platform/device_context_recording.h"
+#include "editing/edit_state.h"
+#include "write_back_harness.h"
+
+namespace {
+
+std::string tune(const std::string& body, const std::string& voices = "")
+{
+    return "%LORV2\r\nX:1\r\nT:Test\r\nM:4/4\r\nL:1/8\r\nK:C\r\n" + voices + body;
+}
+
+// Column of the n-th symbol (from 0) of type in voice, -1 when none.
+int nth(int voice, int type, int n = 0)
+{
+    for (int c = 0; c < voice_table[voice].symbol_count; ++c)
+        if (voice_symbols[voice][c].type == type && n-- == 0)
+            return c;
+    return -1;
+}
+
+int last_column(int voice) { return voice_table[voice].symbol_count - 2; }
+
+bool write_all(int voice) { return WriteBackRange(voice, 0, last_column(voice)) == 1; }
+
+SymbolRecord note(int pitch, int length, int accidental = 0)
+{
+    SymbolRecord s = symbol_template;
+    s.type = NOTE;
+    AddOrUpdateHead(s, pitch, length, accidental);
+    s.beam_start = s.beam_end = 1;
+    identify_note_head(s, 0);
+    return s;
+}
+
+struct EditCase {
+    const char* name;
+    std::string script;
+    std::function<bool(CCrystalTextBuffer&)> edit;
+    std::vector<std::string> holds;    // texts the edited script holds
+    std::vector<std::string> lacks;    // texts it no longer holds
+    bool succeeds = true;
+};
+
+std::vector<EditCase> edit_cases()
+{
+    std::vector<EditCase> cases;
+    // ---- Every symbol kind written back as it is ----
+    cases.push_back({"staff symbols unchanged",
+                     tune("\"Am\"c ^d' _e, =f2 g/ a// b3/2 B,1/3 | [CEG]2 [C-E-]- [CE] | {g}A {@^a_b}B ~c .d !trill!e "
+                          "!fermata!f JMHuvRTKkSg | (3efg (3:2:3abc | (c d) e-e (f (g a)) | (<f g<) (>a b>) | z z2 @ X |\r\n"
+                          "\"Fine\"|] :| |: :: [|] [:] || [1 c :|2 d |3 e [| \r\n"
+                          "c>d e<f g>>a b<<c \\\\ d e [K:G bass] d e [M:3/4] f g a| %comment\r\n"
+                          "[K:F treble] c c' c'' C, C,, | (c2 d2) | [C(E-G] [C)E-G] |\r\n"),
+                     [](CCrystalTextBuffer&) { return write_all(0); },
+                     {"(<f g<)", "(>a b>)", "e-e", "[C-E-]-", "[C(E-G]", "@", "X", "!TRILL!", "!fermata!", "!SLIDE!!EMBAR!!HOLD!", "|2", "|3",
+                      "[1", "\\\\", "c'", "C,,"},
+                     {}});
+    cases.push_back({"jianpu symbols unchanged",
+                     tune("cde f | g2-g2 | (3cde [ce]2 | c>d z2 | \"C\"e/f/g/a/ |]\r\n", "V:1 style=jianpu\r\n"),
+                     [](CCrystalTextBuffer&) { return write_all(0); },
+                     {"g2-g2"},
+                     {}});
+    cases.push_back({"tablature symbols unchanged",
+                     tune("a3 b2-c2 [a3b2]- [a3b2] {a3-b2}c3 \"^ann\"d2 \"*Am\"e2 \"_1\"f2 \"G\"g2 | V.a3 [a3#b2] a3-H-a5 "
+                          "z*2 a3*3/2 b0/ |\r\n",
+                          "V:1 style=tab\r\n"),
+                     [](CCrystalTextBuffer&) { return write_all(0); },
+                     {"b2-c2", "[a3b2]-", "\"^ann\"", "\"*Am\"", "\"_1\"", "-H-", "[a3#b2]"},
+                     {}});
+    cases.push_back({"two voices, the second written back",
+                     tune("[V:1] cdef gabc' |\r\n[V:2] C,D,E,F, G,A,B,C |\r\n", "V:1\r\nV:2 clef=bass\r\n"),
+                     [](CCrystalTextBuffer&) { return write_all(1); },
+                     {"C,D,E,F,"},
+                     {}});
+
+    // ---- Faults of the writers ----
+    cases.push_back({"a single-note tie stays a tie",
+                     tune("c-d e2 |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         voice_symbols[0][0].heads[0].accidental = ACC_SHARP;
+                         return WriteBackRange(0, 0, 0) == 1;
+                     },
+                     {"^c-d"},
+                     {"(^c"}});
+    cases.push_back({"broken rhythm keeps both lengths when the first note is written",
+                     tune("c>d e<f |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         voice_symbols[0][0].heads[0].accidental = ACC_SHARP;
+                         return WriteBackRange(0, 0, 0) == 1;
+                     },
+                     {"^c3/2d/", "e<f"},
+                     {">"}});
+    cases.push_back({"broken rhythm keeps both lengths when the second note is written",
+                     tune("c>d e |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         voice_symbols[0][1].heads[0].accidental = ACC_FLAT;
+                         return WriteBackRange(0, 1, 1) == 1;
+                     },
+                     {"c3/2_d/"},
+                     {">"}});
+    cases.push_back({"a sign in a bar's text between the notes",
+                     tune("c|>d e |\r\n"),
+                     [](CCrystalTextBuffer&) { return WriteBackRange(0, 2, 2) == 1; },
+                     {"c3/2 |d/"},
+                     {">"}});
+    cases.push_back({"a line break stays",
+                     tune("cd\\\\ ef |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         voice_symbols[0][1].heads[0].accidental = ACC_NATURAL;
+                         return WriteBackRange(0, 1, 1) == 1;
+                     },
+                     {"=d", "\\\\ef"},
+                     {}});
+    cases.push_back({"typed quotes and exclamation marks are escaped",
+                     tune("c d |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         SymbolRecord& s = voice_symbols[0][0];
+                         std::snprintf(s.text, sizeof s.text, "say \"hi\"");
+                         s.decorations.codes = {deco_free_text, deco_free_text};
+                         s.decorations.texts = {"wow!", "trill"};
+                         s.decorations.count = 2;
+                         return WriteBackRange(0, 0, 0) == 1;
+                     },
+                     {"\"say \\034hi\\034\"", "!wow\\033!"},
+                     {"!trill!"}});
+    cases.push_back({"a pitch far below the staff",
+                     tune("C" + std::string(105, ',') + " D |\r\n"),
+                     [](CCrystalTextBuffer&) { return write_all(0); },
+                     {"C" + std::string(105, ',') + " "},
+                     {}});
+
+    // ---- Insertions ----
+    cases.push_back({"insert into a voice holding only its staff end",
+                     tune("[V:1] cdef |\r\n[V:2]\r\n", "V:1\r\nV:2\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertSymbol(1, 0, note(23, 24)) == 0; },
+                     {"[V:2]c"},
+                     {}});
+    cases.push_back({"append before the staff end",
+                     tune("cdef gab |\r\nc2 d2\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertSymbol(0, last_column(0) + 1, note(25, 48, ACC_FLAT)) >= 0; },
+                     {"c2 d2", "_e2"},
+                     {}});
+    cases.push_back({"insert inside a beam",
+                     tune("cdef gab |\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertSymbol(0, 2, note(30, 12)) == 2; },
+                     {"cd c'/ ef"},
+                     {}});
+    cases.push_back({"insert between the notes of a broken rhythm",
+                     tune("c>d e2 |\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertSymbol(0, 1, note(20, 24)) == 1; },
+                     {"c3/2 G d/"},
+                     {">"}});
+    cases.push_back({"insert a script fragment",
+                     tune("cd ef |\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertScriptFragment(0, 2, "(3gab ") == 3; },
+                     {"cd (3gab ef"},
+                     {}});
+    cases.push_back({"a new blank symbol without a music line fails and changes nothing",
+                     tune("[V:1] cdef |\r\n", "V:1\r\nV:2\r\n"),
+                     [](CCrystalTextBuffer&) { return NewBlankSymbol(1, 0, NOTE) >= 0; },
+                     {},
+                     {},
+                     false});
+
+    // ---- Deletions ----
+    cases.push_back({"delete a clef with its keys",
+                     tune("cd [K:G bass] ef |\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteSymbol(0, nth(0, CLEF)) >= 0; },
+                     {"cd  ef"},
+                     {"[K:"}});
+    cases.push_back({"a range starting on the second key signature starts at the first",
+                     tune("c [K:D] d [K:Bb] e f |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         const int second = nth(0, KEYSIG, 2);
+                         return second > 0 && voice_symbols[0][second - 1].type == KEYSIG &&
+                                DeleteRange(0, second, nth(0, NOTE, 2)) == second - 1;
+                     },
+                     {"c [K:D]", "d f |"},
+                     {"[K:Bb]"}});
+    cases.push_back({"a range over a text block and a skip leaves them",
+                     tune("c d\r\n%%skip 10pt\r\ne f\r\n%%begintext\r\nhello\r\n%%endtext\r\ng a |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         return nth(0, VERTICAL_SKIP) > 0 && nth(0, TEXT_BLOCK) > 0 &&
+                                DeleteRange(0, 1, nth(0, NOTE, 4)) == 1;
+                     },
+                     {"%%skip 10pt", "%%begintext", "hello", "\r\na |"},
+                     {"e f"}});
+    cases.push_back({"delete the first note of a broken rhythm",
+                     tune("c>d e |\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteSymbol(0, 0) == 0; },
+                     {"d/ e"},
+                     {">"}});
+    cases.push_back({"delete the note a tie ends on",
+                     tune("c-d e |\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteSymbol(0, 1) == 1; },
+                     {"c- e"},
+                     {}});
+    cases.push_back({"delete the last note of a line",
+                     tune("cdef\r\ngabc\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteSymbol(0, 3) == 3; },
+                     {"cde\r\n"},
+                     {}});
+    cases.push_back({"delete a head with the stem up",
+                     tune("[CEG]2 c |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         voice_symbols[0][0].stem = 1;
+                         return DeleteHead(0, 0, 0) == 1;
+                     },
+                     {"[C2E2] c"},
+                     {"G"}});
+    cases.push_back({"delete a head with the stem down",
+                     tune("[CEG]2 c |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         voice_symbols[0][0].stem = -1;
+                         return DeleteHead(0, 0, 0) == 1;
+                     },
+                     {"[E2G2] c"},
+                     {}});
+    cases.push_back({"delete a tied head of a chord",
+                     tune("[C-E-] [CE] |\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteHead(0, 0, 1) == 1; },
+                     {"[C-] [CE]"},
+                     {}});
+    cases.push_back({"an invalid range changes nothing",
+                     tune("cdef |\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteRange(0, 3, 1) >= 0 || WriteBackRange(0, 0, 99) >= 0; },
+                     {},
+                     {},
+                     false});
+
+    // ---- Line writers ----
+    cases.push_back({"voice lines keep their clef",
+                     tune("[V:1] cdef |\r\n[V:2] C,D,E,F, |\r\n", "V:1 name=Top\r\nV:2 clef=bass stems=up name=Low\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         std::snprintf(voice_table[1].name, sizeof voice_table[1].name, "Bass voice");
+                         voice_table[1].instrument = 33;
+                         voice_table[1].volume = 90;
+                         voice_table[0].play = 0;
+                         return WriteVoiceLines();
+                     },
+                     {"V:2 style=staff name=\"Bass voice\" play=1 instrument=33 volumn=90 clef=bass stems=up",
+                      "V:1 style=staff name=Top play=0\r\n"},
+                     {}});
+    cases.push_back({"header lines of the first header only",
+                     "%LORV2\r\nX:1\r\nT:Old\r\nC:One\r\nC:Two\r\nC:Three\r\nC:Four\r\nC:Five\r\nM:4/4\r\nL:1/8\r\nK:C\r\n"
+                     "cdef [K:G] [M:3/4] gab |\r\n",
+                     [](CCrystalTextBuffer&) {
+                         TuneInfo h;
+                         ReadHeaderFields(h);
+                         std::snprintf(h.t[0], sizeof h.t[0], "New");
+                         std::snprintf(h.t[1], sizeof h.t[1], "Sub");
+                         std::snprintf(h.c[1], sizeof h.c[1], "Deux");
+                         return h.composer_count == 5 && WriteHeaderLines(h);
+                     },
+                     {"T: New\r\nT: Sub\r\n", "C: Deux", "C: Four", "C: Five", "M: 4/4", "K: C\r\n"},
+                     {"T:Old", "K: G"}});
+    cases.push_back({"lyric lines added and written",
+                     tune("cd ef |\r\ngab c' |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         voice_table[0].verse_count = 1;
+                         lyrics_store[0] = {{"la", "", "ti^", "do", "\xc4\xe3\xba\xc3", "b", "c", "d^"}};
+                         return AddLyricLines(0) && WriteLyricLine(0, 0);
+                     },
+                     {"w: la * ti-do \r\n", "w: \xc4\xe3~\xba\xc3" "b c d-"},
+                     {}});
+    return cases;
+}
+
+class WriteBack : public EditRun {};
+
+TEST_F(WriteBack, EditsAgreeWithAFreshRunAndUndoInOneStep)
+{
+    for (const EditCase& c : edit_cases()) {
+        for (LineBreaking mode : {LineBreaking::one_line, LineBreaking::as_formatted}) {
+            SCOPED_TRACE(testing::Message() << c.name << (mode == LineBreaking::one_line ? " (one line)" : " (pages)"));
+            reset_engine_state();
+            load(c.script, mode);
+            if (HasFatalFailure())
+                return;
+            const std::string edited = edit_and_check(c.edit, mode, c.succeeds);
+            for (const std::string& text : c.holds)
+                EXPECT_NE(edited.find(text), std::string::npos) << "missing " << text << " in\n" << edited;
+            for (const std::string& text : c.lacks)
+                EXPECT_EQ(edited.find(text), std::string::npos) << "still " << text << " in\n" << edited;
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+}  // namespace
