@@ -42,6 +42,40 @@ void MidiPlayer::SetNotifyAndTempo(lorv::MessageHandle window, int milliseconds_
     std::lock_guard<std::mutex> lock(lock_);
     notify_window_ = window;
     milliseconds_per_tick_ = std::max(milliseconds_per_tick, 1);
+    tempo_changes_.clear();
+}
+
+void MidiPlayer::SetTempoChanges(std::vector<TempoChange> changes)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    tempo_changes_.clear();
+    for (TempoChange c : changes) {
+        c.milliseconds_per_tick = std::max(c.milliseconds_per_tick, 1);
+        if (c.tick <= 0 || (!tempo_changes_.empty() && c.tick <= tempo_changes_.back().tick))
+            continue;   // out of order: the earlier one holds
+        tempo_changes_.push_back(c);
+    }
+}
+
+// Milliseconds of the ticks from now_tick_ on, each at the tick length in
+// force where it lies.
+long long MidiPlayer::DelayOf(long long ticks) const
+{
+    long long delay = 0;
+    long long at = now_tick_;
+    const long long end = now_tick_ + std::max(ticks, 0LL);
+    int ms = milliseconds_per_tick_;
+    std::size_t next = 0;
+    while (next < tempo_changes_.size() && tempo_changes_[next].tick <= at)
+        ms = tempo_changes_[next++].milliseconds_per_tick;
+    while (at < end) {
+        const long long stop = next < tempo_changes_.size() ? std::min(end, tempo_changes_[next].tick) : end;
+        delay += (stop - at) * ms;
+        at = stop;
+        if (next < tempo_changes_.size() && at == tempo_changes_[next].tick)
+            ms = tempo_changes_[next++].milliseconds_per_tick;
+    }
+    return delay;
 }
 
 int MidiPlayer::MillisecondsPerTick() const
@@ -128,14 +162,17 @@ unsigned MidiPlayer::Start()
     }
     current_event_ = MidiEvent{};
     pending_delta_ = 0;
-    if (!Arm(1))
+    now_tick_ = 0;
+    if (!Arm(1, false))
         Finish();
     return timer_id_;
 }
 
-bool MidiPlayer::Arm(int ticks)
+bool MidiPlayer::Arm(int ticks, bool advance)
 {
-    const long long delay = static_cast<long long>(ticks) * milliseconds_per_tick_;
+    const long long delay = advance ? DelayOf(ticks) : static_cast<long long>(ticks) * milliseconds_per_tick_;
+    if (advance)
+        now_tick_ += ticks;
     const unsigned ms = static_cast<unsigned>(std::clamp<long long>(delay, 1, lorv::OneShotTimer::kMaxDelayMs));
     timer_id_ = timer_.set_event(ms, &MidiPlayer::TimerCallback, this);
     if (timer_id_ != 0)

@@ -32,8 +32,16 @@ public:
 
     void SetDeviceIndex(unsigned index);
     unsigned DeviceIndex() const;
-    // A tick length below 1 ms is taken as 1 ms.
+    // A tick length below 1 ms is taken as 1 ms. It holds from the start of
+    // the playback; any tempo changes set before are dropped.
     void SetNotifyAndTempo(lorv::MessageHandle window, int milliseconds_per_tick);
+    // Tick lengths from later ticks on (counted from the start of the
+    // playback, in rising order), where the score changes its tempo.
+    struct TempoChange {
+        long long tick;
+        int milliseconds_per_tick;
+    };
+    void SetTempoChanges(std::vector<TempoChange> changes);
     void Clear();
     void AddSource(TrackSource* source);
     // Inserts by time (the event's delta holds its time relative to the
@@ -65,7 +73,10 @@ private:
     static void TimerCallback(unsigned id, void* user);
     void SendCurrentEvent();
     void ProcessDueEvents();
-    bool Arm(int ticks);
+    // Arms the next timer for ticks from the current event's tick on; the
+    // lead tick of Start does not advance the playback's time.
+    bool Arm(int ticks, bool advance = true);
+    long long DelayOf(long long ticks) const;
     void Finish();
     void Silence(bool all_channels);
     void Send(std::uint32_t message);
@@ -80,6 +91,8 @@ private:
     int pending_delta_ = 0;
     MidiEvent current_event_;
     int milliseconds_per_tick_ = 10;
+    std::vector<TempoChange> tempo_changes_;
+    long long now_tick_ = 0;   // tick of the current event, from the start
     std::vector<TrackSource*> sources_;
     std::vector<int> countdowns_;
     MidiEventQueue queue_;

@@ -1,5 +1,6 @@
 #include "midi/playback.h"
 
+#include "midi/tempo_map.h"
 #include "notation/engine.h"
 #include "notation/tab_convert.h"
 #include "platform/console.h"
@@ -79,6 +80,12 @@ int score_milliseconds_per_tick()
     return static_cast<int>(std::max<long long>(60000 / per_minute, 1));
 }
 
+int milliseconds_per_tick_of(long long microseconds_per_quarter)
+{
+    // 48 ticks a quarter; whole milliseconds, as the play commands count them.
+    return static_cast<int>(std::clamp<long long>(microseconds_per_quarter / 48000, 1, 60000));
+}
+
 long long score_microseconds_per_quarter()
 {
     // A beat of a/d whole notes at b per minute: 4 a b / d quarters a minute.
@@ -92,7 +99,18 @@ int prepare_play_all(MidiPlayer& player, TrackSource* sources, lorv::MessageHand
 {
     player.Stop();
     player.Clear();
-    player.SetNotifyAndTempo(notify_window, score_milliseconds_per_tick());
+    // The tempo changes of the score as the file carries them; without any,
+    // the tick length of the play commands.
+    const std::vector<TempoChange> tempi = score_tempo_map();
+    if (tempi.size() <= 1) {
+        player.SetNotifyAndTempo(notify_window, score_milliseconds_per_tick());
+    } else {
+        player.SetNotifyAndTempo(notify_window, milliseconds_per_tick_of(tempi[0].microseconds_per_quarter));
+        std::vector<MidiPlayer::TempoChange> changes;
+        for (std::size_t i = 1; i < tempi.size(); ++i)
+            changes.push_back({tempi[i].tick, milliseconds_per_tick_of(tempi[i].microseconds_per_quarter)});
+        player.SetTempoChanges(std::move(changes));
+    }
     const int voices = std::clamp(voice_count, 0, voice_capacity);
     play_row_count = voices;
     int added = 0;

@@ -32,9 +32,12 @@ void configure_source(TrackSource& source, int voice, int channel);
 // quarter note, rounded, for the file's Set Tempo event (1 to 16777215).
 int score_milliseconds_per_tick();
 long long score_microseconds_per_quarter();
+// Whole milliseconds per tick of a tempo in microseconds per quarter note.
+int milliseconds_per_tick_of(long long microseconds_per_quarter);
 
 // The play-all command's preparation: stops and clears the player, sets the
-// notify window and the tick length, and registers one source per voice
+// notify window and the tick length (and where the score changes its tempo,
+// the later tick lengths), and registers one source per voice
 // marked for playing (channels 0, 1, ... in voice order; tablature voices
 // through their pitched copies). Returns the number of sources; the caller
 // then starts the player.

@@ -522,25 +522,51 @@ TEST_F(ScoreExport, JianpuTuneKeepsItsLength)
 }
 
 // What the recording device receives while the score plays: the programs,
-// volumes and notes of the file, each note at its tick times the tick length,
-// one tick after the start.
+// volumes and notes of the file, each note one tick after the start plus the
+// time of its tick at the file's tempo (in whole milliseconds a tick).
 TEST_F(ScoreExport, PlaybackSendsWhatTheFileHolds)
 {
-    for (const ScoreCase& c : score_cases()) {
-        SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::string>> scores;
+    for (const ScoreCase& c : score_cases())
+        scores.push_back({c.what, c.script});
+    scores.push_back({"a score that changes its tempo twice",
+                      "X:1\nT:t\nM:4/4\nL:1/4\nQ:1/4=60\nK:C\nV:1\nV:2\n[V:1] C D E F|\n[V:2] C,4|\n"
+                      "Q:1/4=120\n[V:1] G A B c|\n[V:2] z4|\nQ:1/8=150\n[V:1] c4|]\n[V:2] C,2 z2|]\n"});
+    for (const auto& [what, script] : scores) {
+        SCOPED_TRACE(what);
         reset_engine_state();
-        lay_out(c.script);
+        lay_out(script);
         SmfFile file;
         export_and_read(file);
+        ASSERT_FALSE(file.tracks.empty());
 
         PlayerRig rig;
         std::vector<TrackSource> sources(voice_capacity);
-        ASSERT_EQ(prepare_play_all(rig.player, sources.data(), rig.view.handle()), static_cast<int>(c.tracks.size()));
-        const int ms = rig.player.MillisecondsPerTick();
-        EXPECT_EQ(ms, score_milliseconds_per_tick());
+        ASSERT_EQ(prepare_play_all(rig.player, sources.data(), rig.view.handle()),
+                  static_cast<int>(file.tracks.size()));
         rig.player.Start();
         rig.run_to_end();
         ASSERT_TRUE(rig.player.IsIdle());
+
+        // The file's tempo as tick lengths from tick 0 on.
+        std::vector<std::pair<long long, long long>> lengths;
+        for (const FileEvent& e : file.tracks[0].events)
+            if (e.status == 0xFF && e.meta_type == 0x51)
+                lengths.push_back({e.tick, (e.data[0] << 16 | e.data[1] << 8 | e.data[2]) / 48000});
+        ASSERT_FALSE(lengths.empty());
+        ASSERT_EQ(lengths[0].first, 0);
+        EXPECT_EQ(rig.player.MillisecondsPerTick(), lengths[0].second);
+        auto time_of = [&](long long tick) {
+            long long ms = lengths[0].second;   // the tick before the first events
+            for (long long t = 0; t < tick; ++t) {
+                long long length = lengths[0].second;
+                for (const auto& [from, l] : lengths)
+                    if (from <= t)
+                        length = l;
+                ms += length;
+            }
+            return ms;
+        };
 
         // Everything played, as (time, message bytes), note-offs as note-ons
         // of velocity 0 the way the player sends them.
@@ -559,7 +585,7 @@ TEST_F(ScoreExport, PlaybackSendsWhatTheFileHolds)
                     bytes = {static_cast<std::uint8_t>(0x90 | (e.status & 0x0F)), e.data[0], 0};
                 // Programs and volumes go out at the start, the notes when due.
                 const bool note = (e.status & 0xF0) == 0x80 || (e.status & 0xF0) == 0x90;
-                from_file.push_back({note ? (e.tick + 1) * ms : 0, bytes});
+                from_file.push_back({note ? time_of(e.tick) : 0, bytes});
             }
         auto order = [](const Sent& a, const Sent& b) { return a < b; };
         std::stable_sort(played.begin(), played.end(), order);
