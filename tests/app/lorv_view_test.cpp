@@ -219,8 +219,20 @@ TEST_F(LorvViewTest, PrintingDrawsThePagesAndKeepsTheZoom)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(in_home("out.pdf"));
     EXPECT_EQ(view->PrintDocument(printer), 1);
-    EXPECT_EQ(read_bytes(in_home("out.pdf")).substr(0, 5), "%PDF-");
+    const std::string pdf = read_bytes(in_home("out.pdf"));
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_EQ(view->shared_zoom(), 0.5f);
+    if (const QByteArray out = qgetenv("LORV_PRINT_PDF"); !out.isEmpty())
+        QFile::copy(in_home("out.pdf"), QString::fromLocal8Bit(out));
+
+    // The score's page holds far more than a blank page.
+    PrintSource blank;
+    blank.page_count = [](lorv::DeviceContext&) { return 1; };
+    blank.draw_page = [](lorv::DeviceContext&, int, float) {};
+    view->set_print_source(blank);
+    printer.setOutputFileName(in_home("blank.pdf"));
+    EXPECT_EQ(view->PrintDocument(printer), 1);
+    EXPECT_GT(pdf.size(), read_bytes(in_home("blank.pdf")).size() + 2000);
 
     // A drawing that changes the zoom and fails part-way still leaves it.
     std::vector<float> zooms;
