@@ -27,7 +27,7 @@ int levels(const SymbolRecord& s) { return std::max(tab_flag_count(s.length), 0)
 // How far the down flags of count 1..4 rise above the stem's end.
 float flag_rise(int flags)
 {
-    constexpr float rise[] = {0, 14.5f, 17.5f, 22.5f, 27.8f};
+    constexpr float rise[] = {0, 16.1f, 17.4f, 22.6f, 27.8f};
     return rise[std::clamp(flags, 0, 4)];
 }
 
@@ -39,7 +39,7 @@ float flag_clearance(const SymbolRecord& note, int flags)
     if (h < 1)
         return 0;
     const float s = current_format.tabstringsep;
-    const float number_bottom = (6.0f - static_cast<float>(h)) * s - current_format.tabfont.size / 2 - 1;
+    const float number_bottom = (6.0f - static_cast<float>(h)) * s - current_format.tabfont.size / 2 - 1.5f;
     const float flag_top = -s - current_format.tabstemheight + flag_rise(flags);
     return std::max(flag_top - number_bottom, 0.0f);
 }

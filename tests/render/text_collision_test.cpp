@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,12 +152,15 @@ protected:
         }
     }
 
-    // No horizontal line crosses the ink of a fret number.
-    static void expect_frets_not_struck(const Drawn& r, int fret_font_height)
+    // No horizontal line crosses the ink of a fret number. Returns how many
+    // fret numbers were looked at.
+    static int expect_frets_not_struck(const Drawn& r, int fret_font_height)
     {
+        int frets = 0;
         for (const TextBox& t : r.texts) {
-            if (t.font_height != fret_font_height || !is_fret_text(t.text))
+            if (std::abs(t.font_height - fret_font_height) > 1 || !is_fret_text(t.text))
                 continue;
+            ++frets;
             for (const Segment& s : r.lines) {
                 if (s.page != t.page || s.a.y != s.b.y)
                     continue;
@@ -166,16 +170,19 @@ protected:
                     << "line at y " << s.a.y << " from x " << s.a.x << " to " << s.b.x << " strikes " << describe(t);
             }
         }
+        return frets;
     }
 
-    // No filled shape (a flag) reaches into a fret number.
+    // No small filled shape (a flag; not the page's emblem) reaches into a
+    // fret number. The shape's box holds its control points, so it is the
+    // larger one.
     static void expect_frets_clear_of_shapes(const Drawn& r, int fret_font_height)
     {
         for (const TextBox& t : r.texts) {
-            if (t.font_height != fret_font_height || !is_fret_text(t.text))
+            if (std::abs(t.font_height - fret_font_height) > 1 || !is_fret_text(t.text))
                 continue;
             for (const PathBox& p : r.paths) {
-                if (p.page != t.page)
+                if (p.page != t.page || p.box.width() > 20 * t.box.height() || p.box.height() > 20 * t.box.height())
                     continue;
                 const bool meet = overlap(p.box.left, p.box.right, t.box.left, t.box.right) > 0 &&
                                   overlap(p.box.top, p.box.bottom, t.box.top, t.box.bottom) > 0;
@@ -185,7 +192,12 @@ protected:
         }
     }
 
-    static int fret_font_height(float zoom) { return static_cast<int>(zoom * current_format.tabfont.size); }
+    // The cell height the graphics layer asks for the tablature font: the
+    // page view draws the staves scaled by the format's scale.
+    static int fret_font_height(float zoom)
+    {
+        return static_cast<int>(zoom * current_format.scale * current_format.tabfont.size);
+    }
 
     std::unique_ptr<lorv::ImageDeviceContext> image_dc;
 };
@@ -219,25 +231,27 @@ const char* const header = "X:1\nT:Case\nM:4/4\nL:1/8\nK:C\n";
 struct Case {
     const char* name;
     const char* body;
-    bool tab;
+    bool tab;     // fret numbers are not struck through
+    bool flags;   // and no flag reaches into one
 };
 
 const Case former_collisions[] = {
-    {"syllables on eighths", "cdef gabc'|\nw:one two three four five six seven eight\n", false},
+    {"syllables on eighths", "cdef gabc'|\nw:one two three four five six seven eight\n", false, false},
     {"long syllables on sixteenths",
-     "L:1/16\nabcd efga bcde fgab|\nw:our knowledge, sense, and sight our knowledge, sense, and sight\n", false},
-    {"syllables with hyphens", "cdef gabc'|\nw:el-e-ven twelve thir-teen-th fourteen\n", false},
-    {"syllables and a tuplet under a down beam", "(3c'ba (3gfe d2 z2|\nw:one two three four five six seven\n", false},
+     "L:1/16\nabcd efga bcde fgab|\nw:our knowledge, sense, and sight our knowledge, sense, and sight\n", false, false},
+    {"syllables with hyphens", "cdef gabc'|\nw:el-e-ven twelve thir-teen-th fourteen\n", false, false},
+    {"syllables and a tuplet under a down beam", "(3c'ba (3gfe d2 z2|\nw:one two three four five six seven\n", false, false},
     {"chord names on eighths", "\"A7sus4\"c\"D\"d \"Bbdim\"e\"C#m7b5\"f \"F#7\"g\"Ebmaj7\"a \"G\"b\"Am\"c'|\n",
-     false},
-    {"two-line chord names", "\"Am\\nC7\"c\"Dm7\\nG9\"d \"Bbdim\\nE7\"e\"F\"f g4|\n", false},
-    {"annotations above and below", "\"^Intro\"c\"^Verse\"d \"_slow\"e\"_fast\"f \"^rit.\"g\"^a tempo\"a b2|\n", false},
+     false, false},
+    {"two-line chord names", "\"Am\\nC7\"c\"Dm7\\nG9\"d \"Bbdim\\nE7\"e\"F\"f g4|\n", false, false},
+    {"annotations above and below", "\"^Intro\"c\"^Verse\"d \"_slow\"e\"_fast\"f \"^rit.\"g\"^a tempo\"a b2|\n", false, false},
     {"lyrics in two verses", "cdef gabc'|\nw:one two three four five six seven eight\nw:nine ten eleven twelve thirteen fourteen fifteen sixteen\n",
-     false},
-    {"frets on every string", "V:1 style=tab\nf0 e0 d0 c0 b0 a0 f10 a12|[a0b1c0d2e3f0*4] [a3b3c0d0e2f3*4]|\n", true},
-    {"lone eighths and sixteenths on string 6", "V:1 style=tab\nf0 z f12 z f3/ z/ f1/ z/ z2|f0*2 f10*2 z4|\n", true},
-    {"graces before a note", "V:1 style=tab\nz2 {a0b2-H-}c2*2 {f3e2}d0*2 z2|\n", true},
-    {"the sign and a meter of two digits", "M:12/8\nV:1 style=tab\na0 b1 c2 d3 e0 f1 a2 b3 c0 d0 e0 f0|\n", true},
+     false, false},
+    {"frets on every string", "V:1 style=tab\nf0 e0 d0 c0 b0 a0 f10 a12|[a0b1c0d2e3f0*4] [a3b3c0d0e2f3*4]|\n", true, true},
+    {"lone eighths and sixteenths on string 6", "V:1 style=tab\nf0 z f12 z f3/ z/ f1/ z/ z2|f0*2 f10*2 z4|\n", true, true},
+    // (Grace ties start at their numbers' centres: only the lines are checked.)
+    {"graces before a note", "V:1 style=tab\nz2 {a0b2-H-}c2*2 {f3e2}d0*2 z2|\n", true, false},
+    {"the sign and a meter of two digits", "M:12/8\nV:1 style=tab\na0 b1 c2 d3 e0 f1 a2 b3 c0 d0 e0 f0|\n", true, true},
 };
 
 TEST_F(TextCollisions, FormerCollisionsKeepTheirTextsApart)
@@ -251,8 +265,9 @@ TEST_F(TextCollisions, FormerCollisionsKeepTheirTextsApart)
             ASSERT_FALSE(r.texts.empty());
             expect_no_overprint(r);
             if (c.tab) {
-                expect_frets_not_struck(r, fret_font_height(zoom));
-                expect_frets_clear_of_shapes(r, fret_font_height(zoom));
+                EXPECT_GT(expect_frets_not_struck(r, fret_font_height(zoom)), 0) << "no fret number was seen";
+                if (c.flags)
+                    expect_frets_clear_of_shapes(r, fret_font_height(zoom));
             }
         }
     }
@@ -297,7 +312,9 @@ TEST_F(TextCollisions, FixturesDrawNoTextOverAnother)
         const Drawn r = draw_pages(1.5f);
         ASSERT_FALSE(r.texts.empty());
         expect_no_overprint(r);
-        expect_frets_not_struck(r, fret_font_height(1.5f));
+        if (std::string(file).rfind("tab/", 0) == 0) {
+            EXPECT_GT(expect_frets_not_struck(r, fret_font_height(1.5f)), 0) << "no fret number was seen";
+        }
     }
 }
 
