@@ -214,7 +214,9 @@ bool CLorvDoc::OnNewDocument()
 
 bool CLorvDoc::OnOpenDocument(const QString& given_path)
 {
+    // Also when the open fails: the engine then runs again on the text kept.
     reset_engine_state();
+    attach_engine();
 
     QString path = given_path;
     const OldDocumentResult old = convert_old_document(given_path);

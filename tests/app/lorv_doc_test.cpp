@@ -4,6 +4,7 @@
 #include "app_test_support.h"
 #include "editing/engine_entry.h"
 #include "notation/engine.h"
+#include "notation/script_reader.h"
 #include "notation/score.h"
 #include "platform/gbk.h"
 
@@ -58,6 +59,7 @@ TEST_F(LorvDoc, OpenLoadsAndAFailedOpenKeepsThePreviousText)
 
     EXPECT_FALSE(doc.OnOpenDocument(in_home("missing.vqx")));
     EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(ParseSourceBuffer, &doc.GetTextBuffer());
     EXPECT_EQ(lines(), (std::vector<std::string>{"%LORV2", "T: A", ""}));
     EXPECT_EQ(doc.opened_path(), path);
 }
