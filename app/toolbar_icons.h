@@ -1,0 +1,13 @@
+#pragma once
+// The toolbar and palette images: 16 x 15 pictures drawn for this program,
+// one per command identifier.
+#include <QIcon>
+#include <QImage>
+
+constexpr int toolbar_image_width = 16;
+constexpr int toolbar_image_height = 15;
+
+// The image of the command's button (transparent background); a plain
+// framed square for a command that has no drawing of its own.
+QImage command_image(int command);
+QIcon command_icon(int command);
