@@ -110,7 +110,7 @@ public:
     // Column of a byte offset with tabs expanded.
     int CalculateActualOffset(int line, int ch) const;
 
-    // wParam and lParam as the kit's scroll messages carry them.
+    // kWmHScroll from the shared scroll bar: wParam (position << 16) | code.
     void OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::MessageLParam lParam) override;
     // Where the input method's window goes, and the text around the caret.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
