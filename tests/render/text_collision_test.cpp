@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/engine_entry.h"
 #include "platform/device_context_objects.h"
 #include "platform/device_context_painter.h"
 #include "platform/device_context_recording.h"
@@ -131,6 +132,15 @@ protected:
         draw_all_pages(
             recorder, zoom, [](void* r) { ++static_cast<BoxRecorder*>(r)->page; }, &recorder);
         graphics.dc = nullptr;
+        return recorder.drawn;
+    }
+
+    // The score of the last run as the screen editor draws it: one line.
+    Drawn draw_line()
+    {
+        image_dc = std::make_unique<lorv::ImageDeviceContext>(lorv::create_bitmap(3000, 600, 32));
+        BoxRecorder recorder(image_dc.get());
+        draw_continuous(recorder);
         return recorder.drawn;
     }
 
@@ -270,6 +280,10 @@ TEST_F(TextCollisions, FormerCollisionsKeepTheirTextsApart)
                     expect_frets_clear_of_shapes(r, fret_font_height(zoom));
             }
         }
+        SCOPED_TRACE("screen editing");
+        const Drawn line = draw_line();
+        ASSERT_FALSE(line.texts.empty());
+        expect_no_overprint(line);
     }
 }
 
