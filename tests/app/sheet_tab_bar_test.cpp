@@ -224,6 +224,15 @@ TEST_F(SheetTabBarTest, PressAndHoldMovesTheMarkerWithoutReordering)
     EXPECT_EQ(bar->marker_tab(), sheets[0]);
     bar->TrackPress(second);
     EXPECT_EQ(bar->marker_tab(), sheets[1]);
+    // Held beside the tabs (over the view scroll bar), the tabs scroll towards the mouse.
+    bar->ShowScrollBar(true);
+    const QPoint beside(bar->GetTabAreaRect().right() + 40, 3);
+    bar->OnTrackTimer(beside);
+    EXPECT_EQ(bar->scroll_offset(), -CSheetTabBar::line_step);
+    bar->OnTrackTimer(QPoint(bar->GetTabAreaRect().left() - 5, 3));
+    EXPECT_EQ(bar->scroll_offset(), 0);
+    bar->OnTrackTimer(at(5));   // over the tabs: no scrolling
+    EXPECT_EQ(bar->scroll_offset(), 0);
     bar->EndPressTracking(second);
     EXPECT_FALSE(bar->marker_shown());
     EXPECT_EQ(bar->siblings(), sheets);
