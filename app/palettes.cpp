@@ -1,6 +1,9 @@
 #include "app/palettes.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QRegion>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -257,7 +260,28 @@ bool CToolbarPopup::ShowPalette(const std::vector<Button>& buttons, QPoint top_l
     palette_->show();
     show();
     visible_ = true;
+    if (QApplication::isEffectEnabled(Qt::UI_AnimateMenu))
+        unroll();
     return true;
+}
+
+// The popup grows from its top in steps of 5 pixels, 3 milliseconds apart.
+void CToolbarPopup::unroll()
+{
+    unrolled_ = 0;
+    setMask(QRegion(0, 0, width(), 0));
+    auto* timer = new QTimer(this);
+    timer->setInterval(3);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        unrolled_ = std::min(height(), unrolled_ + 5);
+        if (unrolled_ >= height()) {
+            clearMask();
+            timer->deleteLater();
+            return;
+        }
+        setMask(QRegion(0, 0, width(), unrolled_));
+    });
+    timer->start();
 }
 
 std::vector<QToolButton*> CToolbarPopup::buttons() const

@@ -95,7 +95,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void unroll();
+
     std::function<void(int)> forward_;
     QWidget* palette_ = nullptr;   // control 59552
     bool visible_ = false;
+    int unrolled_ = 0;             // pixels shown while unrolling
 };

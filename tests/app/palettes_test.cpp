@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
@@ -183,6 +185,34 @@ TEST(Palettes, FixedToolbarWrapsOnlyWhileFloating)
     EXPECT_TRUE(CToolBarFixed::wrap_positions(7, 2, false).empty());
 }
 
+TEST(Palettes, FloatingPaletteShowsTwoColumns)
+{
+    CToolBarFixed bar(QStringLiteral("jianpu"), 2);
+    std::vector<QAction*> actions;
+    for (int c = 32781; c <= 32785; ++c) {
+        actions.push_back(bar.addAction(command_icon(c), QString::number(c)));
+        actions.back()->setData(c);
+    }
+    emit bar.topLevelChanged(true);
+    ASSERT_TRUE(bar.shows_grid());
+    auto* grid = bar.findChild<QGridLayout*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->rowCount(), 3);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        auto* button = qobject_cast<QToolButton*>(grid->itemAtPosition(i / 2, i % 2)->widget());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->defaultAction(), actions[size_t(i)]);
+    }
+    emit bar.topLevelChanged(false);
+    EXPECT_FALSE(bar.shows_grid());
+    const QList<QAction*> docked = bar.actions();
+    ASSERT_EQ(docked.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(docked[i], actions[size_t(i)]) << i;
+}
+
 TEST(Palettes, ImagesAreDrawnAndDistinct)
 {
     // Every palette button has a picture of its own, so buttons can be told apart.
@@ -291,6 +321,22 @@ TEST_F(PalettePopupTest, AChoiceClosesThePopupAfterItsClick)
     // And the next drop-down makes a new popup.
     frame_->OnToolbarDropDown(32789);
     EXPECT_NE(frame_->palette_popup(), nullptr);
+}
+
+TEST_F(PalettePopupTest, UnrollsWhenMenusAnimate)
+{
+    const bool was = QApplication::isEffectEnabled(Qt::UI_AnimateMenu);
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, true);
+    frame_->OnToolbarDropDown(32916);
+    CToolbarPopup* popup = frame_->palette_popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_LT(popup->mask().boundingRect().height(), popup->height());
+    QElapsedTimer waited;
+    waited.start();
+    while (!popup->mask().isEmpty() && waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(popup->mask().isEmpty());   // whole again
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, was);
 }
 
 }  // namespace
