@@ -135,6 +135,26 @@ protected:
         return recorder.drawn;
     }
 
+    // Laid out at one zoom and drawn at another, as the supersampling
+    // renderer draws the page view's layout at its factor.
+    Drawn draw_pages_laid_out_at(float layout_zoom, float zoom)
+    {
+        const int w = std::max(1, static_cast<int>(current_format.pagewidth * zoom));
+        const int h = std::max(1, static_cast<int>(current_format.pageheight * zoom));
+        image_dc = std::make_unique<lorv::ImageDeviceContext>(lorv::create_bitmap(w, h, 32));
+        BoxRecorder recorder(image_dc.get());
+        ViewPlacement layout;
+        layout.zoom = layout_zoom;
+        ViewPlacement drawing;
+        drawing.zoom = zoom;
+        const int pages = paginate(recorder, layout);
+        for (int p = 1; p <= pages; ++p) {
+            recorder.page = p;
+            draw_page(p, recorder, drawing);
+        }
+        return recorder.drawn;
+    }
+
     // The score of the last run as the screen editor draws it: one line.
     Drawn draw_line()
     {
@@ -279,6 +299,10 @@ TEST_F(TextCollisions, FormerCollisionsKeepTheirTextsApart)
                 if (c.flags)
                     expect_frets_clear_of_shapes(r, fret_font_height(zoom));
             }
+        }
+        {
+            SCOPED_TRACE("laid out at zoom 1, drawn at 4");
+            expect_no_overprint(draw_pages_laid_out_at(1, 4));
         }
         SCOPED_TRACE("screen editing");
         const Drawn line = draw_line();
