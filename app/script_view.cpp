@@ -647,6 +647,48 @@ bool CCrystalEditView::FindText(std::string_view gbk_text, bool match_case, bool
     return false;
 }
 
+int CCrystalEditView::ReplaceAll(std::string_view gbk_find, std::string_view gbk_replacement, bool match_case)
+{
+    if (!editable() || gbk_find.empty() || gbk_find.find('\n') != std::string_view::npos)
+        return 0;
+    int replaced = 0;
+    own_change_ = true;
+    buffer_->BeginUndoGroup();
+    for (int line = 0; line < line_count(); ++line) {
+        // The matches of the line as it was, replaced from its end so that
+        // the earlier positions stay.
+        std::vector<int> starts;
+        int next = 0;
+        for_each_match(line_text(line), gbk_find, match_case, [&](int pos) {
+            if (pos >= next) {
+                starts.push_back(pos);
+                next = pos + static_cast<int>(gbk_find.size());
+            }
+            return true;
+        });
+        int added_lines = 0;
+        for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+            buffer_->DeleteText(line, *it, line, *it + static_cast<int>(gbk_find.size()), text_action::replace);
+            if (!gbk_replacement.empty()) {
+                int end_line = line, end_char = *it;
+                buffer_->InsertText(line, *it, gbk_replacement, end_line, end_char, text_action::replace);
+                added_lines += end_line - line;
+            }
+            ++replaced;
+        }
+        // Line ends in the replacement moved the rest of the line down; it is done.
+        line += added_lines;
+    }
+    buffer_->FlushUndoGroup();
+    own_change_ = false;
+    if (replaced) {
+        update();
+        ideal_column_ = -1;
+        move_caret(clamp(caret_), false);
+    }
+    return replaced;
+}
+
 void CCrystalEditView::OnEditFind()
 {
     bool ok = false;

@@ -77,6 +77,10 @@ public:
     // (start when backward); selects the match. ASCII letters compare without
     // case unless match_case. False when there is none.
     bool FindText(std::string_view gbk_text, bool match_case = false, bool backward = false);
+    // Replaces every match of find (on character boundaries, one line) by
+    // replacement as one undo step of action "replace"; a replacement is not
+    // searched again. Returns how many were replaced.
+    int ReplaceAll(std::string_view gbk_find, std::string_view gbk_replacement, bool match_case = false);
     // Asks for a text and finds it (the context menu's "查找").
     void OnEditFind();
     // The last find again (F3; Shift+F3 backwards).

@@ -389,6 +389,37 @@ TEST_F(ScriptViewTest, FindMatchesWholeCharactersAndWraps)
     }
 }
 
+TEST_F(ScriptViewTest, ReplaceAllIsOneUndoStep)
+{
+    struct Case {
+        const char* text;
+        const char* find;
+        const char* with;
+        bool match_case;
+        int count;
+        const char* result;
+    } cases[] = {
+        {"C D c\r\nc", "c", "e", false, 3, "e D e\r\ne"},
+        {"C D c\r\nc", "c", "e", true, 2, "C D e\r\ne"},
+        {"aaa", "aa", "b", true, 1, "ba"},          // matches do not overlap
+        {"aa", "a", "aa", true, 2, "aaaa"},          // nor is a replacement searched again
+        {"x\xD6" "a a", "a", "b", true, 1, "x\xD6" "a b"},   // not the trail byte
+        {"a|b|c", "|", "\n", true, 2, "a\r\nb\r\nc"},
+        {"ab", "z", "y", true, 0, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" / ") + c.find);
+        load(c.text);
+        EXPECT_EQ(view->ReplaceAll(c.find, c.with, c.match_case), c.count);
+        EXPECT_EQ(buffer().GetWholeText(), c.result);
+        if (c.count > 0) {
+            EXPECT_EQ(buffer().GetUndoAction(), text_action::replace);
+            view->OnEditUndo();
+            EXPECT_EQ(buffer().GetWholeText(), c.text);
+        }
+    }
+}
+
 TEST_F(ScriptViewTest, WheelScrollsOneLinePerMessage)
 {
     std::string text;
