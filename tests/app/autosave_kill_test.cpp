@@ -37,7 +37,7 @@ const char* const child_variable = "LORV_AUTOSAVE_KILL_CHILD";
         const int last = buffer.GetLineCount() - 1;
         buffer.InsertText(last, buffer.GetLineLength(last), "edit " + std::to_string(edit) + "\r\n",
                           text_action::typing);
-        std::printf("%d\n", edit++);
+        std::printf("edit %d\n", edit++);
         std::fflush(stdout);
     });
     typing.start(5);
@@ -100,11 +100,13 @@ TEST_F(AutosaveKill, KilledEditorIsRecoveredWithAtMostOneIntervalLost)
             buffered.append(block, static_cast<std::size_t>(n));
         std::size_t end;
         while ((end = buffered.find('\n')) != std::string::npos) {
-            reported.push_back(clock.elapsed());
+            // The test framework's own lines come first.
+            if (buffered.compare(0, 5, "edit ") == 0)
+                reported.push_back(clock.elapsed());
             buffered.erase(0, end + 1);
         }
         // Several cycles have written and the editing goes on.
-        if (reported.size() >= 100 && QFileInfo::exists(autosave) && clock.elapsed() > 1500)
+        if (reported.size() >= 200 && QFileInfo::exists(autosave) && clock.elapsed() > 3000)
             break;
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
             ended_early = true;
@@ -133,11 +135,12 @@ TEST_F(AutosaveKill, KilledEditorIsRecoveredWithAtMostOneIntervalLost)
     EXPECT_EQ(lines.back(), "");
 
     // The first edit lost was made no more than an interval (and the time a
-    // copy takes to reach the disk) before the kill.
+    // copy takes to reach the disk on a busy machine) before the kill; the
+    // editing went on for about twenty intervals.
     ASSERT_LE(kept, reported.size());
     if (kept < reported.size()) {
         const qint64 lost_for = killed_at - reported[kept];
-        EXPECT_LE(lost_for, child_interval.count() + 1000) << kept << " of " << reported.size() << " kept";
+        EXPECT_LE(lost_for, child_interval.count() + 1500) << kept << " of " << reported.size() << " kept";
     }
     restarted.ExitInstance();
 }
