@@ -134,6 +134,40 @@ std::vector<Unit> voice_units(int voice)
     return units;
 }
 
+// The voice's symbols and its script units correspond one to one. They do
+// not when symbols were made that the script does not hold (the beat pieces
+// that numbered notation splits long notes and rests into for display):
+// edits there would write into the wrong tokens, so they are refused.
+bool voice_in_step(int voice)
+{
+    const auto& s = symbols(voice);
+    const int end = editable_end(voice);
+    int units = 0;
+    for (int c = 0; c < end; ++c) {
+        if (s[c].type == JIANPU_CONTINUATION)
+            return false;
+        if (!joins_previous(s, c))
+            ++units;
+    }
+    int counted = 0;
+    for (const ScriptLine& line : ScriptLineList) {
+        if (line.tune_index != score_tune_index)
+            continue;
+        if (line.kind == 3) {
+            if (mixed_line(line)) {
+                for (const ScriptToken& t : line.tokens)
+                    if (IsSymbolTokenKind(t.kind) && token_voice(line, t) == voice)
+                        ++counted;
+            } else if (line.voice == voice) {
+                counted += line.editable_count;
+            }
+        }
+        if (line.untokened_voice == voice)
+            counted += std::max(line.untokened_units, 0);
+    }
+    return counted == units;
+}
+
 // ---- Broken rhythm ---------------------------------------------------------------
 
 struct SignRun {
@@ -589,6 +623,22 @@ void adapt_to_place(int voice, SymbolRecord& s, const SymbolRecord& next)
     if (note_or_rest(s.type))
         s.clef_offset = clef_offset_for(s.clef_type);
     s.voice = s.type == NOTE ? voice : -1;
+    // What the voice's reader gives a note or rest that its texts do not set.
+    if (note_or_rest(s.type)) {
+        if (voice_table[voice].style == STYLE_TAB) {
+            if (!s.text[0])
+                s.text_kind = 2;
+        } else {
+            s.text_kind = 0;
+            s.text2[0] = 0;
+        }
+    }
+    // A rest's text holds only its length.
+    if (s.type == REST)
+        for (NoteHead& h : s.heads) {
+            h.pitch = 0;
+            h.accidental = 0;
+        }
 }
 
 // The clef in force before column: the nearest CLEF before it, else the
@@ -795,7 +845,7 @@ int AddOrUpdateHead(SymbolRecord& symbol, int pitch, int length, int accidental)
 
 int CreateSymbolToken(int voice, int position, int type)
 {
-    if (!real_voice(voice) || position < 0 || position > symbol_count(voice) - 1)
+    if (!real_voice(voice) || position < 0 || position > symbol_count(voice) - 1 || !voice_in_step(voice))
         return -1;
     int line = -1, index = -1;
     if (!token_insert_point(voice, unit_start(voice, position), line, index))
@@ -823,7 +873,7 @@ int NewBlankSymbol(int voice, int position, int type)
 
 int WriteBackRange(int voice, int first, int last)
 {
-    if (!real_voice(voice) || first < 0 || last < first || last > last_editable(voice))
+    if (!real_voice(voice) || first < 0 || last < first || last > last_editable(voice) || !voice_in_step(voice))
         return -1;
     std::vector<char> rewrite(editable_end(voice), 0);
     for (int c = first; c <= last; ++c)
@@ -876,6 +926,8 @@ int DeleteRange(int voice, int from, int to)
         lorv::console_printf("from ,end is invalid\n");
         return -1;
     }
+    if (!voice_in_step(voice))
+        return -1;
     from = unit_start(voice, from);
     to = unit_end(voice, to);
     // What goes: every unit in the range but text blocks and skips.
@@ -994,6 +1046,8 @@ int InsertRun(int voice, int position, const std::vector<SymbolRecord>& run, int
         lorv::console_printf("over maxsyms\n");
         return -1;
     }
+    if (!voice_in_step(voice))
+        return -1;
     position = unit_start(voice, position);
     const SymbolRecord& next = symbols(voice)[position];
     std::vector<SymbolRecord> copies;
@@ -1017,7 +1071,7 @@ int InsertSymbol(int voice, int position, const SymbolRecord& symbol)
 
 int InsertScriptFragment(int voice, int position, std::string_view text)
 {
-    if (!real_voice(voice) || position < 0 || position > symbol_count(voice) - 1)
+    if (!real_voice(voice) || position < 0 || position > symbol_count(voice) - 1 || !voice_in_step(voice))
         return -1;
     position = unit_start(voice, position);
     if (const std::size_t percent = text.find('%'); percent != std::string_view::npos)

@@ -273,9 +273,7 @@ std::string escape_delimited_text(std::string_view text, char quote)
             ++i;
             continue;
         }
-        const bool starts_escape = c == '\\' && i + 3 < text.size() && is_digit(text[i + 1]) &&
-                                   is_digit(text[i + 2]) && is_digit(text[i + 3]);
-        if (c == static_cast<unsigned char>(quote) || starts_escape)
+        if (c == static_cast<unsigned char>(quote))
             append_escape(out, c);
         else
             out += static_cast<char>(c);

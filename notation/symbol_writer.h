@@ -42,8 +42,8 @@ void pitch_to_note_text(int pitch, std::string& out);
 // leaves both as they are and returns 0.
 int NormaliseFraction(int& n, int& d);
 // Text for the inside of "..." (quote '"') or !...! (quote '!'): the quote
-// byte, and a backslash that would start a three-digit escape, become
-// three-digit escapes, which the text drawing decodes back.
+// byte becomes a three-digit escape, which the text drawing decodes back.
+// Texts of symbols hold script text, so escapes already in them stay.
 std::string escape_delimited_text(std::string_view text, char quote);
 
 // ---- Writers --------------------------------------------------------------

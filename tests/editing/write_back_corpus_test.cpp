@@ -1,6 +1,6 @@
-// Every tune of the corpus: every symbol written back as it is gives, at a
-// fresh engine run, the same symbols, and no text outside the rewritten
-// symbol tokens changes.
+// Every tune of the corpus and every test script: every symbol written back
+// as it is gives, at a fresh engine run, the same symbols, and no text outside
+// the rewritten symbol tokens changes.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -40,7 +40,66 @@ std::string without_signs(std::string text)
     return text;
 }
 
-class WriteBackCorpus : public EditRun {};
+class WriteBackCorpus : public EditRun {
+protected:
+    // Writes back every symbol of every voice and checks the promise and that
+    // only symbol tokens changed.
+    void write_back_unchanged(const std::string& script, LineBreaking mode)
+    {
+        reset_engine_state();
+        load(script, mode);
+        const std::vector<ScriptLine> old_lines = ScriptLineList;
+        edit_and_check(
+            [](CCrystalTextBuffer&) {
+                for (int v = 0; v < voice_count; ++v) {
+                    const int last = voice_table[v].symbol_count - 2;
+                    if (last >= 0 && WriteBackRange(v, 0, last) != 1)
+                        return false;
+                }
+                return true;
+            },
+            mode);
+        // The fresh run rebuilt the line model from the edited script.
+        ASSERT_EQ(ScriptLineList.size(), old_lines.size());
+        for (std::size_t n = 0; n < old_lines.size(); ++n) {
+            const auto& was = old_lines[n].tokens;
+            const auto& now = ScriptLineList[n].tokens;
+            ASSERT_EQ(was.size(), now.size()) << "line " << n;
+            for (std::size_t t = 0; t < was.size(); ++t) {
+                if (rewritten_kind(was[t].kind))
+                    continue;
+                // Only a broken-rhythm sign may leave a plain text.
+                if (was[t].text != now[t].text) {
+                    EXPECT_EQ(without_signs(was[t].text), now[t].text) << "line " << n << " token " << t;
+                }
+            }
+        }
+        console.clear();
+    }
+};
+
+// Staff, tablature and text-block scripts of the test data (numbered
+// notation whose long notes are split into beats refuses edits: its own case
+// in the write-back table).
+TEST_F(WriteBackCorpus, TestScriptsWrittenBackUnchanged)
+{
+    for (const char* name : {"engine/body_fields.abc", "engine/skip_history.abc", "engine/text_blocks.abc",
+                             "engine/title_first.abc", "engine/two_tunes.abc", "marks/marks.abc",
+                             "parser/two_voices.abc", "render/staff_symbols.abc", "render/systems.abc",
+                             "render/two_voices.abc", "tab/standard.abc", "tab/styles.abc", "tab/styles1.abc",
+                             "tab/styles2.abc", "tab/styles3.abc"}) {
+        std::ifstream in(std::string(LORV_TEST_DATA) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        for (LineBreaking mode : {LineBreaking::one_line, LineBreaking::as_formatted}) {
+            SCOPED_TRACE(testing::Message() << name << (mode == LineBreaking::one_line ? " (one line)" : " (pages)"));
+            write_back_unchanged(bytes.str(), mode);
+            if (HasFailure())
+                return;
+        }
+    }
+}
 
 TEST_F(WriteBackCorpus, EveryTuneWrittenBackUnchanged)
 {
@@ -61,35 +120,7 @@ TEST_F(WriteBackCorpus, EveryTuneWrittenBackUnchanged)
             SCOPED_TRACE(path.toStdString() + ": " + tune.substr(0, tune.find('\n')));
             // Tunes alternate between the two ways the views run the engine.
             const LineBreaking mode = tunes++ % 2 ? LineBreaking::one_line : LineBreaking::as_formatted;
-            reset_engine_state();
-            load(tune, mode);
-            const std::vector<ScriptLine> old_lines = ScriptLineList;
-            edit_and_check(
-                [](CCrystalTextBuffer&) {
-                    for (int v = 0; v < voice_count; ++v) {
-                        const int last = voice_table[v].symbol_count - 2;
-                        if (last >= 0 && WriteBackRange(v, 0, last) != 1)
-                            return false;
-                    }
-                    return true;
-                },
-                mode);
-            // The fresh run rebuilt the line model from the edited script.
-            ASSERT_EQ(ScriptLineList.size(), old_lines.size());
-            for (std::size_t n = 0; n < old_lines.size(); ++n) {
-                const auto& was = old_lines[n].tokens;
-                const auto& now = ScriptLineList[n].tokens;
-                ASSERT_EQ(was.size(), now.size()) << "line " << n;
-                for (std::size_t t = 0; t < was.size(); ++t) {
-                    if (rewritten_kind(was[t].kind))
-                        continue;
-                    // Only a broken-rhythm sign may leave a plain text.
-                    if (was[t].text != now[t].text) {
-                        EXPECT_EQ(without_signs(was[t].text), now[t].text) << "line " << n << " token " << t;
-                    }
-                }
-            }
-            console.clear();
+            write_back_unchanged(tune, mode);
             if (HasFailure())
                 return;
         }

@@ -10,6 +10,8 @@
 // page view does (line ends kept).
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "notation/music_line.h"
 #include "render/score_layout.h"
 #include "platform/device_context_recording.h"
@@ -74,6 +76,15 @@ std::vector<EditCase> edit_cases()
                      [](CCrystalTextBuffer&) { return write_all(0); },
                      {"g2-g2"},
                      {}});
+    cases.push_back({"numbered notation split into beats refuses edits",
+                     tune("c4 z4 | d2 e2 |\r\n", "V:1 style=jianpu\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         return WriteBackRange(0, 0, 0) >= 0 || DeleteSymbol(0, 0) >= 0 ||
+                                InsertSymbol(0, 0, note(23, 24)) >= 0 || NewBlankSymbol(0, 0, NOTE) >= 0;
+                     },
+                     {},
+                     {},
+                     false});
     cases.push_back({"tablature symbols unchanged",
                      tune("a3 b2-c2 [a3b2]- [a3b2] {a3-b2}c3 \"^ann\"d2 \"*Am\"e2 \"_1\"f2 \"G\"g2 | V.a3 [a3#b2] a3-H-a5 "
                           "z*2 a3*3/2 b0/ |\r\n",
@@ -85,6 +96,35 @@ std::vector<EditCase> edit_cases()
                      tune("[V:1] cdef gabc' |\r\n[V:2] C,D,E,F, G,A,B,C |\r\n", "V:1\r\nV:2 clef=bass\r\n"),
                      [](CCrystalTextBuffer&) { return write_all(1); },
                      {"C,D,E,F,"},
+                     {}});
+
+    cases.push_back({"a range over three lines rewrites each line once",
+                     tune("cdef |\r\n%comment\r\ngabc |\r\nd2 e2 |\r\n"),
+                     [](CCrystalTextBuffer& buffer) {
+                         std::map<int, int> rewrites;
+                         const int id = buffer.AddChangeListener([&](const CCrystalTextBuffer::Change& c) {
+                             if (c.kind == CCrystalTextBuffer::Change::Delete)
+                                 ++rewrites[c.start_line];
+                         });
+                         for (int c = 1; c <= last_column(0) - 1; ++c)
+                             if (voice_symbols[0][c].type == NOTE)
+                                 voice_symbols[0][c].heads[0].accidental = ACC_SHARP;
+                         const bool ok = WriteBackRange(0, 1, last_column(0) - 1) == 1;
+                         buffer.RemoveChangeListener(id);
+                         for (const auto& [line, count] : rewrites)
+                             EXPECT_EQ(count, 1) << "line " << line;
+                         return ok && rewrites.size() == 3;
+                     },
+                     {"c^d^e^f |", "%comment", "^g^a^b^c |", "^d2 ^e2 |"},
+                     {}});
+    cases.push_back({"a chord with a changed head",
+                     tune("[C-E(G] [C)EG]2 |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         voice_symbols[0][0].heads[1].accidental = ACC_FLAT;
+                         AddOrUpdateHead(voice_symbols[0][1], 23, 48, ACC_NONE);
+                         return WriteBackRange(0, 0, 1) == 1;
+                     },
+                     {"[C-_E(G]", "[C2)E2G2c2]"},
                      {}});
 
     // ---- Faults of the writers ----
@@ -158,6 +198,25 @@ std::vector<EditCase> edit_cases()
                      tune("cdef gab |\r\n"),
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, 2, note(30, 12)) == 2; },
                      {"cd c'/ ef"},
+                     {}});
+    cases.push_back({"a rest joins a jianpu beam",
+                     tune("cdef |\r\n", "V:1 style=jianpu\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         SymbolRecord rest = note(14, 24);
+                         rest.type = REST;
+                         rest.beam_start = rest.beam_end = 0;
+                         return InsertSymbol(0, 2, rest) == 2;
+                     },
+                     {"cdzef"},
+                     {}});
+    cases.push_back({"a tablature note appended",
+                     tune("a3 b2 |\r\n", "V:1 style=tab\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         SymbolRecord n = note(3, 48, 97 + 7);
+                         n.heads[0].tie = 3;
+                         return InsertSymbol(0, last_column(0) + 1, n) >= 0;
+                     },
+                     {"c7*2-P-"},
                      {}});
     cases.push_back({"insert between the notes of a broken rhythm",
                      tune("c>d e2 |\r\n"),
@@ -268,6 +327,11 @@ std::vector<EditCase> edit_cases()
                      },
                      {"T: New\r\nT: Sub\r\n", "C: Deux", "C: Four", "C: Five", "M: 4/4", "K: C\r\n"},
                      {"T:Old", "K: G"}});
+    cases.push_back({"a chord definition line",
+                     tune("%%gchord Am 0 0 2 2 1 0\r\ncdef |\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertGchordLine("%%gchord Dm x x 0 2 3 1"); },
+                     {"K:C\r\n%%gchord Dm x x 0 2 3 1\r\n%%gchord Am"},
+                     {}});
     cases.push_back({"lyric lines added and written",
                      tune("cd ef |\r\ngab c' |\r\n"),
                      [](CCrystalTextBuffer&) {

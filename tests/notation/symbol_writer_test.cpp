@@ -127,11 +127,10 @@ TEST(SymbolWriter, DelimitedTextsEscapeTheirQuote)
     EXPECT_EQ(escape_delimited_text("say \"hi\"", '"'), "say \\034hi\\034");
     EXPECT_EQ(escape_delimited_text("wow!", '!'), "wow\\033");
     EXPECT_EQ(escape_delimited_text("wow!", '"'), "wow!");
-    // A backslash that would read as an escape is itself escaped; a GBK
-    // character whose second byte is a backslash stays as it is.
-    EXPECT_EQ(escape_delimited_text("\\065", '"'), "\\092065");
-    EXPECT_EQ(escape_delimited_text("\\06", '"'), "\\06");
-    EXPECT_EQ(escape_delimited_text("\x95\\123", '"'), "\x95\\123");
+    // Escapes a text already holds are script text and stay; a GBK
+    // character is copied whole.
+    EXPECT_EQ(escape_delimited_text("F\\129m", '"'), "F\\129m");
+    EXPECT_EQ(escape_delimited_text("\xa3\xa1!", '!'), "\xa3\xa1\\033");
 }
 
 class SymbolTokens : public EngineRun {};
