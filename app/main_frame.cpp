@@ -619,6 +619,8 @@ void CMainFrame::UpdateCommandUI()
         case cmd::file_print_preview: case cmd::score_parameters: case cmd::track_settings:
         case cmd::display_parameters: case cmd::midi_device: case cmd::studio_info: case cmd::help:
         case cmd::page_help: case cmd::tempo_factor:
+        // Their drop-down arrows open the frame's own palette and menu.
+        case palette_cmd::beam_button: case cmd::multi_page:
             break;
         case cmd::read_only:
         case cmd::script_read_only: check = doc_.OnUpdateReadOnly(); break;

@@ -341,7 +341,7 @@ void paint(QPainter& p, int c)
     case 32870: beamed_pair(p, false, true); return cross(p, 7, 5);
     case 32871: case 32872: case 32873: case 32874:
         beamed_pair(p, true, false);
-        return text(p, QRect(4, -2, 10, 8), QString::number(3 + 2 * (c - 32871)), 7, true, blue);
+        return text(p, QRect(5, 4, 9, 7), QString::number(3 + 2 * (c - 32871)), 7, true, blue);
     // Drop-down buttons of the editing tools: the first choice of each.
     case 32789: return bar_line(p, 1);
     case 32915: return accidental(p, 1);
@@ -383,8 +383,8 @@ void paint(QPainter& p, int c)
     case 57643: return arrow(p, false);
     case 57644: return arrow(p, true);
     case 57636: return magnifier(p, QString());   // find
-    case 57638: magnifier(p, QString()); return text(p, QRect(8, 0, 8, 8), QStringLiteral(">"), 8, true, blue);
-    case 57640: magnifier(p, QString()); return text(p, QRect(8, 0, 8, 8), QStringLiteral("<"), 8, true, blue);
+    case 57640: magnifier(p, QString()); return text(p, QRect(8, 0, 8, 8), QStringLiteral(">"), 8, true, blue);
+    case 37222: magnifier(p, QString()); return text(p, QRect(8, 0, 8, 8), QStringLiteral("<"), 8, true, blue);
     case 57641:   // replace
         text(p, QRect(0, 0, 8, 9), QStringLiteral("a"), 9, true, ink);
         text(p, QRect(7, 5, 9, 10), QStringLiteral("b"), 9, true, red);

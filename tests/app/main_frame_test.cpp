@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QComboBox>
 #include <QToolBar>
@@ -313,6 +314,40 @@ TEST_F(MainFrameTest, PageViewChecksTheTempoFactorOfTheBeatUnit)
     EXPECT_EQ(tempo_unit_den, 4);
     EXPECT_TRUE(frame.action(32962)->isChecked());
     EXPECT_FALSE(frame.action(32955)->isChecked());
+}
+
+TEST_F(MainFrameTest, DropDownMenusOfTempoFactorAndPages)
+{
+    CMainFrame& frame = open(staff_first);
+    frame.show();
+    struct Row {
+        int mode, button;
+        std::vector<const char*> items;
+    };
+    const Row rows[] = {
+        {view_mode_screen_edit, 32963, {"x 0.25", "x 0.50", "x 0.75", "x 1.00", "x 1.25", "x 1.50", "x 1.75", "x 2.00"}},
+        {view_mode_page, 32890, {"两页", "三页", "四页", "六页", "八页"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.button);
+        frame.OnSwitchViewMode(r.mode);
+        QApplication::processEvents();
+        frame.OnToolbarDropDown(r.button);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        std::vector<QString> texts;
+        for (QAction* a : menu->actions())
+            texts.push_back(a->text());
+        std::vector<QString> expected;
+        for (const char* t : r.items)
+            expected.push_back(QString::fromUtf8(t));
+        EXPECT_EQ(texts, expected);
+        const QWidget* button = frame.toolbar(r.mode == view_mode_page ? 156 : 128)
+                                    ->findChild<QToolButton*>(QStringLiteral("button_%1").arg(r.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+        menu->close();
+    }
 }
 
 TEST_F(MainFrameTest, TempoEditNeverLeavesZeroAndTicksStayPositive)

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QToolBar>
+#include <QStyleOptionToolButton>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -321,6 +323,29 @@ TEST_F(PalettePopupTest, AChoiceClosesThePopupAfterItsClick)
     // And the next drop-down makes a new popup.
     frame_->OnToolbarDropDown(32789);
     EXPECT_NE(frame_->palette_popup(), nullptr);
+}
+
+TEST_F(PalettePopupTest, TheArrowDropsDownAndTheButtonToggles)
+{
+    frame_->show();
+    QApplication::processEvents();
+    auto* button = frame_->toolbar(125)->findChild<QToolButton*>(QStringLiteral("button_32915"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.features = QStyleOptionToolButton::MenuButtonPopup;
+    option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button);
+    ASSERT_FALSE(arrow.isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(2, button->height() / 2));
+    EXPECT_TRUE(frame_->palette_state().accidental_button);
+    EXPECT_EQ(EditToolState.accidental, 32810);
+    EXPECT_EQ(frame_->palette_popup(), nullptr);
+    QTest::mousePress(button, Qt::LeftButton, {}, arrow.center());
+    ASSERT_NE(frame_->palette_popup(), nullptr);
+    EXPECT_TRUE(frame_->palette_popup()->palette_visible());
+    EXPECT_TRUE(frame_->palette_state().accidental_button);   // the arrow leaves the button as it was
 }
 
 TEST_F(PalettePopupTest, UnrollsWhenMenusAnimate)
