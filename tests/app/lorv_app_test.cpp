@@ -236,9 +236,21 @@ TEST_F(LorvApp, KeyPressesReachTheKeyboardPopupWhileItIsOpen)
     EXPECT_EQ(popup.keys, (std::vector<int>{Qt::Key_B, Qt::Key_Escape}));
     EXPECT_EQ(edit->text(), QStringLiteral("ab"));
 
+    SCOPED_TRACE("typing inside the popup is not sent to it a second time");
+    auto* inner = new QLineEdit(&popup);
+    popup.show();
+    inner->setFocus();
+    QApplication::setActiveWindow(&popup);
+    press(inner, Qt::Key_D, QStringLiteral("d"));
+    EXPECT_EQ(inner->text(), QStringLiteral("d"));
+    EXPECT_EQ(popup.keys.size(), 2u);
+
     app.SetKeyboardPopup(nullptr);
+    edit->setFocus();
+    QApplication::setActiveWindow(&window);
     press(edit, Qt::Key_C, QStringLiteral("c"));
     EXPECT_EQ(popup.keys.size(), 2u);
+    EXPECT_EQ(edit->text(), QStringLiteral("abc"));
 }
 
 }  // namespace
