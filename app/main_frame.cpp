@@ -95,11 +95,7 @@ CMainFrame::CMainFrame(CLorvApp& app, CLorvDoc& doc, QWidget* parent)
 {
     setObjectName(QStringLiteral("CMainFrame"));
     resize(1000, 720);
-    create_client();
-    create_status_bar();
-    create_toolbars();
-    create_controls();
-    create_menus();
+    OnCreate();
     set_menu(script_menu_id);
     show_toolbars({toolbar_id::script_main});
     qApp->installEventFilter(this);
@@ -126,7 +122,18 @@ CMainFrame::~CMainFrame()
 
 // ---- creation ----------------------------------------------------------------------------
 
-void CMainFrame::create_client()
+// The client first (the host view with its tabs and views), then the status
+// bar, the toolbars with their controls, and the menus of the three modes.
+void CMainFrame::OnCreate()
+{
+    OnCreateClient();
+    create_status_bar();
+    create_toolbars();
+    create_controls();
+    create_menus();
+}
+
+void CMainFrame::OnCreateClient()
 {
     view_ = new CLorvView(LorvViewDocument::from_document(doc_), this);
     // Until the score views exist the two score tabs show the laid-out score.
@@ -254,17 +261,23 @@ void CMainFrame::create_toolbars()
         bar->hide();
     }
     addToolBarBreak(Qt::TopToolBarArea);
+    // The palettes each dock on a row of their own at the top; the chord and
+    // guitar bars follow the staff palette on its row.
     for (int id : {127, 118, 141}) {
         QToolBar* bar = make_toolbar(id, Qt::TopToolBarArea, 2);
         fill(bar, id);
-        addToolBar(Qt::TopToolBarArea, bar);
     }
+    addToolBar(Qt::TopToolBarArea, toolbars_[127]);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, toolbars_[118]);
     QToolBar* chords = make_toolbar(143, Qt::TopToolBarArea);
     fill(chords, 143);
     place_toolbar_after(chords, toolbars_[118]);
     QToolBar* guitar = make_toolbar(154, Qt::TopToolBarArea);
     fill(guitar, 154);
     place_toolbar_after(guitar, chords);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, toolbars_[141]);
 }
 
 void CMainFrame::create_controls()

@@ -74,7 +74,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void create_client();
+    void OnCreate();
+    void OnCreateClient();
     void create_status_bar();
     void create_toolbars();
     void create_controls();

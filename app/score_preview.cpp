@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "notation/score.h"
@@ -72,4 +73,6 @@ void ScorePreviewView::layout_changed()
         }
     }
     canvas_->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
 }
