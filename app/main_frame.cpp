@@ -94,6 +94,7 @@ CMainFrame::CMainFrame(CLorvApp& app, CLorvDoc& doc, QWidget* parent)
     : QMainWindow(parent), app_(app), doc_(doc)
 {
     setObjectName(QStringLiteral("CMainFrame"));
+    setWindowIcon(application_icon());
     resize(1000, 720);
     OnCreate();
     set_menu(script_menu_id);

@@ -551,3 +551,34 @@ QIcon command_icon(int command)
         it = cache.emplace(command, QIcon(QPixmap::fromImage(command_image(command)))).first;
     return it->second;
 }
+
+QIcon application_icon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const qreal u = size / 16.0;
+        p.setBrush(QColor(250, 246, 232));
+        p.setPen(QPen(QColor(120, 90, 40), u * 0.8));
+        p.drawRoundedRect(QRectF(0.5 * u, 0.5 * u, 15 * u, 15 * u), 2 * u, 2 * u);
+        p.setPen(QPen(QColor(90, 90, 90), qMax<qreal>(1, u * 0.5)));
+        for (int line = 0; line < 5; ++line)
+            p.drawLine(QPointF(2 * u, (4 + 2 * line) * u), QPointF(14 * u, (4 + 2 * line) * u));
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.save();
+        p.translate(6.5 * u, 11 * u);
+        p.rotate(-20);
+        p.drawEllipse(QRectF(-2.2 * u, -1.5 * u, 4.4 * u, 3 * u));
+        p.restore();
+        p.setPen(QPen(ink, u * 0.9));
+        p.drawLine(QPointF(8.5 * u, 10.5 * u), QPointF(8.5 * u, 2.5 * u));
+        p.drawLine(QPointF(8.5 * u, 2.5 * u), QPointF(11.5 * u, 5 * u));
+        p.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}

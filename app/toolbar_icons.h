@@ -11,3 +11,6 @@ constexpr int toolbar_image_height = 15;
 // framed square for a command that has no drawing of its own.
 QImage command_image(int command);
 QIcon command_icon(int command);
+
+// The program's own window icon: a note on a staff.
+QIcon application_icon();
