@@ -284,7 +284,9 @@ void CCrystalEditView::invalidate_caret_line(int line) { invalidate_lines(line, 
 
 void CCrystalEditView::move_caret(text_position pos, bool extend)
 {
-    pos = clamp(pos);
+    // Edits can pair a lone lead byte with the byte after it (joining lines,
+    // undoing): the caret never stays on the second byte.
+    pos = snap(pos, false);
     const text_position old_start = selection_start(), old_end = selection_end();
     const int old_line = caret_.line;
     caret_ = pos;
@@ -528,7 +530,7 @@ void CCrystalEditView::InsertAtCaret(std::string_view gbk_text, int action)
     buffer_->FlushUndoGroup();
     own_change_ = false;
     ideal_column_ = -1;
-    move_caret({end_line, end_char}, false);
+    move_caret(snap({end_line, end_char}, true), false);
     typing_run_ = typing;
 }
 
@@ -740,8 +742,8 @@ void CCrystalEditView::on_buffer_change(const CCrystalTextBuffer::Change& change
         }
         break;
     }
-    caret_ = clamp(caret_);
-    anchor_ = clamp(anchor_);
+    caret_ = snap(caret_, false);
+    anchor_ = snap(anchor_, false);
     if (line_count_changed)
         ScrollToLine(top_line_);   // within the new range
     update_scroll_bars();

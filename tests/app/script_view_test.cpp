@@ -420,6 +420,54 @@ TEST_F(ScriptViewTest, ReplaceAllIsOneUndoStep)
     }
 }
 
+TEST_F(ScriptViewTest, RandomEditingKeepsTheCaretOnCharacterBoundaries)
+{
+    // Lines with lone lead bytes, pairs whose trail byte is ASCII, tabs and bars.
+    load("a\xB0\r\n\xD6" "a\tb|\xCE\xC4\r\n\r\n\xFF\r\n|: C D :|");
+    view->show();
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home,
+                            Qt::Key_End, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Tab};
+    const char* texts[] = {"x", "\xD6\xD0", "|", "\xB0", "%"};
+    for (int step = 0; step < 3000; ++step) {
+        switch (next(10)) {
+        case 0:
+        case 1: QTest::keyClick(view.get(), keys[next(std::size(keys))],
+                                next(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier); break;
+        case 2: view->InsertAtCaret(texts[next(std::size(texts))], text_action::typing); break;
+        case 3: view->OnEditUndo(); break;
+        case 4: view->OnEditRedo(); break;
+        case 5: {
+            const QRect area = view->rect();
+            QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(next(area.width() - 20), next(area.height())));
+            break;
+        }
+        case 6: next(2) ? view->OnEditCut() : view->OnEditCopy(); break;
+        case 7: view->OnEditPaste(); break;
+        case 8: view->ReplaceAll(texts[next(std::size(texts))], texts[next(std::size(texts))], true); break;
+        case 9:
+            if (next(2))
+                view->FindText(texts[next(std::size(texts))], false, next(2));
+            else
+                view->SetOverwriteMode(!view->GetOverwriteMode());
+            break;
+        }
+        const text_position caret = view->GetCursorPos();
+        ASSERT_GE(caret.line, 0);
+        ASSERT_LT(caret.line, buffer().GetLineCount());
+        const std::string line = line_of(buffer(), caret.line);
+        ASSERT_LE(caret.ch, static_cast<int>(line.size())) << "step " << step;
+        if (caret.ch < static_cast<int>(line.size())) {
+            ASSERT_FALSE(IsInsideDoubleByte(line, caret.ch)) << "step " << step;
+        }
+    }
+    view->grab();   // and it still draws
+}
+
 TEST_F(ScriptViewTest, WheelScrollsOneLinePerMessage)
 {
     std::string text;
