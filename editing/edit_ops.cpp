@@ -21,6 +21,7 @@
 #include "notation/symbol_writer.h"
 #include "platform/console.h"
 #include "platform/text_buffer.h"
+#include "render/jianpu_prepare.h"
 #include "render/layout_geometry.h"
 
 namespace {
@@ -45,10 +46,13 @@ int editable_end(int voice)
 
 int last_editable(int voice) { return editable_end(voice) - 1; }
 
+// A key after a clef or key, and a beat piece of numbered notation, belong
+// to the symbol before them: one script token for all.
 bool joins_previous(const std::vector<SymbolRecord>& s, int i)
 {
-    return i > 0 && i < static_cast<int>(s.size()) && s[i].type == KEYSIG &&
-           (s[i - 1].type == KEYSIG || s[i - 1].type == CLEF);
+    if (i <= 0 || i >= static_cast<int>(s.size()))
+        return false;
+    return s[i].beat_piece || (s[i].type == KEYSIG && (s[i - 1].type == KEYSIG || s[i - 1].type == CLEF));
 }
 
 int unit_start(int voice, int column)
@@ -135,16 +139,16 @@ std::vector<Unit> voice_units(int voice)
 }
 
 // The voice's symbols and its script units correspond one to one. They do
-// not when symbols were made that the script does not hold (the beat pieces
-// that numbered notation splits long notes and rests into for display):
-// edits there would write into the wrong tokens, so they are refused.
+// not when symbols were made that the script does not hold and that are not
+// marked as beat pieces: edits there would write into the wrong tokens, so
+// they are refused.
 bool voice_in_step(int voice)
 {
     const auto& s = symbols(voice);
     const int end = editable_end(voice);
     int units = 0;
     for (int c = 0; c < end; ++c) {
-        if (s[c].type == JIANPU_CONTINUATION)
+        if (s[c].type == JIANPU_CONTINUATION && !s[c].beat_piece)
             return false;
         if (!joins_previous(s, c))
             ++units;
@@ -334,6 +338,94 @@ std::vector<BrokenPair> broken_pairs(int voice, const std::vector<Unit>& units)
     return pairs;
 }
 
+// ---- Numbered-notation beat pieces ------------------------------------------------------
+
+// The symbol at column as the script holds it: with the lengths, the tie, the
+// hairpin end, the closing decoration and the line end of the beat pieces
+// that the display split off it.
+SymbolRecord merged_symbol(int voice, int column)
+{
+    const auto& s = symbols(voice);
+    SymbolRecord m = s[column];
+    const int end = editable_end(voice);
+    int last = column;
+    int total = m.length;
+    for (int c = column + 1; c < end && s[c].beat_piece; ++c) {
+        total += s[c].length;
+        last = c;
+    }
+    if (last == column)
+        return m;
+    m.length = total;
+    for (NoteHead& h : m.heads)
+        h.length = total;
+    const SymbolRecord& tail = s[last];
+    for (std::size_t h = 0; h < m.heads.size() && h < tail.heads.size(); ++h)
+        if (tail.heads[h].tie)
+            m.heads[h].tie = tail.heads[h].tie;
+    if (tail.hairpin_end)
+        m.hairpin_end = tail.hairpin_end;
+    m.line_end = tail.line_end;
+    for (int c = column + 1; c <= last; ++c)
+        for (int code : s[c].decorations.codes)
+            if (code == 14 && static_cast<int>(m.decorations.codes.size()) < max_decorations) {
+                m.decorations.codes.push_back(code);
+                m.decorations.texts.emplace_back();
+                m.decorations.count = static_cast<int>(m.decorations.codes.size());
+            }
+    return m;
+}
+
+// New long notes and rests of a numbered-notation voice are split into beats
+// as the display splits them after every engine run (a symbol split before
+// is not split again). Returns the new column of every old column, empty when
+// nothing was split.
+std::vector<int> split_new_beats(int voice)
+{
+    std::vector<int> moved;
+    if (voice_table[voice].style != STYLE_JIANPU)
+        return moved;
+    auto& s = symbols(voice);
+    s.resize(symbol_count(voice));
+    const int end = editable_end(voice);
+    std::vector<SymbolRecord> out;
+    out.reserve(s.size());
+    bool split = false;
+    for (int c = 0; c < static_cast<int>(s.size()); ++c) {
+        moved.push_back(static_cast<int>(out.size()));
+        if (c >= end || s[c].beat_piece || (c + 1 < end && s[c + 1].beat_piece)) {
+            out.push_back(s[c]);
+            continue;
+        }
+        std::vector<SymbolRecord> one{s[c]};
+        const int n = split_jianpu_symbols(one, 1);
+        split = split || n > 1;
+        out.insert(out.end(), one.begin(), one.begin() + n);
+    }
+    if (!split)
+        return {};
+    s = std::move(out);
+    voice_table[voice].symbol_count = static_cast<int>(s.size());
+    return moved;
+}
+
+// The beat pieces of the note at column made again from the note as written,
+// so that they carry what the edit changed in it.
+void resplit_unit(int voice, int column, const SymbolRecord& whole)
+{
+    auto& s = symbols(voice);
+    int last = column;
+    while (last + 1 < editable_end(voice) && s[last + 1].beat_piece)
+        ++last;
+    if (last == column)
+        return;
+    std::vector<SymbolRecord> one{whole};
+    const int n = split_jianpu_symbols(one, 1);
+    if (n != last - column + 1)
+        return;
+    std::copy(one.begin(), one.begin() + n, s.begin() + column);
+}
+
 // ---- Settling what memory derives from the text -------------------------------------
 
 // Tie ends follow the "-" signs: the next note after a tie sign ends it.
@@ -343,6 +435,8 @@ void settle_ties(int voice)
     bool pending = false;
     for (int c = 0; c < editable_end(voice); ++c) {
         SymbolRecord& sym = s[c];
+        if (sym.beat_piece)
+            continue;
         if (sym.type == NOTE) {
             const int want = pending ? 1 : 0;
             if (sym.tie_ends != want) {
@@ -364,15 +458,17 @@ void settle_tied_from(int voice)
     std::vector<int> tied;
     for (int c = 0; c < editable_end(voice); ++c) {
         SymbolRecord& sym = s[c];
-        if (sym.type != NOTE)
+        if (sym.type != NOTE || sym.beat_piece)
             continue;
         const int heads = std::min<int>(sym.head_count, static_cast<int>(sym.heads.size()));
         for (int h = 0; h < heads; ++h)
             sym.heads[h].tied_from = std::find(tied.begin(), tied.end(), sym.heads[h].pitch) != tied.end() ? 1 : 0;
         tied.clear();
-        for (int h = 0; h < heads; ++h)
-            if (sym.heads[h].tie > 0)
-                tied.push_back(sym.heads[h].pitch);
+        // A tie leaves from the last beat piece of a split note.
+        const SymbolRecord whole = merged_symbol(voice, c);
+        for (int h = 0; h < heads && h < static_cast<int>(whole.heads.size()); ++h)
+            if (whole.heads[h].tie > 0)
+                tied.push_back(whole.heads[h].pitch);
     }
 }
 
@@ -402,6 +498,12 @@ std::vector<int> settle_beams(int voice)
     };
     for (int c = 0; c < editable_end(voice); ++c) {
         SymbolRecord& sym = s[c];
+        if (sym.beat_piece) {
+            // The script's note ends where its last piece ends.
+            if (sym.line_end && open)
+                end_at(last_note);
+            continue;
+        }
         if (beamable(voice, sym)) {
             // A symbol that starts a group of its own ends the open one.
             if (sym.beam_start && open)
@@ -489,11 +591,24 @@ std::vector<int> settle_line_ends(int voice, const std::vector<Unit>& units)
 // to them), after settling memory. boundary: columns at which an insertion or
 // deletion happened; a sign whose two notes lie on both sides of one is
 // dropped. Returns 1, or -1 before any change when a token is missing.
-int settle_and_write(int voice, std::vector<char> rewrite, const std::vector<int>& boundaries,
+int settle_and_write(int voice, std::vector<char> rewrite, std::vector<int> boundaries,
                      std::set<int> extra_lines = {})
 {
-    const int end = editable_end(voice);
+    int end = editable_end(voice);
     rewrite.resize(static_cast<std::size_t>(std::max(end, 0)), 0);
+    // Long notes the edit made are split into beats as the display splits
+    // them; the marks and boundaries follow their symbols.
+    const std::vector<int> moved = split_new_beats(voice);
+    if (!moved.empty()) {
+        std::vector<char> remapped(static_cast<std::size_t>(editable_end(voice)), 0);
+        for (int c = 0; c < end; ++c)
+            if (rewrite[c])
+                remapped[moved[c]] = 1;
+        rewrite = std::move(remapped);
+        for (int& b : boundaries)
+            b = b < end ? moved[b] : editable_end(voice);
+        end = editable_end(voice);
+    }
     settle_ties(voice);
     settle_tied_from(voice);
     std::vector<Unit> units = voice_units(voice);
@@ -530,7 +645,7 @@ int settle_and_write(int voice, std::vector<char> rewrite, const std::vector<int
     }
     // Every token to write must exist before anything changes.
     for (int c = 0; c < end; ++c) {
-        if (!rewrite[c] || !writable(symbols(voice)[c].type))
+        if (!rewrite[c] || !writable(symbols(voice)[c].type) || symbols(voice)[c].beat_piece)
             continue;
         const SymbolRecord& s = symbols(voice)[c];
         if (note_or_rest(s.type) && std::min<int>(s.head_count, static_cast<int>(s.heads.size())) < 1)
@@ -539,9 +654,14 @@ int settle_and_write(int voice, std::vector<char> rewrite, const std::vector<int
             return -1;
     }
     std::set<int> lines = std::move(extra_lines);
-    for (int c = 0; c < end; ++c)
-        if (rewrite[c] && UpdateSymbolToken(voice, c) == 1)
+    for (int c = 0; c < end; ++c) {
+        if (!rewrite[c] || symbols(voice)[c].beat_piece)
+            continue;
+        const SymbolRecord whole = merged_symbol(voice, c);
+        if (UpdateSymbolToken(voice, c, whole) == 1)
             lines.insert(found_line_index);
+        resplit_unit(voice, c, whole);
+    }
     const bool tab = voice_table[voice].style == STYLE_TAB;
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         if (!active[p])

@@ -176,6 +176,9 @@ struct SymbolRecord {
     int clef_type = 0;
     int key_root = 0;      // KEYSIG tonic letter, A = 0 .. G = 6
     int key_root_acc = 0;  // 1 sharp, 2 none, 3 flat
+    // 1: a piece the numbered-notation beat split made for display; the
+    // script holds it within the symbol before it (one unit with it).
+    int beat_piece = 0;
 };
 
 struct MeterRecord {

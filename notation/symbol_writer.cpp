@@ -501,7 +501,13 @@ int UpdateSymbolToken(int voice, int column)
 {
     if (!valid_column(voice, column))
         return -1;
-    const SymbolRecord& s = voice_symbols[voice][column];
+    return UpdateSymbolToken(voice, column, voice_symbols[voice][column]);
+}
+
+int UpdateSymbolToken(int voice, int column, const SymbolRecord& s)
+{
+    if (!valid_column(voice, column))
+        return -1;
     if (s.type != NOTE && s.type != REST && s.type != BAR)
         return 0;
     if ((s.type == NOTE || s.type == REST) && used_heads(s) < 1)

@@ -62,6 +62,9 @@ void WriteVoiceSymbol(int voice, const SymbolRecord& symbol, std::string& out);
 // 0 for a type that has no writer (the token stays), -1 when the voice or
 // column is invalid or no token is found (nothing changes).
 int UpdateSymbolToken(int voice, int column);
+// The same with the text of symbol written for the symbol at column (a
+// numbered-notation note together with the beat pieces split off it).
+int UpdateSymbolToken(int voice, int column, const SymbolRecord& symbol);
 // Removes the symbol's token (a clef with its keys share one) from its line;
 // returns 1 when located, 0 (nothing changed) otherwise.
 int DeleteSymbolToken(int voice, int column);

@@ -138,6 +138,7 @@ int split_dotted(std::vector<SymbolRecord>& symbols, int i, int count)
     tail.beam_start = 1;
     tail.beam_end = 1;
     tail.voice = -1;
+    tail.beat_piece = 1;
     if (tail.type == NOTE) {
         tail.type = JIANPU_CONTINUATION;
         tail.value_a = jianpu_digit_tail;
@@ -204,6 +205,7 @@ int split_beats(std::vector<SymbolRecord>& symbols, int i, int count, int& piece
         clear_decorations(piece);
         clear_start_marks(piece);
     }
+    piece.beat_piece = 1;
     if (n < 1) {
         symbols[i].line_end = line_end;
         return count;

@@ -78,16 +78,15 @@ protected:
     }
 };
 
-// Staff, tablature and text-block scripts of the test data (numbered
-// notation whose long notes are split into beats refuses edits: its own case
-// in the write-back table).
+// The scripts of the test data: staff, numbered notation, tablature, text blocks.
 TEST_F(WriteBackCorpus, TestScriptsWrittenBackUnchanged)
 {
     for (const char* name : {"engine/body_fields.abc", "engine/skip_history.abc", "engine/text_blocks.abc",
                              "engine/title_first.abc", "engine/two_tunes.abc", "marks/marks.abc",
                              "parser/two_voices.abc", "render/staff_symbols.abc", "render/systems.abc",
                              "render/two_voices.abc", "tab/standard.abc", "tab/styles.abc", "tab/styles1.abc",
-                             "tab/styles2.abc", "tab/styles3.abc"}) {
+                             "tab/styles2.abc", "tab/styles3.abc", "jianpu/features.abc", "jianpu/jasmine.abc",
+                             "app/shots.abc"}) {
         std::ifstream in(std::string(LORV_TEST_DATA) + "/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::stringstream bytes;

@@ -76,15 +76,27 @@ std::vector<EditCase> edit_cases()
                      [](CCrystalTextBuffer&) { return write_all(0); },
                      {"g2-g2"},
                      {}});
-    cases.push_back({"numbered notation split into beats refuses edits",
-                     tune("c4 z4 | d2 e2 |\r\n", "V:1 style=jianpu\r\n"),
+    // Numbered notation splits long notes and rests into beat pieces for
+    // display; a piece is written with the note it belongs to.
+    const std::string split = tune("c4 z4 | d6 e2 | f2 g2 |\r\n", "V:1 style=jianpu\r\n");
+    cases.push_back({"a note split into beats written back",
+                     split,
                      [](CCrystalTextBuffer&) {
-                         return WriteBackRange(0, 0, 0) >= 0 || DeleteSymbol(0, 0) >= 0 ||
-                                InsertSymbol(0, 0, note(23, 24)) >= 0 || NewBlankSymbol(0, 0, NOTE) >= 0;
+                         voice_symbols[0][0].heads[0].accidental = ACC_SHARP;
+                         return voice_symbols[0][1].beat_piece == 1 && WriteBackRange(0, 0, 0) == 1;
                      },
-                     {},
-                     {},
-                     false});
+                     {"^c4 z4"},
+                     {}});
+    cases.push_back({"a split rest deleted with its pieces",
+                     split,
+                     [](CCrystalTextBuffer&) { return DeleteSymbol(0, nth(0, REST)) >= 0; },
+                     {"c4 | d6"},
+                     {"z"}});
+    cases.push_back({"a long note inserted is split as the display splits it",
+                     split,
+                     [](CCrystalTextBuffer&) { return InsertSymbol(0, nth(0, BAR, 1) + 1, note(25, 144)) >= 0; },
+                     {"|e6 f2"},
+                     {}});
     cases.push_back({"tablature symbols unchanged",
                      tune("a3 b2-c2 [a3b2]- [a3b2] {a3-b2}c3 \"^ann\"d2 \"*Am\"e2 \"_1\"f2 \"G\"g2 | V.a3 [a3#b2] a3-H-a5 "
                           "z*2 a3*3/2 b0/ |\r\n",
