@@ -69,6 +69,8 @@ bool IsSymbolTokenKind(int kind) {
 namespace {
 
 bool joins_previous_unit(const std::vector<SymbolRecord>& symbols, int i) {
+    // A beat piece of numbered notation has no text of its own either.
+    if (i > 0 && symbols[i].beat_piece) return true;
     return i > 0 && symbols[i].type == KEYSIG && (symbols[i - 1].type == KEYSIG || symbols[i - 1].type == CLEF);
 }
 
