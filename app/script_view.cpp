@@ -1174,6 +1174,11 @@ void CCrystalEditView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CCrystalEditView::wheelEvent(QWheelEvent* event)
 {
+    // A sideways wheel is another message, which this view leaves alone.
+    if (event->angleDelta().y() == 0 && event->angleDelta().x() != 0) {
+        QWidget::wheelEvent(event);
+        return;
+    }
     // One line per wheel message, whatever its distance.
     ScrollToLine(top_line_ + (event->angleDelta().y() <= 0 ? 1 : -1));
     event->accept();

@@ -477,10 +477,11 @@ TEST_F(ScriptViewTest, WheelScrollsOneLinePerMessage)
     struct Step {
         int delta;
         int top;
-    } steps[] = {{-120, 1}, {-1200, 2}, {0, 3}, {120, 2}, {960, 1}, {1, 0}, {120, 0}};
+        int sideways = 0;
+    } steps[] = {{-120, 1}, {-1200, 2}, {0, 3}, {120, 2}, {960, 1}, {0, 1, -120}, {1, 0}, {120, 0}};
     for (const Step& s : steps) {
-        SCOPED_TRACE(s.delta);
-        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, s.delta), Qt::NoButton,
+        SCOPED_TRACE(testing::Message() << s.delta << " " << s.sideways);
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(s.sideways, s.delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.get(), &wheel);
         EXPECT_EQ(view->GetTopLine(), s.top);
