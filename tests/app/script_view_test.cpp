@@ -624,6 +624,20 @@ TEST(ScriptViewPicture, DrawsTheScriptColouredAndChineseText)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(any_pixel(picture, view, c.line, c.first, c.last, c.test), c.expected);
     }
+
+    // A selection from the middle of one line into the next is shaded to
+    // its ends, and only there.
+    view.SetSelection({4, 3}, {5, 2});
+    const QImage selected = view.grab().toImage();
+    if (const QByteArray out = qgetenv("LORV_SCRIPT_VIEW_PNG"); !out.isEmpty())
+        selected.save(QString::fromLocal8Bit(out + ".selected.png"));
+    auto shaded = [](QColor c) { return c == QColor(173, 214, 255); };
+    EXPECT_FALSE(any_pixel(selected, view, 4, 0, 2, shaded));
+    EXPECT_TRUE(any_pixel(selected, view, 4, 3, 3, shaded));
+    EXPECT_TRUE(any_pixel(selected, view, 4, 28, 28, shaded));   // past the line's end
+    EXPECT_TRUE(any_pixel(selected, view, 5, 0, 1, shaded));
+    EXPECT_FALSE(any_pixel(selected, view, 5, 2, 10, shaded));
+    EXPECT_FALSE(any_pixel(selected, view, 3, 0, 20, shaded));
 }
 
 }  // namespace
