@@ -72,12 +72,13 @@ void apply_inside_field(int kind) {
     // into it, as a music line there would.
     const bool had_voice = voice_count > 0;
     const int voice_before = current_voice;
-    const int units_before = had_voice && is_voice_index(voice_before)
-        ? CountSymbolUnits(voice_symbols[voice_before], voice_table[voice_before].symbol_count) : 0;
+    const int count_before = had_voice && is_voice_index(voice_before) ? voice_table[voice_before].symbol_count : 0;
     handle_inside_field(kind);
     const int voice = current_voice;
     if (!is_voice_index(voice) || (had_voice && voice != voice_before) || ScriptLineList.empty()) return;
-    const int made = CountSymbolUnits(voice_symbols[voice], voice_table[voice].symbol_count) - units_before;
+    // Only the field's own symbols are counted: a body of many fields stays linear.
+    const int count_after = voice_table[voice].symbol_count;
+    const int made = count_after >= count_before ? CountSymbolUnits(voice_symbols[voice], count_before, count_after) : 0;
     if (made > 0) {
         ScriptLine& line = ScriptLineList.back();
         line.untokened_units += made;

@@ -117,10 +117,12 @@ int switched_voice(std::string_view text, int current) {
 
 }  // namespace
 
-int CountSymbolUnits(const std::vector<SymbolRecord>& symbols, int end) {
+int CountSymbolUnits(const std::vector<SymbolRecord>& symbols, int end) { return CountSymbolUnits(symbols, 0, end); }
+
+int CountSymbolUnits(const std::vector<SymbolRecord>& symbols, int first, int end) {
     end = std::min(end, static_cast<int>(symbols.size()));
     int units = 0;
-    for (int i = 0; i < end; ++i)
+    for (int i = std::max(first, 0); i < end; ++i)
         if (!joins_previous_unit(symbols, i)) ++units;
     return units;
 }

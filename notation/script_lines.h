@@ -74,6 +74,9 @@ bool IsSymbolTokenKind(int kind);
 // Symbol units of symbols [0, end) of a vector (KEYSIGs after a CLEF or KEYSIG
 // join it).
 int CountSymbolUnits(const std::vector<struct SymbolRecord>& symbols, int end);
+// The units of symbols [first, end): what a line appended, counted without
+// going over the symbols before it.
+int CountSymbolUnits(const std::vector<struct SymbolRecord>& symbols, int first, int end);
 
 // After a music line that began in start_voice: gives the editable tokens
 // the voice their inline "[V:" fields switched to, when that is not the line's.

@@ -70,10 +70,12 @@ int field_kind(char letter) {
 
 void store(char* field, std::string_view value) { lorv::gbk_copy(field, tune_field_capacity, value); }
 
-// Units of the current voice's symbols, the measure of what a line made.
-int current_voice_units() {
+// Units of the current voice's symbols from index first on, the measure of
+// what a line made; only the line's own symbols are looked at, so a script of
+// many lines costs what its lines cost.
+int current_voice_units_from(int first) {
     if (!is_voice_index(current_voice)) return 0;
-    return CountSymbolUnits(voice_symbols[current_voice], voice_table[current_voice].symbol_count);
+    return CountSymbolUnits(voice_symbols[current_voice], first, voice_table[current_voice].symbol_count);
 }
 
 int current_voice_symbol_count() {
@@ -148,7 +150,7 @@ int read_music_or_lyrics(const std::string& raw, std::string_view cut, const std
     }
     if (voice_count == 0) current_voice = switch_voice("1");
     const int voice_before = current_voice;
-    const int units_before = current_voice_units();
+    const int count_before = current_voice_symbol_count();
     ClearPendingTokens();
     const int kind = is_tab_music_line(cut) ? parse_tab_music_line(cut) : parse_music_line(cut);
     AppendCommentToken(tail);
@@ -156,7 +158,10 @@ int read_music_or_lyrics(const std::string& raw, std::string_view cut, const std
     AssignTokenVoices(ScriptLineList.back(), voice_before);
     if (current_voice == voice_before) {
         ScriptLine& recorded = ScriptLineList.back();
-        const int made = current_voice_units() - units_before;
+        // A line that took back symbols made none of its own.
+        const int made = current_voice_symbol_count() >= count_before
+                             ? current_voice_units_from(count_before)
+                             : 0;
         if (made > recorded.editable_count) {
             recorded.untokened_units = made - recorded.editable_count;
             recorded.untokened_voice = current_voice;
