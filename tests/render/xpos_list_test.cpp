@@ -120,10 +120,11 @@ TEST_F(XposList, ColumnWidthsAndSpaceFactors)
 {
     const int v1 = add_voice();
     const int v2 = add_voice();
-    SymbolRecord& a = at(note(v1, 16, 48), 0);
-    SymbolRecord& b = at(note(v1, 16, 48), 48);
-    a.right_width = 20;
-    b.left_width = 20;
+    // Set through the vector: the second append may move the first note.
+    at(note(v1, 16, 48), 0);
+    at(note(v1, 16, 48), 48);
+    sym(v1)[0].right_width = 20;
+    sym(v1)[1].left_width = 20;
     for (int i = 0; i < 3; ++i) {
         SymbolRecord& s = at(note(v2, i == 1 ? 26 : 16, 24), 24.0f * static_cast<float>(i));
         s.left_width = s.right_width = 2;
