@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "chords/score_chords.h"
-#include "midi/playback.h"
 #include "editing/engine_startup.h"
+#include "midi/playback.h"
 #include "notation/diagnostics.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"

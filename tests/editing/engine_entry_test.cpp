@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "editing/engine_entry.h"
+#include "editing/engine_startup.h"
 #include "notation/diagnostics.h"
 #include "notation/engine_flags.h"
 #include "notation/engine_hooks.h"
-#include "notation/hook_guard.h"
 #include "notation/format.h"
+#include "notation/hook_guard.h"
 #include "notation/score.h"
 #include "notation/script_reader.h"
 #include "notation/user_decorations.h"
-#include "editing/engine_startup.h"
-#include "render/graphics.h"
 #include "platform/console.h"
 #include "platform/device_context_painter.h"
+#include "render/graphics.h"
 #include "tests/engine_state_fixture.h"
 
 namespace {
@@ -91,7 +91,8 @@ TEST_F(EngineEntry, LayoutDependsOnlyOnTheRun)
         {"continuous then paged", {Step::continuous, Step::pages}},
         {"paged then continuous", {Step::pages, Step::continuous}},
         {"redraw after redraw", {Step::continuous, Step::continuous_stored, Step::continuous_stored}},
-        {"paged between continuous layouts", {Step::continuous, Step::pages, Step::continuous_stored, Step::continuous}},
+        {"paged between continuous layouts",
+         {Step::continuous, Step::pages, Step::continuous_stored, Step::continuous}},
         {"pages drawn again", {Step::pages, Step::pages_stored, Step::continuous, Step::pages_stored}},
     };
     for (const char* fixture : fixtures) {
@@ -147,7 +148,8 @@ TEST_F(EngineEntry, LayoutCallsGiveTheContextBack)
         {"draw_continuous", [&] { draw_continuous(paint, placement); }},
         {"draw_continuous stored", [&] { draw_continuous(paint, placement, ContinuousDraw::stored); }},
     };
-    for (lorv::DeviceContext* before : {static_cast<lorv::DeviceContext*>(nullptr), static_cast<lorv::DeviceContext*>(&other)}) {
+    for (lorv::DeviceContext* before :
+         {static_cast<lorv::DeviceContext*>(nullptr), static_cast<lorv::DeviceContext*>(&other)}) {
         for (const Call& call : calls) {
             SCOPED_TRACE(testing::Message() << call.name << (before ? " with a context set" : " with none"));
             graphics.dc = before;
@@ -173,7 +175,7 @@ TEST_F(EngineEntry, StartReadsTheDecorationFiles)
 {
     struct Case {
         bool shipped_files;
-        int code;   // of "!breath!" on the note
+        int code;  // of "!breath!" on the note
     };
     const Case cases[] = {{true, 16}, {false, 500}};
     std::vector<QImage> lines;
