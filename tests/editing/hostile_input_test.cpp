@@ -146,7 +146,7 @@ TEST_F(HostileInput, TopOfTheRangeRunsDrawsAndSaysWhatItChanged)
         {"chord grid depth", tab_tune("%%chordgridheight -1e30"),
          "+++ chordgridheight out of range, using -1000", nullptr},
         {"tablature scale", tab_tune("%%scale 1e30"), "+++ scale out of range, using 20", nullptr},
-        {"page width", "%%pagewidth 1e9cm\n" + tune(""), "+++ pagewidth out of range, using 5000",
+        {"page width", "%%pagewidth 1e9cm\n" + tune(""), "+++ pagewidth out of range, using 3400",
          [](const Drawn& d) { EXPECT_EQ(d.pages, 1); }},
         {"page height", "%%pageheight 0.001cm\n" + tune(""), "+++ pageheight out of range, using 72", nullptr},
         {"margin", "%%leftmargin -1e9\n" + tune(""), "+++ leftmargin out of range, using 0", nullptr},
