@@ -530,19 +530,9 @@ bool CMainFrame::script_mode_command(int command)
                                                    QLineEdit::Normal, QString(), &ok);
         if (!ok)
             return true;
-        const std::string needle = lorv::qstring_to_gbk(find), replacement = lorv::qstring_to_gbk(with);
-        script->SetCursorPos({});
-        script->SetAnchor({});
-        // One pass from the start: a replacement is never searched again.
-        text_position last{-1, 0};
-        while (script->FindText(needle, true)) {
-            text_position start, end;
-            script->GetSelection(start, end);
-            if (start < last)
-                break;
-            script->InsertAtCaret(replacement, 0);
-            last = script->GetCursorPos();
-        }
+        // One undo step; replacements are not searched again.
+        const int count = script->ReplaceAll(lorv::qstring_to_gbk(find), lorv::qstring_to_gbk(with), true);
+        statusBar()->showMessage(QString::fromUtf8("替换了 %1 处").arg(count), 4000);
         return true;
     }
     default: return false;

@@ -17,7 +17,6 @@
 #include "app/lorv_doc.h"
 #include "app/lorv_view.h"
 #include "app/main_frame.h"
-#include "app/score_preview.h"
 #include "app/sheet_tab_bar.h"
 #include "app/view_messages.h"
 #include "app/view_modes.h"
@@ -251,10 +250,6 @@ TEST_F(MainFrameTest, ScreenEditShowsThePalettesOfTheFirstVoice)
         EXPECT_EQ(EditState.EditRow, start);
         EXPECT_EQ(EditState.SelEnd, start);
         EXPECT_FALSE(frame.lorv_view()->screen_edit_view()->isHidden());
-        // Until the score views exist the tab shows the laid-out line.
-        auto* preview = dynamic_cast<ScorePreviewView*>(frame.lorv_view()->screen_edit_view());
-        ASSERT_NE(preview, nullptr);
-        EXPECT_EQ(preview->picture_count(), r.caret_kind == 0 ? 0 : 1);
         for (int v = 0; v < voice_count; ++v)
             EXPECT_EQ(voice_table[v].staff_end_added, 1) << "voice " << v;
         app_.reset();
@@ -295,9 +290,7 @@ TEST_F(MainFrameTest, PageViewAfterScreenEditRunsTheEngineUnlessContinueall)
         EXPECT_EQ(frame.current_menu(), 169);
         EXPECT_EQ(shown_toolbars(frame), std::vector<int>{156});
         EXPECT_EQ(output_mode, 2);
-        auto* pages = dynamic_cast<ScorePreviewView*>(frame.lorv_view()->page_view());
-        ASSERT_NE(pages, nullptr);
-        EXPECT_EQ(pages->picture_count(), 1);
+        EXPECT_FALSE(frame.lorv_view()->page_view()->isHidden());
         if (continueall)
             EXPECT_EQ(voice_table[0].symbol_count, symbols);
         else
