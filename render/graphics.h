@@ -21,7 +21,9 @@ struct SavedGraphicsState {
 };
 
 struct GraphicsState {
-    lorv::DeviceContext* dc = nullptr;   // set by the views and the printing code before each pass
+    // Not owned: the caller's context for one pass, set and put back by a
+    // GraphicsTargetGuard (render/score_layout.h); null between passes.
+    lorv::DeviceContext* dc = nullptr;
     float zoom = 1;                      // device pixels per scaled user unit
     int flip_y = 1;                      // 1: device y grows downwards
     float view_off_x = 0, view_off_y = 0;   // scroll offsets in scaled user units
