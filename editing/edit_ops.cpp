@@ -23,6 +23,7 @@
 #include "platform/text_buffer.h"
 #include "render/jianpu_prepare.h"
 #include "render/layout_geometry.h"
+#include "render/tab_counts.h"
 
 namespace {
 
@@ -340,41 +341,7 @@ std::vector<BrokenPair> broken_pairs(int voice, const std::vector<Unit>& units)
 
 // ---- Numbered-notation beat pieces ------------------------------------------------------
 
-// The symbol at column as the script holds it: with the lengths, the tie, the
-// hairpin end, the closing decoration and the line end of the beat pieces
-// that the display split off it.
-SymbolRecord merged_symbol(int voice, int column)
-{
-    const auto& s = symbols(voice);
-    SymbolRecord m = s[column];
-    const int end = editable_end(voice);
-    int last = column;
-    int total = m.length;
-    for (int c = column + 1; c < end && s[c].beat_piece; ++c) {
-        total += s[c].length;
-        last = c;
-    }
-    if (last == column)
-        return m;
-    m.length = total;
-    for (NoteHead& h : m.heads)
-        h.length = total;
-    const SymbolRecord& tail = s[last];
-    for (std::size_t h = 0; h < m.heads.size() && h < tail.heads.size(); ++h)
-        if (tail.heads[h].tie)
-            m.heads[h].tie = tail.heads[h].tie;
-    if (tail.hairpin_end)
-        m.hairpin_end = tail.hairpin_end;
-    m.line_end = tail.line_end;
-    for (int c = column + 1; c <= last; ++c)
-        for (int code : s[c].decorations.codes)
-            if (code == 14 && static_cast<int>(m.decorations.codes.size()) < max_decorations) {
-                m.decorations.codes.push_back(code);
-                m.decorations.texts.emplace_back();
-                m.decorations.count = static_cast<int>(m.decorations.codes.size());
-            }
-    return m;
-}
+SymbolRecord merged_symbol(int voice, int column) { return script_symbol(voice, column); }
 
 // New long notes and rests of a numbered-notation voice are split into beats
 // as the display splits them after every engine run (a symbol split before
@@ -472,6 +439,20 @@ void settle_tied_from(int voice)
     }
 }
 
+// Flags of a note of that length, as its head is identified.
+int flags_for_length(int length)
+{
+    if (length >= 48)
+        return 0;
+    if (length >= 24)
+        return 1;
+    if (length >= 12)
+        return 2;
+    if (length >= 6)
+        return 3;
+    return length >= 3 ? 4 : 0;
+}
+
 bool beamable(int voice, const SymbolRecord& s)
 {
     const int style = voice_table[voice].style;
@@ -522,6 +503,32 @@ std::vector<int> settle_beams(int voice)
         }
         if (sym.line_end && open)
             end_at(last_note);
+    }
+    // The layout's grouping, which every drawing applies to the voice: a
+    // note without flags stands alone and ends the group before it. Written
+    // out as blanks, the script says the same.
+    const int style = voice_table[voice].style;
+    bool pending_start = false;
+    int last_beamable = -1;
+    for (int c = 0; c < editable_end(voice); ++c) {
+        SymbolRecord& sym = s[c];
+        if (sym.beat_piece || !(sym.type == NOTE || (style != STYLE_STAFF && sym.type == REST)))
+            continue;
+        const int flags = style == STYLE_TAB ? tab_flag_count(sym.length) : flags_for_length(sym.length);
+        if (pending_start) {
+            sym.beam_start = 1;
+            pending_start = false;
+        }
+        if (flags > 0) {
+            last_beamable = c;
+            continue;
+        }
+        if (last_beamable >= 0)
+            end_at(last_beamable);
+        sym.beam_start = 1;
+        end_at(c);
+        pending_start = true;
+        last_beamable = c;
     }
     return changed;
 }
@@ -704,8 +711,18 @@ bool token_insert_point(int voice, int position, int& line, int& index)
         index = found_token_index + 1;
         return true;
     }
-    if (!LocateScriptToken(voice, position) || found_token_index < 0)
-        return false;
+    if (!LocateScriptToken(voice, position) || found_token_index < 0) {
+        // Before a change that a whole field line made: at the end of the
+        // symbol before it, on that symbol's line.
+        if (position == 0 || !LocateScriptToken(voice, position - 1) || found_token_index < 0)
+            return false;
+        const ScriptToken& before = ScriptLineList[found_line_index].tokens[found_token_index];
+        if (before.kind == TOKEN_TEXT_BLOCK || before.kind == TOKEN_SKIP)
+            return false;
+        line = found_line_index;
+        index = found_token_index + 1;
+        return true;
+    }
     const ScriptToken& token = ScriptLineList[found_line_index].tokens[found_token_index];
     if (token.kind == TOKEN_TEXT_BLOCK || token.kind == TOKEN_SKIP) {
         // Before a skip line: after the previous symbol on its own line.
@@ -1033,6 +1050,9 @@ int DeleteSymbol(int voice, int column)
     // A text block or skip stands for lines of its own; the symbol is not deleted alone.
     if (type == TEXT_BLOCK || type == VERTICAL_SKIP)
         return -1;
+    // A change made by a whole field line has no token to delete.
+    if (!LocateScriptToken(voice, first) || found_token_index < 0)
+        return -1;
     return DeleteRange(voice, first, unit_end(voice, first)) < 0 ? -1 : column;
 }
 
@@ -1050,14 +1070,19 @@ int DeleteRange(int voice, int from, int to)
         return -1;
     from = unit_start(voice, from);
     to = unit_end(voice, to);
-    // What goes: every unit in the range but text blocks and skips.
+    // What goes: every unit in the range but text blocks and skips, and the
+    // clef, key and meter changes that a whole field line made (they have no
+    // token of their own; the line stays with them).
     std::vector<int> starts;
     for (int c = from; c <= to; c = unit_end(voice, c) + 1) {
         const int type = symbols(voice)[c].type;
         if (type == TEXT_BLOCK || type == VERTICAL_SKIP)
             continue;
-        if (!LocateScriptToken(voice, c) || found_token_index < 0)
+        if (!LocateScriptToken(voice, c) || found_token_index < 0) {
+            if (type == CLEF || type == KEYSIG || type == TIMESIG)
+                continue;
             return -1;
+        }
         starts.push_back(c);
     }
     if (starts.empty())
@@ -1077,16 +1102,14 @@ int DeleteRange(int voice, int from, int to)
             }
     // From the last unit down, so the lookups of the earlier ones stay valid.
     std::set<int> lines;
-    int removed = 0;
     for (auto it = starts.rbegin(); it != starts.rend(); ++it)
-        removed += remove_unit(voice, *it, lines);
+        remove_unit(voice, *it, lines);
     // The symbol before the gap may need the blank that ends its beam.
     for (int c = from - 1; c >= 0; --c)
         if (writable(symbols(voice)[c].type)) {
             rewrite[c] = 1;
             break;
         }
-    (void)removed;
     remove_syllables(voice, removed_notes);
     if (settle_and_write(voice, std::move(rewrite), {from}, std::move(lines)) < 0)
         return -1;
@@ -1295,7 +1318,7 @@ int DeleteSelection()
     EditState.CaretAnchor = EditState.CaretIndex = start;
     EditState.SelAnchor = EditState.SelActive = start;
     EditState.SelStart = EditState.SelEnd = start;
-    return DeleteRange(voice, start - offset, end - offset - 1);
+    return DeleteRange(voice, start - offset, end - offset - 1) < 0 ? -1 : 1;
 }
 
 namespace {

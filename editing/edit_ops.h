@@ -55,7 +55,8 @@ int DeleteHead(int voice, int column, int head);
 // token. Returns column, or -1.
 int DeleteSymbol(int voice, int column);
 // Removes columns from..to (a range that starts inside a clef group starts at
-// its clef; text blocks and vertical skips stay). Returns from, or -1.
+// its clef; text blocks, vertical skips and the changes made by whole K: or
+// M: lines stay). Returns from, or -1.
 int DeleteRange(int voice, int from, int to);
 // Inserts copies of run[first..last] before column position and writes their
 // tokens. Returns position, or -1 (nothing changed) when invalid or over
@@ -80,7 +81,7 @@ int NextNote(int index, int voice);
 
 // ---- Caret and selection (EditState) --------------------------------------------------
 // Deletes the range selection of the caret row and collapses it at its start.
-// Returns DeleteRange's result, 0 when there is no range selection.
+// Returns 1 done, 0 without a range selection, -1 when the delete failed.
 int DeleteSelection();
 // The keyboard's delete at the caret (head or symbol); 1 done, 0 nothing. The
 // caller groups it.

@@ -497,11 +497,47 @@ bool rest_closes_previous_beam(int voice, int column)
 
 }  // namespace
 
+SymbolRecord script_symbol(int voice, int column)
+{
+    if (!valid_column(voice, column))
+        return SymbolRecord{};
+    const auto& s = voice_symbols[voice];
+    SymbolRecord m = s[column];
+    const int count = std::min<int>(voice_table[voice].symbol_count, static_cast<int>(s.size()));
+    int last = column;
+    int total = m.length;
+    for (int c = column + 1; c < count && s[c].beat_piece; ++c) {
+        total += s[c].length;
+        last = c;
+    }
+    if (last == column)
+        return m;
+    m.length = total;
+    for (NoteHead& h : m.heads)
+        h.length = total;
+    const SymbolRecord& tail = s[last];
+    for (std::size_t h = 0; h < m.heads.size() && h < tail.heads.size(); ++h)
+        if (tail.heads[h].tie)
+            m.heads[h].tie = tail.heads[h].tie;
+    if (tail.hairpin_end)
+        m.hairpin_end = tail.hairpin_end;
+    m.line_end = tail.line_end;
+    constexpr int close_paren = 14;
+    for (int c = column + 1; c <= last; ++c)
+        for (int code : s[c].decorations.codes)
+            if (code == close_paren && static_cast<int>(m.decorations.codes.size()) < max_decorations) {
+                m.decorations.codes.push_back(code);
+                m.decorations.texts.emplace_back();
+                m.decorations.count = static_cast<int>(m.decorations.codes.size());
+            }
+    return m;
+}
+
 int UpdateSymbolToken(int voice, int column)
 {
     if (!valid_column(voice, column))
         return -1;
-    return UpdateSymbolToken(voice, column, voice_symbols[voice][column]);
+    return UpdateSymbolToken(voice, column, script_symbol(voice, column));
 }
 
 int UpdateSymbolToken(int voice, int column, const SymbolRecord& s)

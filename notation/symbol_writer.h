@@ -56,8 +56,13 @@ void WriteTabSymbol(const SymbolRecord& symbol, std::string& out);
 // The writer of the voice's display style.
 void WriteVoiceSymbol(int voice, const SymbolRecord& symbol, std::string& out);
 
+// The symbol at column as the script holds it: a numbered-notation note or
+// rest together with the beat pieces the display split off it (their
+// lengths, the tie, hairpin end, closing decoration and line end of the last).
+SymbolRecord script_symbol(int voice, int column);
+
 // ---- Tokens ---------------------------------------------------------------
-// NOTE, REST or BAR: the symbol's text replaces its token (kind = its type);
+// NOTE, REST or BAR: the text of script_symbol replaces its token (kind = its type);
 // a "\\" line break the old token held is kept after it. Returns 1 written,
 // 0 for a type that has no writer (the token stays), -1 when the voice or
 // column is invalid or no token is found (nothing changes).

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStringList>
 #include <fstream>
+#include <random>
 
 #include "write_back_harness.h"
 
@@ -126,6 +127,79 @@ TEST_F(WriteBackCorpus, EveryTuneWrittenBackUnchanged)
     }
     // The corpus was read, not skipped over.
     EXPECT_GT(tunes, 1000);
+}
+
+// Edits at places chosen at random (with a fixed seed) in a sixth of the
+// tunes that read without a syntax error: deleting a symbol or a few,
+// inserting a note, and changing notes of a range.
+TEST_F(WriteBackCorpus, EditsAtRandomPlaces)
+{
+    const QString root = QString::fromUtf8(LORV_CORPUS) + "/abc";
+    QStringList files;
+    for (const QString& folder : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& f : QDir(root + "/" + folder).entryList({"*.abc"}, QDir::Files))
+            files << root + "/" + folder + "/" + f;
+    if (files.isEmpty())
+        GTEST_SKIP() << "no corpus at " << root.toStdString();
+    std::mt19937 random(7);
+    int tunes = 0, edited = 0;
+    for (const QString& path : files) {
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        for (const std::string& tune : split_tunes(bytes.str())) {
+            if (tunes++ % 6)
+                continue;
+            for (int kind = 0; kind < 4; ++kind) {
+                const LineBreaking mode = (tunes + kind) % 2 ? LineBreaking::one_line : LineBreaking::as_formatted;
+                reset_engine_state();
+                console.clear();
+                load(tune, mode);
+                const int count = voice_count > 0 ? voice_table[0].symbol_count - 1 : 0;
+                if (count < 2 || console.text().find("rror") != std::string::npos)
+                    break;
+                const int a = std::uniform_int_distribution<int>(0, count - 1)(random);
+                const int b = std::min(count - 1, a + std::uniform_int_distribution<int>(0, 3)(random));
+                SCOPED_TRACE(testing::Message() << path.toStdString() << ": " << tune.substr(0, tune.find('\n'))
+                                                << " edit " << kind << " at " << a << ".." << b);
+                edit_and_check(
+                    [&](CCrystalTextBuffer&) {
+                        std::vector<SymbolRecord>& s = voice_symbols[0];
+                        switch (kind) {
+                        case 0: {
+                            // Text blocks, skips and field-line changes have no token to delete.
+                            const int type = s[a].type;
+                            return DeleteSymbol(0, a) >= 0 || type == TEXT_BLOCK || type == VERTICAL_SKIP ||
+                                   type == CLEF || type == KEYSIG || type == TIMESIG;
+                        }
+                        case 1:
+                            return DeleteRange(0, a, b) >= 0;
+                        case 2: {
+                            SymbolRecord n = symbol_template;
+                            n.type = NOTE;
+                            AddOrUpdateHead(n, 20 + a % 7, 24 * (1 + a % 3), a % 4);
+                            n.beam_start = n.beam_end = a % 2;
+                            identify_note_head(n, 0);
+                            return InsertSymbol(0, a, n) == a;
+                        }
+                        default:
+                            for (int c = a; c <= b; ++c)
+                                if (s[c].type == NOTE && !s[c].heads.empty()) {
+                                    s[c].heads[0].accidental = ACC_SHARP;
+                                    s[c].beam_end = 1;
+                                }
+                            return WriteBackRange(0, a, b) == 1;
+                        }
+                    },
+                    mode);
+                ++edited;
+                console.clear();
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+    EXPECT_GT(edited, 500);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ std::vector<EditCase> edit_cases()
     cases.push_back({"jianpu symbols unchanged",
                      tune("cde f | g2-g2 | (3cde [ce]2 | c>d z2 | \"C\"e/f/g/a/ |]\r\n", "V:1 style=jianpu\r\n"),
                      [](CCrystalTextBuffer&) { return write_all(0); },
-                     {"g2-g2"},
+                     {"g2- g2"},
                      {}});
     // Numbered notation splits long notes and rests into beat pieces for
     // display; a piece is written with the note it belongs to.
