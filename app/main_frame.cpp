@@ -28,6 +28,7 @@
 #include "editing/edit_ops.h"
 #include "editing/edit_state.h"
 #include "editing/engine_entry.h"
+#include "editing/score_view.h"
 #include "midi/playback.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"
@@ -137,14 +138,45 @@ void CMainFrame::OnCreate()
 void CMainFrame::OnCreateClient()
 {
     view_ = new CLorvView(LorvViewDocument::from_document(doc_), this);
-    // Until the score views exist the two score tabs show the laid-out score.
-    auto quality = [this] { return doc_.render_quality(); };
+    // The two score tabs are score views (CNotarionView) over the document.
+    CNotarionView::Services services;
+    services.render_quality = [this] { return doc_.render_quality(); };
+    services.midi_device = [this] { return doc_.midi_device(); };
+    services.host_scroll_bar = [this] { return view_ ? view_->GetSharedScrollBar() : nullptr; };
+    services.script_caret_position = [this]() -> std::pair<int, int> {
+        CCrystalEditView* script = view_ ? view_->script_view() : nullptr;
+        if (!script)
+            return {0, 0};
+        const text_position at = script->GetCursorPos();
+        return {at.ch, at.line};
+    };
+    services.set_zoom_combo_entry = [this](int entry) {
+        if (zoom_combo_) {
+            const QSignalBlocker quiet(zoom_combo_);
+            zoom_combo_->setCurrentIndex(entry);
+        }
+    };
     view_->CreateClient(
-        [quality](QWidget* parent) -> QWidget* {
-            return new ScorePreviewView(ScorePreviewView::Kind::continuous, quality, parent);
+        [services](QWidget* parent) -> QWidget* {
+            return new CNotarionView(CNotarionView::Role::screen_edit, services, parent);
         },
-        [quality](QWidget* parent) -> QWidget* {
-            return new ScorePreviewView(ScorePreviewView::Kind::pages, quality, parent);
+        [services](QWidget* parent) -> QWidget* {
+            return new CNotarionView(CNotarionView::Role::page_view, services, parent);
+        });
+    auto shown_score_view = [this]() -> CNotarionView* {
+        QWidget* shown = view_mode_ == view_mode_screen_edit ? view_->screen_edit_view()
+                         : view_mode_ == view_mode_page    ? view_->page_view()
+                                                           : nullptr;
+        return dynamic_cast<CNotarionView*>(shown);
+    };
+    set_command_handler(
+        [shown_score_view](int command) {
+            CNotarionView* score = shown_score_view();
+            return score && score->OnCommand(command);
+        },
+        [shown_score_view](int command, bool& enabled, bool& checked) {
+            CNotarionView* score = shown_score_view();
+            return score && score->OnCommandUpdate(command, enabled, checked);
         });
     view_->set_main_frame(handle());
     view_->set_view_mode_query([this] { return view_mode_; });
@@ -307,6 +339,10 @@ void CMainFrame::create_controls()
     zoom_combo_->setMaxVisibleItems(10);
     zoom_combo_->setFont(control_font);
     replace(toolbars_[156], cmd::zoom_combo, zoom_combo_);
+    connect(zoom_combo_, qOverload<int>(&QComboBox::activated), this, [this](int entry) {
+        if (auto* page = dynamic_cast<CNotarionView*>(view_ ? view_->page_view() : nullptr))
+            page->OnZoomComboChanged(entry);
+    });
 
     tempo_edit_ = new CNumEdit(this);
     tempo_edit_->setObjectName(QStringLiteral("control_%1").arg(cmd::tempo_edit));
@@ -481,7 +517,9 @@ void CMainFrame::OnSwitchViewMode(int mode)
     }
     if (plan.request_redraw) {
         QWidget* shown = mode == view_mode_screen_edit ? view_->screen_edit_view() : view_->page_view();
-        if (auto* preview = dynamic_cast<ScorePreviewView*>(shown))
+        if (auto* score = dynamic_cast<CNotarionView*>(shown))
+            score->OnViewModeEntered();
+        else if (auto* preview = dynamic_cast<ScorePreviewView*>(shown))
             preview->layout_changed();
         else if (shown)
             shown->update();

@@ -4,6 +4,7 @@
 #include "chords/dictionary.h"
 #include "chords/tab_chord_hooks.h"
 #include "editing/engine_entry.h"
+#include "editing/score_view_hooks.h"
 #include "render/output.h"
 
 namespace {
@@ -17,6 +18,7 @@ void start_engine()
     register_output_hooks();
     register_chord_hooks();
     register_tab_chord_hooks();
+    register_score_view_hooks();
     // The dictionary is built once: a second fill would only rebuild the same list.
     if (!ChordDictionary)
         FillChordDictionary();

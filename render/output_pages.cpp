@@ -45,7 +45,8 @@ int paginate_paged_layout(float heading_height)
     int line = 1;
     for (; line <= lines; ++line) {
         const float h = line_height(line);
-        if (h > remaining) {
+        // A line taller than a page stays on a page that holds no line yet.
+        if (h > remaining && line > PagedLayout.page_first_line[pages]) {
             if (pages == paged_page_capacity) {
                 print_warning("Too many pages for the page view: only the first 100 are shown", "");
                 break;

@@ -1,0 +1,594 @@
+// CNotarionView: construction, life cycle, messages, caret, chord panel and
+// commands. Drawing is in score_view_draw.cpp, page geometry and scrolling in
+// score_view_scroll.cpp.
+#include "editing/score_view.h"
+
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "chords/chord_shape.h"
+#include "chords/dictionary.h"
+#include "chords/score_chords.h"
+#include "editing/edit_ops.h"
+#include "editing/edit_state.h"
+#include "editing/hit_tests.h"
+#include "editing/score_view_hooks.h"
+#include "editing/score_view_input.h"
+#include "midi/playback.h"
+#include "notation/engine_flags.h"
+#include "notation/format.h"
+#include "notation/score.h"
+#include "platform/app_settings.h"
+#include "platform/console.h"
+#include "platform/device_context_painter.h"
+#include "platform/numbers.h"
+#include "render/graphics.h"
+#include "render/layout_geometry.h"
+#include "render/output.h"
+
+int RedrawState = 2;
+lorv::BitmapRef ScreenBitmap;
+CNotarionView* CurrentScoreView = nullptr;
+
+namespace {
+
+std::vector<CNotarionView*>& live_views()
+{
+    static std::vector<CNotarionView*> views;
+    return views;
+}
+
+}  // namespace
+
+ScoreViewInput& score_view_input()
+{
+    static ScoreViewInput input;
+    return input;
+}
+
+int RenderFactorFor(int quality)
+{
+    switch (quality) {
+    case 1: return 4;
+    case 2: return 2;
+    case 3: return 1;
+    default: return 8;
+    }
+}
+
+void RequestRedraw(int state)
+{
+    RedrawState = state;
+    for (CNotarionView* view : live_views())
+        if (view->isVisible())
+            view->update();
+}
+
+CNotarionView::CNotarionView(Role role, Services services, QWidget* parent)
+    : QWidget(parent), role_(role), services_(std::move(services))
+{
+    RedrawState = 2;
+    ScreenBitmap = nullptr;
+    register_score_view_hooks();
+    ps_init();
+    graphics.zoom = 1.0f;
+    start_at_origin_ = true;
+    output_mode = 2;
+    EditState.EditTool = 0;
+    lorv::console_write("CNotarionView::CNotarionView()\n");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    vbar_ = new QScrollBar(Qt::Vertical, this);
+    vbar_->setRange(0, 0);
+    vbar_->setEnabled(false);
+    connect(vbar_, &QScrollBar::actionTriggered, this, [this](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: OnVScroll(score_scroll::line_up, 0); break;
+        case QAbstractSlider::SliderSingleStepAdd: OnVScroll(score_scroll::line_down, 0); break;
+        case QAbstractSlider::SliderPageStepSub: OnVScroll(score_scroll::page_up, 0); break;
+        case QAbstractSlider::SliderPageStepAdd: OnVScroll(score_scroll::page_down, 0); break;
+        default: break;
+        }
+    });
+    connect(vbar_, &QScrollBar::sliderReleased, this,
+            [this] { OnVScroll(score_scroll::thumb_position, vbar_->sliderPosition()); });
+    live_views().push_back(this);
+    // The continuous layout sets its scroll ranges on the view that drew last.
+    score_view_scroll_target().take_scroll_reset = [] {
+        CNotarionView* v = CurrentScoreView;
+        if (!v || !v->scroll_reset_)
+            return false;
+        v->scroll_reset_ = false;
+        return true;
+    };
+    score_view_scroll_target().set_scroll_ranges = [](int horizontal, int vertical) {
+        if (CNotarionView* v = CurrentScoreView) {
+            v->SetScrollRange(true, 0, std::max(horizontal, 0));
+            v->SetScrollRange(false, 0, std::max(vertical, 0));
+        }
+    };
+}
+
+CNotarionView::~CNotarionView()
+{
+    StopPlaybackAndWait();
+    for (auto& [id, timer] : timers_)
+        timer->stop();
+    auto& views = live_views();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    if (CurrentScoreView == this)
+        CurrentScoreView = nullptr;
+    if (views.empty()) {
+        ScreenBitmap = nullptr;
+        score_view_scroll_target() = ScoreViewScrollTarget{};
+    }
+    page_bitmap_ = nullptr;
+    delete KeyboardPopup;
+    delete CharDecorationPanel;
+}
+
+void CNotarionView::OnInitialUpdate()
+{
+    ResetEditToolState();
+    KeyboardPopup = nullptr;
+    MagnifierOn = 0;
+    // The whole decimal index (ports 10 and above included).
+    const std::string port = lorv::profile_string("MIDISECTION", "MIDIPORT", "");
+    const int device = services_.midi_device ? services_.midi_device() : 0;
+    if (!port.empty()) {
+        int index = 0;
+        const char* end = port.data() + port.size();
+        const auto [ptr, ec] = std::from_chars(port.data(), end, index);
+        if (ec == std::errc() && index >= 0) {
+            if (services_.set_midi_device)
+                services_.set_midi_device(index);
+            midi_player.SetDeviceIndex(static_cast<unsigned>(index));
+        }
+    } else {
+        lorv::write_profile_string("MIDISECTION", "MIDIPORT", std::to_string(device));
+    }
+}
+
+void CNotarionView::OnViewModeEntered()
+{
+    // Entering a score view starts at 100 %, at the score's origin; the page
+    // view also goes back to single pages.
+    scroll_reset_ = true;
+    off_x_ = off_y_ = 0;
+    zoom_ = 1;
+    SetScrollPos(true, 0);
+    SetScrollPos(false, 0);
+    if (role_ == Role::page_view) {
+        ZoomIndex = 3;
+        MultiPageOn = 0;
+        grid.PageLayoutMode = page_layout_grid;
+        grid.PageScrollLock = 0;
+        grid.FirstPageShown = 1;
+    }
+    RequestRedraw(2);
+    update();
+}
+
+void CNotarionView::StopPlaybackAndWait()
+{
+    if (midi_player.IsIdle())
+        return;
+    PlayCursorX = -1;
+    midi_player.RequestStop();
+    // The player finishes at its next tick; a device that never ticks is
+    // stopped after a bounded wait.
+    for (int waited = 0; !midi_player.IsIdle() && waited < 50; ++waited)
+        QThread::msleep(100);
+    if (!midi_player.IsIdle())
+        midi_player.Stop();
+}
+
+void CNotarionView::ApplyPlacement() const
+{
+    graphics.zoom = zoom_;
+    graphics.view_off_x = off_x_;
+    graphics.view_off_y = off_y_;
+    graphics.window_width = client_size().width();
+}
+
+void CNotarionView::set_zoom(float zoom)
+{
+    if (zoom > 0 && std::isfinite(zoom))
+        zoom_ = zoom;
+}
+
+void CNotarionView::set_view_offsets(float x, float y)
+{
+    off_x_ = x;
+    off_y_ = y;
+}
+
+QSize CNotarionView::client_size() const
+{
+    const int bar = vbar_ && vbar_->isVisible() ? vbar_->width() : 0;
+    return QSize(std::max(width() - bar, 0), height());
+}
+
+// ---- Caret --------------------------------------------------------------------------
+
+void CNotarionView::UpdateCaret()
+{
+    const bool was_shown = caret_shown_;
+    caret_shown_ = false;
+    const EditStateRecord& e = EditState;
+    if (role_ == Role::screen_edit && output_mode == 1 && HasFocus && e.EditRow >= 0 && e.CaretIndex >= 0 &&
+        e.CaretInputKind != 0) {
+        ApplyPlacement();
+        CaretRect r;
+        bool found = false;
+        if (e.CaretInputKind == 4) {
+            // The syllable is measured on a screen context lent for the call.
+            lorv::ImageDeviceContext screen(lorv::create_bitmap(1, 1, 32));
+            lorv::DeviceContext* const previous = graphics.dc;
+            graphics.dc = &screen;
+            ps_setfont_spec(current_format.vocalfont);
+            found = LyricCaretRect(e.EditRow, e.CaretIndex, e.CaretLyricLine, r);
+            ps_unselect_gdi_objects();
+            ps_reset_gdi_objects();
+            graphics.dc = previous;
+        } else {
+            found = SymbolCaretRect(e.EditRow, e.CaretIndex, r);
+        }
+        if (found) {
+            CaretX = r.x;
+            CaretY = r.y;
+            CaretHeight = r.height;
+            caret_shown_ = true;
+        }
+    }
+    if (caret_shown_ || was_shown)
+        update();
+}
+
+void CNotarionView::take_caret_from_script()
+{
+    EditStateRecord& e = EditState;
+    e.CaretFromScriptPending = 0;
+    const std::pair<int, int> at =
+        services_.script_caret_position ? services_.script_caret_position() : std::pair<int, int>{0, 0};
+    const SymbolCaret caret = GetScriptCaretSymbol(at.first, at.second);
+    int row = -1;
+    for (int r = 0; r < row_count() && caret.voice >= 0; ++r)
+        if (row_voice(r) == caret.voice) {
+            row = r;
+            break;
+        }
+    // No symbol at the script caret: the caret stays where screen editing put it.
+    if (row < 0 || caret.index < 0)
+        return;
+    const int last = static_cast<int>(row_symbols(row).size()) - 1;
+    const int d = std::clamp(caret.index + DisplayOffset(row), 0, std::max(last, 0));
+    e.EditRow = row;
+    e.CaretHead = -1;
+    e.CaretAnchor = e.CaretIndex = e.SelAnchor = e.SelActive = e.SelStart = e.SelEnd = d;
+    const int v = EditRowVoice(row);
+    if (v >= 0 && e.CaretInputKind != 4)
+        e.CaretInputKind = 1 + std::clamp(voice_table[v].style, 0, 2);
+    ScrollToSymbol(row, d);
+}
+
+void CNotarionView::ScrollToSymbol(int row, int index)
+{
+    if (role_ != Role::screen_edit || voice_count < 0 || index < 0)
+        return;
+    const std::span<const SymbolRecord> s = row_symbols(row);
+    if (index >= static_cast<int>(s.size()))
+        return;
+    ApplyPlacement();
+    const float x = s[static_cast<std::size_t>(index)].x + name_margin_width;
+    const float z = zoom_ > 0 ? zoom_ : 1;
+    const float width = static_cast<float>(client_size().width()) / z;
+    float left = off_x_, right = off_x_ + width;
+    if (right >= x + 10 && x - 10 >= left) {
+        UpdateCaret();
+        UpdateChordPanel();
+        return;
+    }
+    if (x - 10 < left) {
+        // Left of the window: the left edge moves back until the symbol shows.
+        while (left > x - 10 && off_x_ > 0) {
+            off_x_ = std::max(0.0f, off_x_ - 10);
+            left = off_x_;
+        }
+    } else {
+        while (right < x + 10) {
+            off_x_ += 10;
+            right = off_x_ + width;
+        }
+    }
+    SetScrollPos(true, static_cast<int>(off_x_));
+    RequestRedraw(2);
+    UpdateCaret();
+    if (ChordPanel)
+        UpdateChordPanel();
+}
+
+bool CNotarionView::CaretChord(ChordShape& out) const
+{
+    const int row = EditState.EditRow;
+    const int v = EditRowVoice(row);
+    if (v < 0 || voice_table[v].style != STYLE_TAB)
+        return false;
+    const int column = EditState.CaretIndex - DisplayOffset(row);
+    if (column < 0 || column >= voice_table[v].symbol_count ||
+        column >= static_cast<int>(voice_symbols[static_cast<std::size_t>(v)].size()))
+        return false;
+    const SymbolRecord& s = voice_symbols[static_cast<std::size_t>(v)][static_cast<std::size_t>(column)];
+    if (s.type != NOTE || s.text_kind <= 0 || s.text[0] == '\0')
+        return false;
+    if (const ChordShape* shape = FindChordForScore(s.text)) {
+        out = *shape;
+        return true;
+    }
+    if (const ChordShape* shape = FindDictionaryChord(s.text)) {
+        out = *shape;
+        return true;
+    }
+    return false;
+}
+
+void CNotarionView::UpdateChordPanel()
+{
+    if (!ChordPanel)
+        return;
+    ChordShape shape{};
+    const bool found = CaretChord(shape);
+    if (chord_panel_update)
+        chord_panel_update(found ? &shape : nullptr);
+    if (auto* target = dynamic_cast<lorv::MessageTarget*>(ChordPanel))
+        lorv::send_message(target->handle(), kChordPanelRedraw, 0, 0);
+}
+
+// ---- Messages -----------------------------------------------------------------------
+
+void CNotarionView::OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::MessageLParam lParam)
+{
+    switch (msg) {
+    case kScoreViewPlayPosition:
+        OnPlayPosition(static_cast<int>(wParam), static_cast<int>(lParam));
+        break;
+    case kScoreViewPlayEnded:
+        // A late end of an earlier playback while a new one runs changes nothing.
+        if (midi_player.IsIdle())
+            OnPlayEnded();
+        break;
+    case kScoreViewHScroll: {
+        auto* bar = reinterpret_cast<QScrollBar*>(lParam);
+        const int code = static_cast<int>(wParam & 0xFFFF);
+        const int thumb = bar ? bar->sliderPosition() : static_cast<int>((wParam >> 16) & 0xFFFF);
+        OnHScroll(code, thumb);
+        break;
+    }
+    default: break;
+    }
+}
+
+void CNotarionView::OnPlayPosition(int voice, int index)
+{
+    if (voice == 255 && index == 0xFFFF)
+        return;
+    if (voice < 0 || static_cast<std::size_t>(voice) >= laid_out_symbols.size() || index < 0 ||
+        static_cast<std::size_t>(index) >= laid_out_symbols[static_cast<std::size_t>(voice)].size())
+        return;
+    const SymbolRecord& s = laid_out_symbols[static_cast<std::size_t>(voice)][static_cast<std::size_t>(index)];
+    if (static_cast<int>(s.time) <= LastPlayTime && LastPlayTime >= 0 && s.time <= static_cast<float>(LastPlayTime))
+        return;
+    LastPlayTime = static_cast<int>(s.time);
+    PlayCursorX = s.x + name_margin_width;
+    LastPlayX = static_cast<int>(PlayCursorX);
+    const float z = zoom_ > 0 ? zoom_ : 1;
+    const float w = static_cast<float>(client_size().width()) / z + off_x_;
+    if (PlayCursorX > w - name_margin_width / 2) {
+        off_x_ = PlayCursorX - name_margin_width / 2;
+        SetScrollPos(true, static_cast<int>(off_x_));
+        RedrawState = 3;
+    }
+    update();
+}
+
+void CNotarionView::OnPlayEnded()
+{
+    PlayCursorX = -1;
+    LastPlayTime = -1;
+    const std::size_t from = static_cast<std::size_t>(std::max(voice_count, 0));
+    const std::size_t to = std::min(static_cast<std::size_t>(std::max(play_row_count, 0)), laid_out_symbols.size());
+    for (std::size_t r = from; r < to; ++r)
+        laid_out_symbols[r].clear();
+}
+
+// ---- Commands -----------------------------------------------------------------------
+
+bool CNotarionView::OnCommand(int command)
+{
+    using namespace score_view_cmd;
+    switch (command) {
+    case zoom_in:
+        if (role_ != Role::screen_edit)
+            break;
+        set_zoom(zoom_ * 1.5f);
+        RequestRedraw(3);
+        return true;
+    case zoom_out:
+        if (role_ != Role::screen_edit)
+            break;
+        set_zoom(zoom_ * 2.0f / 3.0f);
+        RequestRedraw(3);
+        return true;
+    case magnifier: SetMagnifier(!MagnifierOn); return true;
+    case single_page: {
+        MultiPageOn = 0;
+        zoom_ = zoom_table[static_cast<std::size_t>(std::clamp(ZoomIndex, 0, 7))];
+        if (services_.set_zoom_combo_entry)
+            services_.set_zoom_combo_entry(ZoomIndex);
+        grid.PageLayoutMode = page_layout_grid;
+        grid.PageScrollLock = 0;
+        page_grid_changed();
+        return true;
+    }
+    default:
+        if (command >= multi_page_first && command <= multi_page_last) {
+            const MultiPageChoice* choice = multi_page_choice(command);
+            if (!choice)
+                return true;
+            grid.PagesPerScreen = choice->pages;
+            grid.PageRows = choice->rows;
+            grid.PagesPerRow = choice->columns;
+            grid.PageLayoutMode = page_layout_multi;
+            MultiPageOn = 1;
+            grid.PageScrollLock = 3;
+            const QSize c = client_size();
+            ArrangeMultiPage(c.width(), c.height(), current_format.pagewidth, current_format.pageheight);
+            UpdateScrollBars();
+            off_x_ = off_y_ = 0;
+            zoom_ = grid.PageScale > 0 ? grid.PageScale : zoom_;
+            grid.FirstPageShown = 1;
+            RequestRedraw(3);
+            return true;
+        }
+        break;
+    }
+    const auto& handler = score_view_input().command;
+    return handler && handler(*this, command);
+}
+
+bool CNotarionView::OnCommandUpdate(int command, bool& enabled, bool& checked)
+{
+    if (command == score_view_cmd::magnifier) {
+        enabled = true;
+        checked = MagnifierOn != 0;
+        return true;
+    }
+    const auto& update_handler = score_view_input().command_update;
+    return update_handler && update_handler(*this, command, enabled, checked);
+}
+
+void CNotarionView::SetTimer(int id, int milliseconds)
+{
+    QTimer*& timer = timers_[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, id] {
+            if (const auto& handler = score_view_input().timer)
+                handler(*this, id);
+        });
+    }
+    timer->start(std::max(milliseconds, 1));
+    if (id == kAutoScrollTimerId)
+        AutoScrollTimer = static_cast<unsigned>(id);
+}
+
+void CNotarionView::KillTimer(int id)
+{
+    if (auto it = timers_.find(id); it != timers_.end())
+        it->second->stop();
+    if (id == kAutoScrollTimerId)
+        AutoScrollTimer = 0;
+}
+
+// ---- Input --------------------------------------------------------------------------
+
+void CNotarionView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    HasFocus = 1;
+    UpdateCaret();
+}
+
+void CNotarionView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    HasFocus = 0;
+    UpdateCaret();
+    if (DragSelecting) {
+        releaseMouse();
+        KillTimer(kAutoScrollTimerId);
+        DragSelecting = 0;
+    }
+    unsetCursor();
+}
+
+void CNotarionView::keyPressEvent(QKeyEvent* event)
+{
+    const auto& handler = score_view_input().key_press;
+    if (handler && handler(*this, *event))
+        return;
+    if (role_ == Role::page_view && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        OnPageKey(event->key() == Qt::Key_PageDown);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CNotarionView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const auto& handler = score_view_input().mouse_press;
+    if (handler && handler(*this, *event))
+        return;
+    if (role_ == Role::page_view && MagnifierOn)
+        setCursor(Qt::CrossCursor);
+}
+
+void CNotarionView::mouseMoveEvent(QMouseEvent* event)
+{
+    const auto& handler = score_view_input().mouse_move;
+    if (handler)
+        handler(*this, *event);
+}
+
+void CNotarionView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const auto& handler = score_view_input().mouse_release;
+    if (handler && handler(*this, *event))
+        return;
+    if (role_ != Role::page_view)
+        return;
+    const QPoint p = event->position().toPoint();
+    const PageHit hit = HitTestPage(p.x(), p.y());
+    MagnifierPage = hit.page;
+    MagnifierPointX = hit.x;
+    MagnifierPointY = hit.y;
+    if (!MagnifierOn)
+        return;
+    const bool zoom_in = event->button() == Qt::LeftButton;
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return;
+    const int next = magnifier_zoom_index(ZoomIndex, zoom_in);
+    if (next == ZoomIndex)
+        return;
+    ZoomIndex = next;
+    zoom_pages_to(zoom_table[static_cast<std::size_t>(ZoomIndex)]);
+    if (services_.set_zoom_combo_entry)
+        services_.set_zoom_combo_entry(ZoomIndex);
+    CentrePagePoint(MagnifierPage, MagnifierPointX, MagnifierPointY);
+}
+
+void CNotarionView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const auto& handler = score_view_input().double_click;
+    if (handler)
+        handler(*this, *event);
+}
+
+void CNotarionView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const auto& handler = score_view_input().context_menu;
+    if (handler)
+        handler(*this, *event);
+}
