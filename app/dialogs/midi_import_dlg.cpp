@@ -1,0 +1,260 @@
+#include "app/dialogs/midi_import_dlg.h"
+
+#include "app/app_prompts.h"
+#include "app/lorv_app.h"
+#include "app/lorv_doc.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+enum class Kind { check, combo, edit, label, ok_button, cancel_button };
+
+// One control of the template: id, kind, rectangle in dialog units, text.
+struct ControlSpec {
+    int id;
+    Kind kind;
+    int x, y, w, h;
+    const char* text;
+};
+
+constexpr int static_id = -1;
+constexpr int dialog_width = 186, dialog_height = 104;
+
+const ControlSpec template_202[] = {
+    {CMidiImportDlg::IDC_KEY_CHECK, Kind::check, 12, 12, 44, 10, "调式K:"},
+    {CMidiImportDlg::IDC_KEY, Kind::combo, 60, 10, 80, 120, ""},
+    {CMidiImportDlg::IDC_METER_CHECK, Kind::check, 12, 30, 44, 10, "节拍M:"},
+    {CMidiImportDlg::IDC_METER_NUM, Kind::edit, 60, 28, 30, 13, ""},
+    {static_id, Kind::label, 94, 30, 8, 10, "/"},
+    {CMidiImportDlg::IDC_METER_DEN, Kind::edit, 104, 28, 30, 13, ""},
+    {CMidiImportDlg::IDC_TEMPO_CHECK, Kind::check, 12, 48, 44, 10, "节奏Q:"},
+    {CMidiImportDlg::IDC_TEMPO, Kind::edit, 60, 46, 40, 13, ""},
+    {static_id, Kind::label, 106, 48, 60, 10, "例如：120"},
+    {static_id, Kind::label, 12, 66, 168, 10, "如果不设定，系统会根据旋律自动判断。"},
+    {CMidiImportDlg::IDOK, Kind::ok_button, 36, 82, 50, 14, "确定"},
+    {CMidiImportDlg::IDCANCEL, Kind::cancel_button, 100, 82, 50, 14, "取消"},
+};
+
+const char* const key_entries[] = {
+    "6个升号即F#", "5个升号即B", "4个升号即E", "3个升号即A", "2个升号即D", "1个升号即G", "C",
+    "1个降号即F", "2个降号即Bb", "3个降号即Eb", "4个降号即Ab", "5个降号即Db", "6个降号即Gb",
+};
+
+// Dialog units from the dialog font: a quarter of the average character
+// width across, an eighth of the height down.
+QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
+{
+    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
+    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
+}
+
+}  // namespace
+
+CMidiImportDlg::CMidiImportDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("MIDI导入设置对话框"));
+    const QFontMetrics metrics(font());
+    for (const ControlSpec& c : template_202) {
+        QWidget* w = nullptr;
+        const QString text = QString::fromUtf8(c.text);
+        QRect r = dialog_rect(metrics, c.x, c.y, c.w, c.h);
+        switch (c.kind) {
+        case Kind::check: {
+            auto* box = new QCheckBox(text, this);
+            const int id = c.id;
+            connect(box, &QCheckBox::clicked, this, [this, id] {
+                if (id == IDC_KEY_CHECK) OnKeyCheck();
+                else if (id == IDC_METER_CHECK) OnMeterCheck();
+                else OnTempoCheck();
+            });
+            w = box;
+            break;
+        }
+        case Kind::combo: {
+            auto* combo = new QComboBox(this);
+            for (const char* entry : key_entries)
+                combo->addItem(QString::fromUtf8(entry));
+            // The template's height is that of the open list.
+            r.setHeight(combo->sizeHint().height());
+            w = combo;
+            break;
+        }
+        case Kind::edit: w = new QLineEdit(this); break;
+        case Kind::label: w = new QLabel(text, this); break;
+        case Kind::ok_button: {
+            auto* b = new QPushButton(text, this);
+            b->setDefault(true);
+            connect(b, &QPushButton::clicked, this, [this] { OnOK(); });
+            w = b;
+            break;
+        }
+        case Kind::cancel_button: {
+            auto* b = new QPushButton(text, this);
+            connect(b, &QPushButton::clicked, this, &QDialog::reject);
+            w = b;
+            break;
+        }
+        }
+        w->setGeometry(r);
+        if (c.id != static_id)
+            controls_[c.id] = w;
+    }
+    setFixedSize(dialog_rect(metrics, 0, 0, dialog_width, dialog_height).size());
+    OnInitDialog();
+}
+
+QWidget* CMidiImportDlg::control(int id) const
+{
+    const auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+MidiImportOptions CMidiImportDlg::options() const
+{
+    return {m_nKey, m_nMeterDen, m_nMeterNum, m_nTempo, m_bKey, m_bMeter, m_bTempo};
+}
+
+void CMidiImportDlg::set_options(const MidiImportOptions& o)
+{
+    m_nKey = o.key_index;
+    m_nMeterDen = o.meter_denominator;
+    m_nMeterNum = o.meter_numerator;
+    m_nTempo = o.tempo;
+    m_bKey = o.use_key;
+    m_bMeter = o.use_meter;
+    m_bTempo = o.use_tempo;
+    UpdateData(false);
+    OnInitDialog();
+}
+
+bool CMidiImportDlg::UpdateData(bool save)
+{
+    auto* key = static_cast<QComboBox*>(control(IDC_KEY));
+    struct Number {
+        int id;
+        int* field;
+        int minimum, maximum;
+    } const numbers[] = {
+        {IDC_METER_DEN, &m_nMeterDen, 1, 64},
+        {IDC_METER_NUM, &m_nMeterNum, 1, 64},
+        {IDC_TEMPO, &m_nTempo, 0, 300},
+    };
+    struct Check {
+        int id;
+        int* field;
+    } const checks[] = {{IDC_KEY_CHECK, &m_bKey}, {IDC_METER_CHECK, &m_bMeter}, {IDC_TEMPO_CHECK, &m_bTempo}};
+    if (!save) {
+        key->setCurrentIndex(m_nKey);
+        for (const Number& n : numbers)
+            static_cast<QLineEdit*>(control(n.id))->setText(QString::number(*n.field));
+        for (const Check& c : checks)
+            static_cast<QCheckBox*>(control(c.id))->setChecked(*c.field != 0);
+        return true;
+    }
+    m_nKey = key->currentIndex();
+    for (const Number& n : numbers) {
+        auto* edit = static_cast<QLineEdit*>(control(n.id));
+        bool ok = false;
+        const int value = edit->text().trimmed().toInt(&ok);
+        if (!ok || value < n.minimum || value > n.maximum) {
+            app_prompts().message(ok ? QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。").arg(n.minimum).arg(n.maximum)
+                                     : QStringLiteral("请输入一个整数。"),
+                                  MessageKind::warning);
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+        *n.field = value;
+    }
+    for (const Check& c : checks)
+        *c.field = static_cast<QCheckBox*>(control(c.id))->isChecked() ? 1 : 0;
+    return true;
+}
+
+// Each box enables its inputs; the data is taken first, as the framework's
+// exchange does, so a bad number elsewhere keeps the others as they were.
+void CMidiImportDlg::OnKeyCheck()
+{
+    UpdateData(true);
+    control(IDC_KEY)->setEnabled(static_cast<QCheckBox*>(control(IDC_KEY_CHECK))->isChecked());
+}
+
+void CMidiImportDlg::OnMeterCheck()
+{
+    UpdateData(true);
+    const bool on = static_cast<QCheckBox*>(control(IDC_METER_CHECK))->isChecked();
+    control(IDC_METER_NUM)->setEnabled(on);
+    control(IDC_METER_DEN)->setEnabled(on);
+}
+
+void CMidiImportDlg::OnTempoCheck()
+{
+    UpdateData(true);
+    control(IDC_TEMPO)->setEnabled(static_cast<QCheckBox*>(control(IDC_TEMPO_CHECK))->isChecked());
+}
+
+void CMidiImportDlg::OnInitDialog()
+{
+    UpdateData(false);
+    control(IDC_KEY)->setEnabled(m_bKey != 0);
+    control(IDC_METER_NUM)->setEnabled(m_bMeter != 0);
+    control(IDC_METER_DEN)->setEnabled(m_bMeter != 0);
+    control(IDC_TEMPO)->setEnabled(m_bTempo != 0);
+}
+
+void CMidiImportDlg::OnOK()
+{
+    if (UpdateData(true))
+        accept();
+}
+
+int CMidiImportDlg::exec()
+{
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void import_midi_file_command(CLorvDoc& doc)
+{
+    QWidget* parent = QApplication::activeWindow();
+    MidiImportSteps steps;
+    steps.choose_midi_file = [parent] {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("MIDI 文件(*.mid)"));
+    };
+    steps.options = [parent](MidiImportOptions& options) {
+        CMidiImportDlg dialog(parent);
+        dialog.set_options(options);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        options = dialog.options();
+        return true;
+    };
+    steps.save_modified = [] {
+        CLorvApp* app = CLorvApp::instance();
+        return app ? app->SaveModified() : true;
+    };
+    steps.confirm_replace = [parent](const QString& path) {
+        return QMessageBox::question(parent, QStringLiteral("Lorv"),
+                                     QStringLiteral("%1 已存在。\n要替换它吗?").arg(path),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    steps.open_script = [&doc](const QString& path) {
+        if (!doc.OnOpenDocument(path))
+            return false;
+        doc.SetPathName(doc.opened_path());
+        return true;
+    };
+    steps.report_failure = [](const QString& message) {
+        app_prompts().message(QStringLiteral("MIDI文件转换失败：\n%1").arg(message), MessageKind::error);
+    };
+    run_midi_import(steps);
+}
