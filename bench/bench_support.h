@@ -95,8 +95,8 @@ inline std::string large_score(int symbols_per_voice = max_symbols)
     struct Bar {
         const char* upper;
         const char* lower;
-        int symbols;    // with its bar line
-        int syllables;  // notes of the upper voice that take a syllable
+        int symbols;     // with its bar line
+        int syllables;   // notes of the upper voice that take a syllable
     };
     static const Bar bars[] = {
         {"GABc dBAG|", "GABc dBAG|", 9, 8},
@@ -132,10 +132,9 @@ inline std::string large_score(int symbols_per_voice = max_symbols)
     const int filler = symbols_per_voice - symbols;
 
     static const char* words[] = {"la", "da", "dee", "do", "sing", "a", "long", "song"};
-    std::string s =
-        "X:1\nT:Large generated score\nC:Benchmark\nM:4/4\nL:1/8\nQ:1/4=120\nK:G\n"
-        "V:1 clef=treble name=\"Soprano\"\nV:2 clef=treble name=\"Alto\"\n"
-        "V:3 clef=bass name=\"Tenor\"\nV:4 clef=bass name=\"Bass\"\n";
+    std::string s = "X:1\nT:Large generated score\nC:Benchmark\nM:4/4\nL:1/8\nQ:1/4=120\nK:G\n"
+                    "V:1 clef=treble name=\"Soprano\"\nV:2 clef=treble name=\"Alto\"\n"
+                    "V:3 clef=bass name=\"Tenor\"\nV:4 clef=bass name=\"Bass\"\n";
     int syllable = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<int>& l = lines[n];
@@ -193,7 +192,8 @@ inline double peak_rss_mb()
 // on a shared machine it is the least disturbed figure.
 inline benchmark::internal::Benchmark* with_min(benchmark::internal::Benchmark* b)
 {
-    return b->ComputeStatistics("min", [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); });
+    return b->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); });
 }
 
 // Engine diagnostics ("+++ " lines) in console text.
@@ -215,22 +215,22 @@ inline int symbol_total()
     return n;
 }
 
-}  // namespace bench
+}   // namespace bench
 
 // A main that gives the engine the GUI application object its fonts need.
-#define LORV_BENCHMARK_MAIN()                                               \
-    int main(int argc, char** argv)                                         \
-    {                                                                       \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                 \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                        \
-        QGuiApplication app(argc, argv);                                    \
-        ::benchmark::Initialize(&argc, argv);                               \
-        if (::benchmark::ReportUnrecognizedArguments(argc, argv))           \
-            return 1;                                                       \
-        bench::set_up_engine();                                             \
-        register_benchmarks();                                              \
-        ::benchmark::RunSpecifiedBenchmarks();                              \
-        ::benchmark::Shutdown();                                            \
-        bench::remove_engine_folder();                                      \
-        return 0;                                                           \
+#define LORV_BENCHMARK_MAIN()                                     \
+    int main(int argc, char** argv)                               \
+    {                                                             \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))       \
+            qputenv("QT_QPA_PLATFORM", "offscreen");              \
+        QGuiApplication app(argc, argv);                          \
+        ::benchmark::Initialize(&argc, argv);                     \
+        if (::benchmark::ReportUnrecognizedArguments(argc, argv)) \
+            return 1;                                             \
+        bench::set_up_engine();                                   \
+        register_benchmarks();                                    \
+        ::benchmark::RunSpecifiedBenchmarks();                    \
+        ::benchmark::Shutdown();                                  \
+        bench::remove_engine_folder();                            \
+        return 0;                                                 \
     }

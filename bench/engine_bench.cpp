@@ -13,7 +13,6 @@
 
 #include "platform/device_context_painter.h"
 
-
 namespace {
 
 // A small window for the continuous layout: the drivers run their drawing
@@ -62,8 +61,9 @@ void BM_CorpusRunAndContinuousLayout(benchmark::State& state, std::string file)
         }
     }
     state.counters["tunes"] = static_cast<double>(scripts.size());
-    state.counters["per_tune"] = benchmark::Counter(static_cast<double>(scripts.size()),
-                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_tune"] =
+        benchmark::Counter(static_cast<double>(scripts.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["slowest_ms"] = slowest;
     state.counters["peak_rss_MB"] = bench::peak_rss_mb();
     state.SetLabel("slowest: " + slowest_name);
@@ -83,8 +83,9 @@ void BM_CorpusEngineRun(benchmark::State& state, std::string file)
         }
     }
     state.counters["tunes"] = static_cast<double>(scripts.size());
-    state.counters["per_tune"] = benchmark::Counter(static_cast<double>(scripts.size()),
-                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_tune"] =
+        benchmark::Counter(static_cast<double>(scripts.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void large_counters(benchmark::State& state)
@@ -165,18 +166,23 @@ void BM_LargePagedLayout(benchmark::State& state)
 void register_benchmarks()
 {
     bench::with_min(benchmark::RegisterBenchmark("LargeEngineRun", BM_LargeEngineRun))->Unit(benchmark::kMillisecond);
-    bench::with_min(benchmark::RegisterBenchmark("LargeContinuousLayout", BM_LargeContinuousLayout))->Unit(benchmark::kMillisecond);
-    bench::with_min(benchmark::RegisterBenchmark("LargeRunAndContinuousLayout", BM_LargeRunAndContinuousLayout))->Unit(benchmark::kMillisecond);
-    bench::with_min(benchmark::RegisterBenchmark("LargePagedLayout", BM_LargePagedLayout))->Unit(benchmark::kMillisecond);
+    bench::with_min(benchmark::RegisterBenchmark("LargeContinuousLayout", BM_LargeContinuousLayout))
+        ->Unit(benchmark::kMillisecond);
+    bench::with_min(benchmark::RegisterBenchmark("LargeRunAndContinuousLayout", BM_LargeRunAndContinuousLayout))
+        ->Unit(benchmark::kMillisecond);
+    bench::with_min(benchmark::RegisterBenchmark("LargePagedLayout", BM_LargePagedLayout))
+        ->Unit(benchmark::kMillisecond);
     for (const std::string& file : bench::corpus_files()) {
-        const std::string name = bench::fs::path(file).parent_path().filename().string() + "/" + bench::fs::path(file).stem().string();
+        const std::string name =
+            bench::fs::path(file).parent_path().filename().string() + "/" + bench::fs::path(file).stem().string();
         bench::with_min(benchmark::RegisterBenchmark(("CorpusEngineRun/" + name).c_str(), BM_CorpusEngineRun, file))
             ->Unit(benchmark::kMillisecond);
-        bench::with_min(benchmark::RegisterBenchmark(("CorpusRunAndContinuousLayout/" + name).c_str(), BM_CorpusRunAndContinuousLayout, file))
+        bench::with_min(benchmark::RegisterBenchmark(("CorpusRunAndContinuousLayout/" + name).c_str(),
+                                                     BM_CorpusRunAndContinuousLayout, file))
             ->Unit(benchmark::kMillisecond);
     }
 }
 
-}  // namespace
+}   // namespace
 
 LORV_BENCHMARK_MAIN()

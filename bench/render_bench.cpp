@@ -17,7 +17,6 @@
 #include "platform/device_context_painter.h"
 #include "render/antialias.h"
 
-
 namespace {
 
 constexpr int view_width = 1920;
@@ -176,8 +175,9 @@ struct Pages {
     {
         lorv::ImageDeviceContext page(lorv::create_bitmap(width, height, 32));
         const GraphicsTargetGuard pass(&page, bench::view_placement(1, view_width));
-        return render_antialiased(page, lorv::Rect{0, 0, width, height}, factor,
-                                  graphics_layer_scene([](lorv::DeviceContext& dc) { draw_page(1, dc, current_placement()); }));
+        return render_antialiased(
+            page, lorv::Rect{0, 0, width, height}, factor,
+            graphics_layer_scene([](lorv::DeviceContext& dc) { draw_page(1, dc, current_placement()); }));
     }
     bool ok = false;
     int count = 0, width = 0, height = 0;
@@ -243,6 +243,6 @@ void register_benchmarks()
         page->Arg(f);
 }
 
-}  // namespace
+}   // namespace
 
 LORV_BENCHMARK_MAIN()

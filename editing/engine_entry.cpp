@@ -66,7 +66,7 @@ void reset_graphics()
     graphics.window_width = 0;
 }
 
-}  // namespace
+}   // namespace
 
 int run_script(CCrystalTextBuffer& buffer, LineBreaking lines)
 {

@@ -14,12 +14,12 @@ class CCrystalTextBuffer;
 // What run_script returns.
 enum ScriptRunStatus : int {
     script_run_ok = 0,
-    script_run_fatal = 1,  // a fatal engine error ended the run (its message is on the console)
+    script_run_fatal = 1,   // a fatal engine error ended the run (its message is on the console)
 };
 
 enum class LineBreaking {
-    as_formatted,  // the script's format breaks the lines (page view, printing)
-    one_line,      // screen editing: one continuous line (continueall, no bar count)
+    as_formatted,   // the script's format breaks the lines (page view, printing)
+    one_line,       // screen editing: one continuous line (continueall, no bar count)
 };
 
 // start_engine, then the engine run over buffer from its first line, then the

@@ -9,7 +9,7 @@ namespace {
 
 bool is_row(int row) { return row >= 0 && row < display_row_capacity && row <= last_row; }
 
-}  // namespace
+}   // namespace
 
 int row_count() { return std::clamp(last_row + 1, 0, display_row_capacity); }
 

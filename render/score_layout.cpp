@@ -179,7 +179,7 @@ int device_y(float points)
     return std::isfinite(y) ? static_cast<int>(std::clamp(y, 0.0f, 1.0e9f)) : 0;
 }
 
-}  // namespace
+}   // namespace
 
 void keep_layout_start()
 {

@@ -57,9 +57,9 @@ int paginate(lorv::DeviceContext& target, const ViewPlacement& placement = {});
 void draw_page(int page, lorv::DeviceContext& target, const ViewPlacement& placement = {});
 
 enum class ContinuousDraw {
-    new_layout,  // after an engine run or an edit: lay out and draw
-    stored,      // scrolling, zooming: draw again from the stored rows (a new
-                 // layout when the last one was a pagination)
+    new_layout,   // after an engine run or an edit: lay out and draw
+    stored,       // scrolling, zooming: draw again from the stored rows (a new
+                  // layout when the last one was a pagination)
 };
 // The screen editor's continuous line, every selected voice in its display
 // row, each voice ending in its staff-end symbol. Returns the device y (at the

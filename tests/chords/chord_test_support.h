@@ -28,10 +28,7 @@ inline std::array<int, 6> fingers_of(const ChordShape& s)
 {
     return {s.fingers[0], s.fingers[1], s.fingers[2], s.fingers[3], s.fingers[4], s.fingers[5]};
 }
-inline std::array<int, 6> to_array(const int (&a)[6])
-{
-    return {a[0], a[1], a[2], a[3], a[4], a[5]};
-}
+inline std::array<int, 6> to_array(const int (&a)[6]) { return {a[0], a[1], a[2], a[3], a[4], a[5]}; }
 
 inline ChordShape make_shape(const char* name, int base, std::array<int, 6> frets, int kind = 1)
 {

@@ -175,7 +175,7 @@ TEST_F(EngineEntry, StartReadsTheDecorationFiles)
 {
     struct Case {
         bool shipped_files;
-        int code;  // of "!breath!" on the note
+        int code;   // of "!breath!" on the note
     };
     const Case cases[] = {{true, 16}, {false, 500}};
     std::vector<QImage> lines;
@@ -251,4 +251,4 @@ TEST_F(EngineEntry, FatalRunIsReportedAndTheHookComesBack)
     EXPECT_EQ(console.text().find("Layout failed", console.text().find("Layout failed") + 1), std::string::npos);
 }
 
-}  // namespace
+}   // namespace

@@ -19,7 +19,8 @@
 
 class ParserTest : public EngineStateTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineStateTest::SetUp();
         set_option_defaults(1);
         alloc_engine_tables();
@@ -42,21 +43,22 @@ protected:
         ClearPendingTokens();
         console.clear();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         tune_selected = false;
         EngineStateTest::TearDown();
     }
 
     // Parses one music line into the current voice (voice "1" made first when
     // none exists), as the line reader does.
-    void line(const std::string& text) {
-        if (voice_count == 0) current_voice = switch_voice("1");
+    void line(const std::string& text)
+    {
+        if (voice_count == 0)
+            current_voice = switch_voice("1");
         ClearPendingTokens();
         parse_music_line(text);
     }
-    const std::vector<SymbolRecord>& syms(int voice = -1) {
-        return voice_symbols[voice < 0 ? current_voice : voice];
-    }
+    const std::vector<SymbolRecord>& syms(int voice = -1) { return voice_symbols[voice < 0 ? current_voice : voice]; }
     int count(int voice = -1) { return voice_table[voice < 0 ? current_voice : voice].symbol_count; }
 
     lorv::ConsoleCapture console;

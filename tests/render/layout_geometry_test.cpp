@@ -142,4 +142,4 @@ TEST_F(LayoutGeometry, PagesTakeTheLinesInOrder)
     EXPECT_EQ(paged_line_height(PagedLayout.line_count + 1), 0);
 }
 
-}  // namespace
+}   // namespace

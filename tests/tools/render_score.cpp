@@ -40,8 +40,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: render_score SCRIPT OUT_PREFIX [--continuous] [--factor N] [--zoom Z] [--pdf]"
-                         " [--all-jianpu] [--crop X Y W H]\n");
+    std::fprintf(stderr,
+                 "usage: render_score SCRIPT OUT_PREFIX [--continuous] [--factor N] [--zoom Z] [--pdf]"
+                 " [--all-jianpu] [--crop X Y W H]\n");
     return 2;
 }
 
@@ -70,7 +71,8 @@ bool print_pdf(const std::string& name)
     {
         lorv::PrinterDeviceContext dc(&painter, &printer);
         const float zoom = static_cast<float>(printer.resolution()) / 72.0f;
-        draw_all_pages(dc, zoom, [](void* p) { static_cast<QPrinter*>(p)->newPage(); }, &printer);
+        draw_all_pages(
+            dc, zoom, [](void* p) { static_cast<QPrinter*>(p)->newPage(); }, &printer);
     }
     painter.end();
     return true;
@@ -155,7 +157,7 @@ int parse_options(int argc, char** argv, Options& o)
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -180,8 +182,7 @@ int main(int argc, char** argv)
     }
 
     select_format_preset();
-    const int status =
-        run_script(bytes.str(), o.continuous ? LineBreaking::one_line : LineBreaking::as_formatted);
+    const int status = run_script(bytes.str(), o.continuous ? LineBreaking::one_line : LineBreaking::as_formatted);
     if (status != script_run_ok) {
         std::fprintf(stderr, "render_score: the engine run failed (see the messages above)\n");
         return 1;
