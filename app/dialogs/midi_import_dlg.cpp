@@ -223,9 +223,8 @@ int CMidiImportDlg::exec()
     return QDialog::exec();
 }
 
-void import_midi_file_command(CLorvDoc& doc)
+MidiImportSteps midi_import_steps(CLorvDoc& doc, QWidget* parent)
 {
-    QWidget* parent = QApplication::activeWindow();
     MidiImportSteps steps;
     steps.choose_midi_file = [parent] {
         return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("MIDI 文件(*.mid)"));
@@ -256,5 +255,10 @@ void import_midi_file_command(CLorvDoc& doc)
     steps.report_failure = [](const QString& message) {
         app_prompts().message(QStringLiteral("MIDI文件转换失败：\n%1").arg(message), MessageKind::error);
     };
-    run_midi_import(steps);
+    return steps;
+}
+
+void import_midi_file_command(CLorvDoc& doc)
+{
+    run_midi_import(midi_import_steps(doc, QApplication::activeWindow()));
 }

@@ -52,5 +52,9 @@ private:
     std::map<int, QWidget*> controls_;
 };
 
+// The import's steps through windows: the file dialog, the options dialog,
+// the application's save question, a replace question, the document's open,
+// and a message box for a failure.
+MidiImportSteps midi_import_steps(CLorvDoc& doc, QWidget* parent);
 // Command 32936: the whole import for the document.
 void import_midi_file_command(CLorvDoc& doc);

@@ -3,6 +3,8 @@
 #include "app/dialogs/midi_import_dlg.h"
 
 #include "app/app_prompts.h"
+#include "app/lorv_doc.h"
+#include "app_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,52 @@ TEST(MidiImportDlg, OkChecksTheRangesAndTakesTheFields)
         EXPECT_EQ(o.use_meter, 1);
         EXPECT_EQ(o.use_tempo, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class MidiImportIntoDocument : public AppFolders {};
+
+// The document opens the written script as its score, under the script's
+// name; a failed conversion is shown and leaves the document as it was.
+TEST_F(MidiImportIntoDocument, OpensTheScriptOrShowsTheFailure)
+{
+    CLorvDoc doc;
+    doc.OnNewDocument();
+    const QString midi = in_home("tune.mid");
+    // C D E F as quarter notes, division 480.
+    static const char track[] = "\x00\x90\x3C\x40\x83\x60\x80\x3C\x00\x00\x90\x3E\x40\x83\x60\x80\x3E\x00"
+                                "\x00\x90\x40\x40\x83\x60\x80\x40\x00\x00\x90\x41\x40\x83\x60\x80\x41\x00"
+                                "\x00\xFF\x2F\x00";
+    const std::string notes(track, sizeof track - 1);
+    std::string file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0MTrk\x00\x00\x00", 21);
+    file += static_cast<char>(notes.size());
+    file += notes;
+    write_bytes(midi, file);
+
+    MidiImportSteps steps = midi_import_steps(doc, nullptr);
+    steps.choose_midi_file = [&midi] { return midi; };
+    steps.options = [](MidiImportOptions& o) {
+        o.use_tempo = 1;
+        return true;
+    };
+    steps.save_modified = [] { return true; };
+    EXPECT_EQ(run_midi_import(steps), MidiImportOutcome::opened);
+    EXPECT_EQ(doc.GetPathName(), in_home("tune.vqx"));
+    EXPECT_FALSE(doc.IsModified());
+    const std::vector<std::string> lines = doc.GetTextBuffer().GetLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "%LORV2");
+    EXPECT_EQ(lines.back().empty() ? lines[lines.size() - 2] : lines.back(), "C2 D2 E2 F2|");
+    EXPECT_TRUE(messages.empty());
+
+    write_bytes(midi, std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14));
+    EXPECT_EQ(run_midi_import(steps), MidiImportOutcome::conversion_failed);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("MIDI文件转换失败：\nMIDI file has no notes!"));
+    EXPECT_EQ(doc.GetPathName(), in_home("tune.vqx"));
 }
 
 }  // namespace
