@@ -20,7 +20,6 @@
 #include "app/lorv_app.h"
 #include "app/lorv_doc.h"
 #include "app/lorv_view.h"
-#include "app/score_preview.h"
 #include "app/script_view.h"
 #include "app/sheet_tab_bar.h"
 #include "app/toolbar_icons.h"
@@ -519,8 +518,6 @@ void CMainFrame::OnSwitchViewMode(int mode)
         QWidget* shown = mode == view_mode_screen_edit ? view_->screen_edit_view() : view_->page_view();
         if (auto* score = dynamic_cast<CNotarionView*>(shown))
             score->OnViewModeEntered();
-        else if (auto* preview = dynamic_cast<ScorePreviewView*>(shown))
-            preview->layout_changed();
         else if (shown)
             shown->update();
     }
