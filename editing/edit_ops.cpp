@@ -1195,8 +1195,15 @@ int InsertRun(int voice, int position, const std::vector<SymbolRecord>& run, int
     const SymbolRecord& next = symbols(voice)[position];
     std::vector<SymbolRecord> copies;
     std::vector<ScriptToken> tokens;
+    // Beat pieces of numbered notation go back into their notes; the
+    // voice's own split makes them again where it needs them.
+    if (run[first].beat_piece)
+        return -1;
     for (int i = first; i <= last; ++i) {
-        SymbolRecord s = run[i];
+        if (run[i].beat_piece)
+            continue;
+        SymbolRecord s = merge_beat_pieces(run, i, last + 1);
+        s.beat_piece = 0;
         // Only what a writer can put into the script can be inserted.
         if (!writable(s.type) || (note_or_rest(s.type) && std::min<int>(s.head_count, static_cast<int>(s.heads.size())) < 1))
             return -1;

@@ -502,8 +502,12 @@ SymbolRecord script_symbol(int voice, int column)
     if (!valid_column(voice, column))
         return SymbolRecord{};
     const auto& s = voice_symbols[voice];
+    return merge_beat_pieces(s, column, std::min<int>(voice_table[voice].symbol_count, static_cast<int>(s.size())));
+}
+
+SymbolRecord merge_beat_pieces(const std::vector<SymbolRecord>& s, int column, int count)
+{
     SymbolRecord m = s[column];
-    const int count = std::min<int>(voice_table[voice].symbol_count, static_cast<int>(s.size()));
     int last = column;
     int total = m.length;
     for (int c = column + 1; c < count && s[c].beat_piece; ++c) {

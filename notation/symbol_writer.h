@@ -7,6 +7,7 @@
 // caller (BeginScriptUndoGroup / EndScriptUndoGroup of the edit operations).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "notation/score.h"
 
@@ -60,6 +61,8 @@ void WriteVoiceSymbol(int voice, const SymbolRecord& symbol, std::string& out);
 // rest together with the beat pieces the display split off it (their
 // lengths, the tie, hairpin end, closing decoration and line end of the last).
 SymbolRecord script_symbol(int voice, int column);
+// The same over symbols[column] and the beat pieces after it (up to count).
+SymbolRecord merge_beat_pieces(const std::vector<SymbolRecord>& symbols, int column, int count);
 
 // ---- Tokens ---------------------------------------------------------------
 // NOTE, REST or BAR: the text of script_symbol replaces its token (kind = its type);

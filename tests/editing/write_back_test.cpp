@@ -92,6 +92,14 @@ std::vector<EditCase> edit_cases()
                      [](CCrystalTextBuffer&) { return DeleteSymbol(0, nth(0, REST)) >= 0; },
                      {"c4 | d6"},
                      {"z"}});
+    cases.push_back({"a split note copied with its pieces",
+                     split,
+                     [](CCrystalTextBuffer&) {
+                         const std::vector<SymbolRecord> run(voice_symbols[0].begin(), voice_symbols[0].begin() + 2);
+                         return run[1].beat_piece == 1 && InsertRun(0, nth(0, NOTE, 1), run, 0, 1) >= 0;
+                     },
+                     {"c4 d6"},
+                     {}});
     cases.push_back({"a long note inserted is split as the display splits it",
                      split,
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, nth(0, BAR, 1) + 1, note(25, 144)) >= 0; },
