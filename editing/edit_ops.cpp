@@ -1013,8 +1013,9 @@ int WriteBackRange(int voice, int first, int last)
     if (!real_voice(voice) || first < 0 || last < first || last > last_editable(voice) || !voice_in_step(voice))
         return -1;
     std::vector<char> rewrite(editable_end(voice), 0);
+    // A key after its clef, a beat piece after its note: the unit's token.
     for (int c = first; c <= last; ++c)
-        rewrite[c] = 1;
+        rewrite[unit_start(voice, c)] = 1;
     return settle_and_write(voice, std::move(rewrite), {});
 }
 
