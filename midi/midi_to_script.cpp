@@ -27,7 +27,6 @@ struct Note {
     int pitch = 0, channel = 0, velocity = 0;
     long long on = 0, gap = 0, duration = 0;
     long long quantised_gap = 0, quantised_length = 0;
-    bool ended = false;
 };
 
 struct TextItem {
@@ -43,10 +42,6 @@ struct Track {
     long long start_delay = 0;
     int instrument = -1;
     int volume = -1;
-};
-
-struct Sounding {
-    std::size_t track, note;
 };
 
 struct Chord {
@@ -78,6 +73,15 @@ private:
     void note_on(long long time, int channel, int key, int velocity);
     void note_off(long long time, int channel, int key);
     void track_end(long long time);
+    void clear_sounding()
+    {
+        if (sounding_count_ > 0)
+            for (KeyQueue& on : sounding_) {
+                on.notes.clear();
+                on.head = 0;
+            }
+        sounding_count_ = 0;
+    }
 
     // After reading.
     double seconds_per_tick() const;
@@ -96,7 +100,14 @@ private:
     const MidiToScriptOptions& opt_;
     std::string& out_;
     std::vector<Track> tracks_;
-    std::vector<Sounding> sounding_;   // for matching note-offs, oldest first
+    // The notes of the current track still on, per channel and key, oldest
+    // first, for matching note-offs.
+    struct KeyQueue {
+        std::vector<std::size_t> notes;
+        std::size_t head = 0;
+    };
+    std::vector<KeyQueue> sounding_ = std::vector<KeyQueue>(16 * 128);
+    std::size_t sounding_count_ = 0;
     int division_ = 0;
     long tempo_ = 500000;
     int unit_ = 8;   // L
@@ -111,6 +122,9 @@ private:
     int remembered_[80] = {};
 };
 
+// More notes at once than a keyboard of all channels can hold is no music.
+constexpr std::size_t max_sounding = 16 * 128;
+
 int step_pitch(int k, bool c_flat) { return c_flat && k % 12 == 11 ? k + 1 : k; }
 
 void Converter::note_on(long long time, int channel, int key, int velocity)
@@ -122,19 +136,22 @@ void Converter::note_on(long long time, int channel, int key, int velocity)
     n.velocity = velocity;
     n.on = time;
     t.notes.push_back(n);
-    sounding_.push_back({tracks_.size() - 1, t.notes.size() - 1});
+    sounding_[static_cast<std::size_t>(channel * 128 + key)].notes.push_back(t.notes.size() - 1);
+    ++sounding_count_;
 }
 
 void Converter::note_off(long long time, int channel, int key)
 {
-    for (auto it = sounding_.begin(); it != sounding_.end(); ++it) {
-        Note& n = tracks_[it->track].notes[it->note];
-        if (n.pitch == key && n.channel == channel) {
-            n.duration = time - n.on;
-            n.ended = true;
-            sounding_.erase(it);
-            return;
+    KeyQueue& on = sounding_[static_cast<std::size_t>(channel * 128 + key)];
+    if (on.head < on.notes.size()) {
+        Note& n = tracks_.back().notes[on.notes[on.head++]];
+        n.duration = time - n.on;
+        if (on.head == on.notes.size()) {
+            on.notes.clear();
+            on.head = 0;
         }
+        --sounding_count_;
+        return;
     }
     lorv::console_printf("Error: Time=%lld Track=%d Note terminated when not on - pitch %d\n", time,
                          static_cast<int>(tracks_.size()) - 1, key);
@@ -142,15 +159,9 @@ void Converter::note_off(long long time, int channel, int key)
 
 void Converter::track_end(long long time)
 {
-    if (!sounding_.empty()) {
+    if (sounding_count_ > 0)
         lorv::console_write("Error in MIDI file - notes still on at end of track!\n");
-        // They last to the end of their track rather than vanish.
-        for (const Sounding& s : sounding_) {
-            Note& n = tracks_[s.track].notes[s.note];
-            n.duration = time - n.on;
-        }
-        sounding_.clear();
-    }
+    clear_sounding();
     tracks_.back().length = time;
 }
 
@@ -427,6 +438,8 @@ void Converter::printtrack(Track& t, long long bar)
             auto at = std::find_if(chord.begin(), chord.end(),
                                    [&n](const Chord& c) { return c.note->pitch <= n.pitch; });
             chord.insert(at, {&n, n.quantised_length});
+            if (chord.size() > max_sounding)
+                fail("Too many notes sounding at once!");
             d = n.quantised_gap;
             drop_finished();
             write_texts(t, next_text, n.on);
@@ -498,7 +511,7 @@ void Converter::run(std::string_view bytes, std::string_view input_name)
     };
     cb.track_start = [&] {
         tracks_.emplace_back();
-        sounding_.clear();
+        clear_sounding();
     };
     cb.track_end = [&](long long time) { track_end(time); };
     cb.note_on = [&](long long time, int channel, int key, int velocity) {

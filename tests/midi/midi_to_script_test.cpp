@@ -235,13 +235,17 @@ TEST(MidiToScript, NotesOffWithoutOnAndLeftOn)
     EXPECT_EQ(console.text(),
               "Error: Time=0 Track=0 Note terminated when not on - pitch 50\n"
               "Error in MIDI file - notes still on at end of track!\n");
-    // D sounds until the track ends.
-    EXPECT_EQ(music(r.script), "C4- [D4C4]|\n");
+    // D, never ended, is the shortest note; C sounds on to its end.
+    EXPECT_EQ(music(r.script), "C4- [D/2C/2-]C3-C/2|\n");
 }
 
 TEST(MidiToScript, Failures)
 {
     const std::string good = single_track(melody({{60, 480}}));
+    std::string crowd;
+    for (int i = 0; i < 2049; ++i)
+        crowd += ev(0, {0x90 | (i % 16), i % 128, 64});
+    crowd += ev(480, {0xFF, 0x01, 0});
     struct Case {
         const char* name;
         std::string file;
@@ -259,6 +263,8 @@ TEST(MidiToScript, Failures)
          "Bad time division in the MIDI file header!"},
         {"an SMPTE division of 0 ticks per frame", single_track(melody({{60, 480}}), 0xE700), with(120),
          "Bad time division in the MIDI file header!"},
+        {"more notes at once than all channels' keys", single_track(crowd), with(120),
+         "Too many notes sounding at once!"},
         {"a rest of years at one tick per unit",
          single_track(melody({{60, 1}}) + ev(0x0FFFFFFF, {0x90, 60, 64}) + ev(1, {0x80, 60, 0}), 1), with(120),
          "The converted score would be too long!"},
