@@ -387,7 +387,8 @@ void CNotarionView::OnPlayPosition(int voice, int index)
         static_cast<std::size_t>(index) >= laid_out_symbols[static_cast<std::size_t>(voice)].size())
         return;
     const SymbolRecord& s = laid_out_symbols[static_cast<std::size_t>(voice)][static_cast<std::size_t>(index)];
-    if (static_cast<int>(s.time) <= LastPlayTime && LastPlayTime >= 0 && s.time <= static_cast<float>(LastPlayTime))
+    // The cursor never moves back: a symbol not later than the last one shown stays unshown.
+    if (s.time <= static_cast<float>(LastPlayTime))
         return;
     LastPlayTime = static_cast<int>(s.time);
     PlayCursorX = s.x + name_margin_width;
