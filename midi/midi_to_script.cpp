@@ -247,11 +247,13 @@ int Converter::guess_key()
         default: mode = "unknown "; break;
         }
         printf_out("%% Last note suggests %smode tune\n", mode);
-        if ((p + 3) % 12 != best && score((p + 3) % 12) == score(best))
-            best = (p + 3) % 12;
-        if (p != best && score(p) == score(best))
-            best = p;
     }
+    // Among keys that fit the notes equally well, the relative major of the
+    // last note, and then the last note itself, are preferred.
+    if ((p + 3) % 12 != best && score((p + 3) % 12) == score(best))
+        best = (p + 3) % 12;
+    if (p != best && score(p) == score(best))
+        best = p;
     static const int signatures[12] = {0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5};
     return signatures[best];
 }
