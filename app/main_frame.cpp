@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/dialogs/midi_import_dlg.h"
 #include "app/frame_commands.h"
 #include "app/lorv_app.h"
 #include "app/lorv_doc.h"
@@ -608,6 +609,7 @@ void CMainFrame::OnCommand(int command)
     case cmd::track_settings: doc_.OnTrackSettings(); return;
     case cmd::display_parameters: doc_.OnDisplayParameters(); return;
     case cmd::midi_device: doc_.OnMidiDevice(); return;
+    case cmd::midi_import: import_midi_file_command(doc_); return;
     case cmd::studio_info: doc_.OnStudioInfo(); return;
     case cmd::help:
     case cmd::page_help: doc_.OnHelp(); return;
@@ -657,7 +659,7 @@ void CMainFrame::UpdateCommandUI()
         case cmd::app_about: case cmd::app_exit: case cmd::file_print: case cmd::file_print_direct:
         case cmd::file_print_preview: case cmd::score_parameters: case cmd::track_settings:
         case cmd::display_parameters: case cmd::midi_device: case cmd::studio_info: case cmd::help:
-        case cmd::page_help: case cmd::tempo_factor:
+        case cmd::page_help: case cmd::tempo_factor: case cmd::midi_import:
         // Their drop-down arrows open the frame's own palette and menu.
         case palette_cmd::beam_button: case cmd::multi_page:
             break;
