@@ -1,0 +1,296 @@
+// Annotations, strums, links, lyrics, beam tools, pasted symbols and imported
+// tablature, each through the edit operations: the edited script gives the
+// symbols in memory again and one undo takes the edit back.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "editing/annotations.h"
+#include "editing/beam_tools.h"
+#include "editing/edit_state.h"
+#include "editing/lyrics_edit.h"
+#include "editing/symbol_clipboard.h"
+#include "editing/tab_import.h"
+#include "editing/tab_import_dialog.h"
+#include "platform/device_context_recording.h"
+#include "render/layout_geometry.h"
+#include "render/score_layout.h"
+#include "write_back_harness.h"
+
+namespace {
+
+std::string tune(const std::string& body, const std::string& voices = "")
+{
+    return "%LORV2\r\nX:1\r\nT:Test\r\nM:4/4\r\nL:1/8\r\nK:C\r\n" + voices + body;
+}
+const std::string tab_voice = "V:1 style=tab\r\n";
+const std::string jianpu_voice = "V:1 style=jianpu\r\n";
+
+// Column of the n-th symbol (from 0) of type in voice 0, -1 when none.
+int nth(int type, int n = 0)
+{
+    for (int c = 0; c < voice_table[0].symbol_count; ++c)
+        if (voice_symbols[0][c].type == type && n-- == 0)
+            return c;
+    return -1;
+}
+
+// The column after the last editable one.
+int end_column() { return voice_table[0].symbol_count - 1; }
+
+struct AttachCase {
+    const char* name;
+    std::string script;
+    std::function<bool()> edit;
+    std::vector<std::string> holds;
+    std::vector<std::string> lacks;
+    bool succeeds = true;
+};
+
+std::vector<AttachCase> attach_cases()
+{
+    const std::string forty(40, 'a');
+    std::vector<AttachCase> cases;
+    // ---- Annotations ----
+    cases.push_back({"annotation above, cut to 40 characters",
+                     tune("cd ef |\r\n"),
+                     [] { return SetAnnotationAbove(0, nth(NOTE, 1), std::string(45, 'a')) == 1; },
+                     {"\"^" + forty.substr(1) + "\""},
+                     {forty}});
+    cases.push_back({"tablature annotation above, cut to 40 characters",
+                     tune("a3 b2 |\r\n", tab_voice),
+                     [] { return SetAnnotationAbove(0, nth(NOTE, 1), std::string(45, 'a')) == 1; },
+                     {"\"^" + forty + "\""},
+                     {forty + "a"}});
+    cases.push_back({"annotation above replaces a chord name",
+                     tune("\"Am\"cd ef |\r\n"),
+                     [] { return SetAnnotationAbove(0, nth(NOTE), "soft") == 1; },
+                     {"soft"},
+                     {"Am"}});
+    cases.push_back({"annotation below, cut to 20 characters",
+                     tune("cd ef |\r\n"),
+                     [] { return SetAnnotationBelow(0, nth(NOTE, 2), std::string(25, 'b')) == 1; },
+                     {"\"_" + std::string(20, 'b') + "\""},
+                     {std::string(21, 'b')}});
+    cases.push_back({"tablature annotation below keeps the one above",
+                     tune("\"^up\"a3 b2 |\r\n", tab_voice),
+                     [] { return SetAnnotationBelow(0, nth(NOTE), std::string(25, 'b')) == 1; },
+                     {"\"^up\"\"_" + std::string(20, 'b') + "\"a3"},
+                     {std::string(21, 'b')}});
+    cases.push_back({"annotation on the staff end is refused",
+                     tune("cd ef |\r\n"),
+                     [] { return SetAnnotationAbove(0, end_column(), "x") == 1; },
+                     {},
+                     {},
+                     false});
+    // ---- Strums and cuts ----
+    cases.push_back({"down strum replaces an up strum",
+                     tune("a3 U[a3b2] |\r\n", tab_voice),
+                     [] { return StrumMark(0, nth(NOTE, 1), 33000) == 1; },
+                     {"V[a3b2]"},
+                     {"U"}});
+    cases.push_back({"a cut beside a strum",
+                     tune("a3 [a3b2] |\r\n", tab_voice),
+                     [] { return StrumMark(0, nth(NOTE, 1), 33000) == 1 && StrumMark(0, nth(NOTE, 1), 33005) == 1; },
+                     {"V!STACC![a3b2]"},
+                     {}});
+    cases.push_back({"the same strum again changes nothing",
+                     tune("a3 U[a3b2] |\r\n", tab_voice),
+                     [] { return StrumMark(0, nth(NOTE, 1), 33001) == 1; },
+                     {},
+                     {},
+                     false});
+    cases.push_back({"no strum in a staff voice",
+                     tune("c [ceg] |\r\n"),
+                     [] { return StrumMark(0, nth(NOTE, 1), 33000) == 1; },
+                     {},
+                     {},
+                     false});
+    cases.push_back({"a cut in a staff voice",
+                     tune("c [ceg] |\r\n"),
+                     [] { return StrumMark(0, nth(NOTE, 1), 33005) == 1; },
+                     {"!STACC![ceg]"},
+                     {}});
+    // ---- Links ----
+    cases.push_back({"a tie to the same pitch",
+                     tune("[ce] [ce] |\r\n"),
+                     [] { return LinkHeads(0, nth(NOTE), 0, 33006) == 1; },
+                     {},
+                     {"[ce] [ce]"}});
+    cases.push_back({"a hammer-on on the same string",
+                     tune("[a3b2] [a5b2] |\r\n", tab_voice),
+                     [] { return LinkHeads(0, nth(NOTE), 0, 33007) == 1; },
+                     {},
+                     {"[a3b2] [a5b2]"}});
+    cases.push_back({"a link without the same pitch does nothing",
+                     tune("c d |\r\n"),
+                     [] { return LinkHeads(0, nth(NOTE), 0, 33006) == 1; },
+                     {},
+                     {},
+                     false});
+    cases.push_back({"no slide in a staff voice",
+                     tune("c c |\r\n"),
+                     [] { return LinkHeads(0, nth(NOTE), 0, 33009) == 1; },
+                     {},
+                     {},
+                     false});
+    cases.push_back({"no pull-off in a jianpu voice",
+                     tune("c c |\r\n", jianpu_voice),
+                     [] { return LinkHeads(0, nth(NOTE), 0, 33008) == 1; },
+                     {},
+                     {},
+                     false});
+    // ---- Lyrics ----
+    cases.push_back({"a lyric line added", tune("cd ef |\r\n"), [] { return AddLyricLine(0) == 1; }, {"w: "}, {}});
+    cases.push_back({"no lyric line for a tablature voice",
+                     tune("a3 b2 |\r\n", tab_voice),
+                     [] { return AddLyricLine(0) == 1; },
+                     {},
+                     {"w:"},
+                     false});
+    cases.push_back({"syllables typed at the second note move the later ones",
+                     tune("cd ef | ga bc |\r\nw: one two three four\r\n"),
+                     [] { return SetSyllables(nth(NOTE, 1), 0, 0, "a b-c") == nth(NOTE, 1); },
+                     {"w: one a b-c two three four"},
+                     {}});
+    cases.push_back({"syllables on a missing line are refused",
+                     tune("cd ef |\r\n"),
+                     [] { return SetSyllables(nth(NOTE, 1), 0, 0, "la") >= 0; },
+                     {},
+                     {},
+                     false});
+    cases.push_back({"an empty syllable inserted",
+                     tune("cd ef | ga bc |\r\nw: one two three four\r\n"),
+                     [] { return InsertEmptySyllable(nth(NOTE, 0), 0, 0) == nth(NOTE, 1); },
+                     {"w: * one two three"},
+                     {}});
+    cases.push_back({"a syllable deleted",
+                     tune("cd ef | ga bc |\r\nw: one two three four\r\n"),
+                     [] { return DeleteSyllable(nth(NOTE, 1), 0, 0) == nth(NOTE, 1); },
+                     {"w: one three four"},
+                     {"two"}});
+    cases.push_back({"the syllable before deleted",
+                     tune("cd ef | ga bc |\r\nw: one two three four\r\n"),
+                     [] { return DeleteSyllableBefore(nth(NOTE, 3), 0, 0) == nth(NOTE, 2); },
+                     {"w: one two four"},
+                     {"three"}});
+    // ---- Beam tools ----
+    cases.push_back({"grouped by the beat in 4/4",
+                     tune("cdefgabc' |\r\n"),
+                     [] { return GroupNotes(0, 0, end_column(), 32867) == 1; },
+                     {"cd ef ga bc'"},
+                     {}});
+    cases.push_back({"grouped by the beat in 6/8",
+                     tune("[M:6/8] cdefga |\r\n"),
+                     [] { return GroupNotes(0, 0, end_column(), 32867) == 1; },
+                     {"cde fga"},
+                     {}});
+    cases.push_back({"grouped in a range keeps what follows",
+                     tune("c d e f | g a |\r\n"),
+                     [] { return GroupNotes(0, 0, nth(NOTE, 3), 32867) == 1; },
+                     {"cd e f | g a"},
+                     {}});
+    cases.push_back({"beams removed",
+                     tune("cdef gabc |\r\n"),
+                     [] { return GroupNotes(0, 0, end_column(), 32868) == 1; },
+                     {"c d e f g a b c"},
+                     {}});
+    cases.push_back({"one beam over a bar line makes two",
+                     tune("c d | e f |\r\n"),
+                     [] { return GroupNotes(0, 0, nth(BAR, 1), 32866) == 1; },
+                     {"cd |ef"},
+                     {}});
+    cases.push_back({"a slur added and removed",
+                     tune("c d e f |\r\n"),
+                     [] {
+                         return GroupNotes(0, 0, nth(NOTE, 3) + 1, 32869) == 1 &&
+                             GroupNotes(0, 1, nth(NOTE, 2) + 1, 32869) == 1 &&
+                             GroupNotes(0, 0, nth(NOTE, 3) + 1, 32870) == 1;
+                     },
+                     {"c (d e) f"},
+                     {}});
+    cases.push_back({"removing a slur leaves a tie",
+                     tune("c- c d e |\r\n"),
+                     [] { return GroupNotes(0, 0, 2, 32870) == 1; },
+                     {"c-"},
+                     {}});
+    cases.push_back({"no slur to a rest",
+                     tune("c d z |\r\n"),
+                     [] { return GroupNotes(0, 0, nth(REST) + 1, 32869) == 1; },
+                     {},
+                     {"("},
+                     false});
+    cases.push_back({"a triplet", tune("c d e f |\r\n"), [] { return GroupNotes(0, 0, 3, 32871) == 1; }, {"(3c"}, {}});
+    cases.push_back({"a tuplet needs two symbols",
+                     tune("c d e f |\r\n"),
+                     [] { return GroupNotes(0, 0, 1, 32872) == 1; },
+                     {},
+                     {"(5"},
+                     false});
+    return cases;
+}
+
+class AttachEdits : public EditRun {};
+
+TEST_F(AttachEdits, EditsAgreeWithAFreshRunAndUndoInOneStep)
+{
+    for (const AttachCase& c : attach_cases()) {
+        for (LineBreaking mode : {LineBreaking::one_line, LineBreaking::as_formatted}) {
+            SCOPED_TRACE(testing::Message() << c.name << (mode == LineBreaking::one_line ? " (one line)" : " (pages)"));
+            reset_engine_state();
+            load(c.script, mode);
+            if (HasFatalFailure())
+                return;
+            const std::string edited = edit_and_check([&](CCrystalTextBuffer&) { return c.edit(); }, mode, c.succeeds);
+            for (const std::string& text : c.holds)
+                EXPECT_NE(edited.find(text), std::string::npos) << "missing " << text << " in\n" << edited;
+            for (const std::string& text : c.lacks)
+                EXPECT_EQ(edited.find(text), std::string::npos) << "still " << text << " in\n" << edited;
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// The import puts script text after the symbol before the caret; its symbols
+// come with the next engine run.
+TEST_F(AttachEdits, ImportedTablatureGoesAfterTheSymbolBeforeTheCaret)
+{
+    load(tune("a3 b2 |\r\n", tab_voice), LineBreaking::one_line);
+    lorv::RecordingDeviceContext dc;
+    draw_continuous(dc);
+    ASSERT_GT(row_count(), 0);
+    ResetEditState();
+    EditState.EditRow = 0;
+    EditState.CaretIndex = nth(NOTE, 1) + DisplayOffset(0);
+    const std::string before = buffer.GetWholeText();
+    int default_length = 0;
+    {
+        ScriptEditBufferScope scope(&buffer);
+        EXPECT_EQ(OnImportTabAscii([](CTabImportDlg& dialog) {
+                      dialog.SetText(QStringLiteral("-0-\n-1-\n---\n---\n---\n---\n"));
+                      dialog.SetUnitEntry(1);
+                      dialog.OnOK();
+                      return dialog.result();
+                  }),
+                  1);
+        // A conversion of nothing changes nothing.
+        EXPECT_EQ(OnImportTabAscii([&](CTabImportDlg& dialog) {
+                      default_length = dialog.DefaultLength;
+                      dialog.SetText(QStringLiteral("no tablature here\n"));
+                      dialog.OnOK();
+                      return dialog.result();
+                  }),
+                  0);
+    }
+    EXPECT_EQ(default_length, 24);
+    const std::string after = buffer.GetWholeText();
+    EXPECT_NE(after.find("a3 [a0*2b1*2] \r\nb2"), std::string::npos) << after;
+    run(LineBreaking::one_line);
+    EXPECT_EQ(voice_symbols[0][nth(NOTE, 1)].head_count, 2);
+    EXPECT_TRUE(buffer.Undo());
+    EXPECT_EQ(buffer.GetWholeText(), before);
+    ResetEditState();
+}
+
+}   // namespace
