@@ -252,6 +252,41 @@ TEST_F(AttachEdits, EditsAgreeWithAFreshRunAndUndoInOneStep)
     }
 }
 
+// The commands at the caret: the dialog gets the annotation as it stands and
+// its text goes in; Cancel changes nothing.
+TEST_F(AttachEdits, AnnotationCommandsActAtTheCaret)
+{
+    load(tune("\"^old\"c d e f |\r\n"), LineBreaking::one_line);
+    lorv::RecordingDeviceContext dc;
+    draw_continuous(dc);
+    ASSERT_GT(row_count(), 0);
+    ResetEditState();
+    EditState.EditRow = 0;
+    EditState.CaretIndex = nth(NOTE) + DisplayOffset(0);
+    std::vector<std::pair<int, std::string>> shown;
+    bool accept = false;
+    annotation_dialog_hook() = [&](int dialog, std::string& text) {
+        shown.emplace_back(dialog, text);
+        text = "new";
+        return accept;
+    };
+    ScriptEditBufferScope scope(&buffer);
+    const std::string before = buffer.GetWholeText();
+    EXPECT_EQ(RunAnnotationCommand(cmd_annotation_above), 0);
+    EXPECT_EQ(buffer.GetWholeText(), before);
+    accept = true;
+    EXPECT_EQ(RunAnnotationCommand(cmd_annotation_above), 1);
+    EXPECT_EQ(RunAnnotationCommand(cmd_annotation_below), 1);
+    EXPECT_EQ(RunAnnotationCommand(cmd_link_first), 0) << "no head selected";
+    EXPECT_EQ(RunAnnotationCommand(12345), -1);
+    const std::vector<std::pair<int, std::string>> expected = {{150, "old"}, {150, "old"}, {152, ""}};
+    EXPECT_EQ(shown, expected);
+    // One text per staff symbol: the annotation below took its place.
+    EXPECT_NE(buffer.GetWholeText().find("\"_new\"c"), std::string::npos) << buffer.GetWholeText();
+    annotation_dialog_hook() = nullptr;
+    ResetEditState();
+}
+
 // The import puts script text after the symbol before the caret; its symbols
 // come with the next engine run.
 TEST_F(AttachEdits, ImportedTablatureGoesAfterTheSymbolBeforeTheCaret)

@@ -2,6 +2,9 @@
 // script, a refused paste changes neither the score nor the caret.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <random>
 
 #include "editing/edit_state.h"
@@ -210,6 +213,41 @@ TEST_F(SymbolPaste, DamagedStreamsAreRefusedOrPastedWhole)
         if (HasFailure())
             return;
     }
+}
+
+// Through the clipboard: copy puts the stream under the private type, cut
+// also deletes the selection, paste reads it back; a clipboard without the
+// type gives the message and changes nothing.
+TEST_F(SymbolPaste, TheClipboardCarriesTheStream)
+{
+    std::vector<std::string> messages;
+    clipboard_message_hook() = [&](const char* text) { messages.emplace_back(text); };
+    lay_out(tune("c d e f | g a b c |\r\n"));
+    ScriptEditBufferScope scope(&buffer);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain text"));
+    EXPECT_FALSE(ClipboardHasSymbols());
+    place_caret(nth(NOTE, 1));
+    const std::string before = buffer.GetWholeText();
+    EXPECT_EQ(PasteSymbols(), 0);
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to get Clipboard data!"});
+    EXPECT_EQ(buffer.GetWholeText(), before);
+
+    place_caret(nth(NOTE, 0), nth(NOTE, 0), nth(NOTE, 2));
+    const std::string bytes = copy_selection_bytes();
+    EXPECT_EQ(CopySymbols(false), 1);
+    ASSERT_TRUE(ClipboardHasSymbols());
+    const QByteArray held = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(symbol_clipboard_mime));
+    EXPECT_EQ(std::string(held.constData(), static_cast<std::size_t>(held.size())), bytes);
+    EXPECT_EQ(buffer.GetWholeText(), before) << "a copy changes nothing";
+
+    EXPECT_EQ(CopySymbols(true), 1);
+    EXPECT_NE(buffer.GetWholeText().find("K:C\r\ne f"), std::string::npos) << buffer.GetWholeText();
+    place_caret(nth(NOTE, 3));
+    EXPECT_EQ(PasteSymbols(), 1);
+    EXPECT_NE(buffer.GetWholeText().find("| g c d a"), std::string::npos) << buffer.GetWholeText();
+    EXPECT_EQ(messages.size(), 1u);
+    clipboard_message_hook() = nullptr;
 }
 
 }   // namespace

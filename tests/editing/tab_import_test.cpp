@@ -1,6 +1,8 @@
 // Plain-text tablature into tablature script text.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <random>
 
 #include "editing/tab_import.h"
@@ -64,6 +66,24 @@ TEST(TabImport, LongLinesStayWhole)
     const ConvertedTab out = ConvertAsciiTab(text, 2, 24);
     EXPECT_EQ(out.count, 1);
     EXPECT_NE(out.text.find("3"), std::string::npos);
+}
+
+TEST(TabImport, FilesAreReadLineByLineWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("song.tab"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string long_line(300, '-');
+    file.write(("e|-0-\r\nB|-1-\n" + long_line + "\nlast").c_str());
+    file.close();
+    std::string text = "kept";
+    ASSERT_TRUE(read_tab_file(path.toStdString(), text));
+    EXPECT_EQ(text, "e|-0-\r\nB|-1-\r\n" + long_line + "\r\nlast\r\n");
+    std::string unchanged = "kept";
+    EXPECT_FALSE(read_tab_file(dir.filePath(QStringLiteral("missing.tab")).toStdString(), unchanged));
+    EXPECT_EQ(unchanged, "kept");
 }
 
 // Tablature text from a seeded generator, damaged: every conversion ends and
