@@ -11,23 +11,12 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 
-std::array<int, edit_hotkey_count> EditHotKeys{};
-
 namespace {
 
 CLorvApp* running_app = nullptr;
 constexpr int recent_file_count = 4;
 
 }  // namespace
-
-std::array<int, edit_hotkey_count> read_edit_hotkeys(const std::string& gbk_path)
-{
-    lorv::ProfileFile file(gbk_path, true);
-    std::array<int, edit_hotkey_count> keys{};
-    for (int i = 0; i < edit_hotkey_count; ++i)
-        keys[static_cast<std::size_t>(i)] = file.ReadInt("Key" + std::to_string(i), 0);
-    return keys;
-}
 
 CLorvApp::CLorvApp(FrameFactory factory, std::chrono::milliseconds autosave_interval)
     : factory_(std::move(factory)), autosave_interval_(autosave_interval)

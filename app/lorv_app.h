@@ -14,13 +14,10 @@
 
 #include "app/autosave.h"
 #include "app/lorv_doc.h"
+#include "editing/edit_hotkeys.h"
 
-// The 23 screen-editing keys, entry i from "Key<i>" of "key.def" (0 when
-// missing).
-constexpr int edit_hotkey_count = 23;
-extern std::array<int, edit_hotkey_count> EditHotKeys;
-// Reads them from the profile file at path (section "Lorv").
-std::array<int, edit_hotkey_count> read_edit_hotkeys(const std::string& gbk_path);
+// The 23 screen-editing keys (EditHotKeys, read_edit_hotkeys) are in
+// editing/edit_hotkeys.h; InitInstance reads them from "key.def".
 
 class QPrinter;
 

@@ -28,6 +28,7 @@
 #include "editing/edit_ops.h"
 #include "editing/edit_state.h"
 #include "editing/engine_entry.h"
+#include "editing/score_input.h"
 #include "editing/score_view.h"
 #include "midi/playback.h"
 #include "notation/engine.h"
@@ -138,6 +139,8 @@ void CMainFrame::OnCreate()
 void CMainFrame::OnCreateClient()
 {
     view_ = new CLorvView(LorvViewDocument::from_document(doc_), this);
+    // Keys, mouse tools and editing commands of the score views.
+    register_score_input();
     // The two score tabs are score views (CNotarionView) over the document.
     CNotarionView::Services services;
     services.render_quality = [this] { return doc_.render_quality(); };

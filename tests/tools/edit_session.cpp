@@ -1,0 +1,164 @@
+// edit_session SCRIPT OUT_PREFIX
+// Edits a score in the editor's real main window as a user would: the
+// screen-edit tab, note keys and the numeric pad typed into each voice, each
+// mouse tool clicked on the score, undo and redo, save and reopen. Saves a
+// picture of the window after each step (OUT_PREFIX-NN-step.png) and prints
+// the step with the music lines of the script after it. Exits 0, or 1 with a
+// message.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+
+#include "app/lorv_app.h"
+#include "app/lorv_view.h"
+#include "app/main_frame.h"
+#include "app/sheet_tab_bar.h"
+#include "editing/edit_hotkeys.h"
+#include "editing/edit_state.h"
+#include "editing/edit_tool_state.h"
+#include "editing/hit_tests.h"
+#include "editing/score_view.h"
+#include "render/layout_geometry.h"
+
+namespace {
+
+int fail(const char* message)
+{
+    std::fprintf(stderr, "edit_session: %s\n", message);
+    return 1;
+}
+
+void settle(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    } while (timer.elapsed() < milliseconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication qt(argc, argv);
+    if (argc != 3)
+        return fail("usage: edit_session SCRIPT OUT_PREFIX");
+    const QString prefix = QString::fromLocal8Bit(argv[2]);
+    QTemporaryDir settings, saved;
+    qputenv("LORV_SETTINGS", settings.path().toLocal8Bit());
+    CLorvApp app([](CLorvApp& a, CLorvDoc& doc) -> QWidget* { return new CMainFrame(a, doc); });
+    if (!app.InitInstance({QString::fromLocal8Bit(argv[1])}))
+        return fail("the application did not start");
+    auto* main = dynamic_cast<CMainFrame*>(app.GetMainWindow());
+    if (!main)
+        return fail("no main window");
+    main->resize(1200, 800);
+    main->show();
+    settle(300);
+    CLorvView* view = main->lorv_view();
+    view->sheet_tab_bar()->ActivateTab(view->screen_edit_view());
+    settle(400);
+    auto* score = dynamic_cast<CNotarionView*>(view->screen_edit_view());
+    if (!score)
+        return fail("the screen-edit tab holds no score view");
+    // Keys a user binds in the hotkey dialog: 1..7 the notes, 0 the rest, \ the bar line.
+    for (int i = 0; i < 7; ++i)
+        EditHotKeys[static_cast<std::size_t>(i)] = 0x31 + i;
+    EditHotKeys[edit_key::rest] = 0x30;
+    EditHotKeys[edit_key::bar_line] = 0xDC;
+    EditHotKeys[edit_key::longer] = 0xBB;   // =
+    int step = 0;
+    auto shot = [&](const char* name) {
+        settle(250);
+        const QString file = QStringLiteral("%1-%2-%3.png").arg(prefix).arg(++step, 2, 10, QChar('0')).arg(name);
+        main->grab().toImage().save(file);
+        CLorvDoc* doc = app.GetDocument();
+        std::printf("== %02d %s\n%s\n", step, name, doc->GetTextBuffer().GetWholeText().c_str());
+    };
+    // The device point of the caret place before display index d of row, at user height y.
+    auto point = [&](int row, int d, float y) {
+        score->ApplyPlacement();
+        const auto s = row_symbols(row);
+        const int n = static_cast<int>(s.size());
+        d = std::clamp(d, 1, std::max(1, n - 1));
+        const float x = (s[d - 1].x + s[d].x) / 2;
+        int dx = 0, dy = 0;
+        RowUserToDevice(row, x, y, dx, dy);
+        return QPoint(dx, dy);
+    };
+    auto click = [&](int row, int d, float y) {
+        QTest::mouseClick(score, Qt::LeftButton, {}, point(row, d, y));
+        settle(150);
+    };
+    shot("screen-edit");
+    if (row_count() < 1)
+        return fail("no rows laid out");
+    const int rows = row_count();
+    // Each voice: the insert tool, a click before its second symbol of music, keys typed.
+    score->OnCommand(palette_cmd::tool_select + 1);
+    for (int row = 0; row < rows; ++row) {
+        EditToolState.note_value = 32792;
+        EditToolState.symbol_kind = tool_kind_note;
+        click(row, DisplayOffset(row) + 1, 6);
+        for (Qt::Key key : {Qt::Key_3, Qt::Key_5, Qt::Key_Equal, Qt::Key_0, Qt::Key_Backslash})
+            QTest::keyClick(score, key);
+        // The numeric pad: so an octave up, inserted with its Enter.
+        QTest::keyClick(score, Qt::Key_5, Qt::KeypadModifier);
+        QTest::keyClick(score, Qt::Key_Asterisk, Qt::KeypadModifier);
+        QTest::keyClick(score, Qt::Key_Enter, Qt::KeypadModifier);
+        shot(row == 0 ? "typed-voice1" : row == 1 ? "typed-voice2" : "typed-voice3");
+    }
+    // Modify: a click high above the first note of voice 1 adds a chord head.
+    score->OnCommand(palette_cmd::tool_select + 2);
+    click(0, DisplayOffset(0) + 1, 21);
+    shot("modify");
+    // Delete: the symbol after the first in voice 2 goes.
+    score->OnCommand(palette_cmd::tool_select + 3);
+    click(rows > 1 ? 1 : 0, DisplayOffset(rows > 1 ? 1 : 0) + 2, 0);
+    shot("delete");
+    // Select with a drag over voice 1, then the octave up command.
+    score->OnCommand(palette_cmd::tool_select);
+    const QPoint from = point(0, DisplayOffset(0) + 1, 0), to = point(0, DisplayOffset(0) + 5, 0);
+    QTest::mousePress(score, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), score->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(score, &move);
+    QTest::mouseRelease(score, Qt::LeftButton, {}, to);
+    shot("drag-selected");
+    score->OnCommand(33135);
+    shot("octave-up");
+    score->OnCommand(33132);
+    shot("crescendo");
+    // Lyrics tool on voice 1.
+    score->OnCommand(palette_cmd::tool_lyrics);
+    click(0, DisplayOffset(0) + 2, -30);
+    shot("lyrics-caret");
+    // Undo three times, redo once.
+    for (int i = 0; i < 3; ++i)
+        score->OnCommand(57643);
+    shot("undo-3");
+    score->OnCommand(57644);
+    shot("redo-1");
+    // Save, reopen.
+    const QString file = saved.path() + "/edited.vqx";
+    CLorvDoc* doc = app.GetDocument();
+    const std::string before = doc->GetTextBuffer().GetWholeText();
+    if (!doc->OnSaveDocument(file))
+        return fail("save failed");
+    if (!doc->OnOpenDocument(file))
+        return fail("reopen failed");
+    view->sheet_tab_bar()->ActivateTab(view->script_view());
+    settle(200);
+    view->sheet_tab_bar()->ActivateTab(view->screen_edit_view());
+    shot("reopened");
+    const bool same = doc->GetTextBuffer().GetWholeText() == before;
+    std::printf("reopened script %s the saved one\n", same ? "equals" : "DIFFERS from");
+    main->close();
+    app.ExitInstance();
+    return same ? 0 : 1;
+}
