@@ -190,6 +190,26 @@ std::vector<AttachCase> attach_cases()
                      [] { return GroupNotes(0, 0, nth(NOTE, 3), 32867) == 1; },
                      {"cd e f | g a"},
                      {}});
+    cases.push_back({"jianpu: grouped by the beat, rests inside",
+                     tune("zc d/e/ zd ef |\r\n", jianpu_voice),
+                     [] { return GroupNotes(0, 0, end_column(), 32867) == 1; },
+                     {"zc d/e/z de f"},
+                     {}});
+    cases.push_back({"jianpu: long notes grouped by the beat",
+                     tune("c4 d e f2 g a |\r\n", jianpu_voice),
+                     [] { return GroupNotes(0, 0, end_column(), 32867) == 1; },
+                     {"c4 de f2 ga"},
+                     {}});
+    cases.push_back({"jianpu: one beam over rests",
+                     tune("c z d e |\r\n", jianpu_voice),
+                     [] { return GroupNotes(0, 0, nth(BAR), 32866) == 1; },
+                     {"czde"},
+                     {}});
+    cases.push_back({"jianpu: syllables after a long note",
+                     tune("c4 d e f g |\r\nw: a b\r\n", jianpu_voice),
+                     [] { return SetSyllables(nth(NOTE, 1), 0, 0, "x y") == nth(NOTE, 1); },
+                     {"w: a x y b"},
+                     {}});
     cases.push_back({"beams removed",
                      tune("cdef gabc |\r\n"),
                      [] { return GroupNotes(0, 0, end_column(), 32868) == 1; },
