@@ -186,7 +186,8 @@ bool read_symbol(StreamReader& r, SymbolRecord& s)
     if (!copied_type(s.type))
         return false;
     const int n = r.in_range(0, clipboard_max_heads);
-    if (!r.ok() || (s.type != BAR && n == 0))
+    // Notes and rests have heads, bar lines none.
+    if (!r.ok() || (s.type == BAR) != (n == 0))
         return false;
     s.heads.assign(static_cast<std::size_t>(n), NoteHead{});
     s.head_count = n;

@@ -31,10 +31,11 @@ struct DecodedSymbols {
 };
 // Reads a whole stream. False (out untouched) for a stream that ends early,
 // holds bytes after its last symbol, a negative or too large count or text
-// length, a type other than NOTE, REST and BAR, a NOTE or REST without heads,
-// more heads than clipboard_max_heads, more than max_grace_notes graces,
-// max_decorations decorations or 3 marks on a head. Texts longer than their
-// fields keep what fits.
+// length, a type other than NOTE, REST and BAR, a NOTE or REST without heads
+// or a BAR with heads, more heads than clipboard_max_heads, more than
+// max_grace_notes graces, max_decorations decorations or 3 marks on a head,
+// or values the writers cannot write (lengths, slur counts, bar kinds out of
+// range). Texts longer than their fields keep what fits.
 bool decode_symbols(std::string_view bytes, DecodedSymbols& out);
 
 // ---- Commands (EditState, the caret row's voice) ------------------------------

@@ -296,6 +296,7 @@ TEST(SymbolClipboard, StreamsBeyondTheModelAreRefused)
              s.decorations.codes.assign(max_decorations + 1, 1);
          })},
         {"four marks on a head", encoded([](SymbolRecord& s) { s.heads[0].mark_count = 4; })},
+        {"a bar line with a head", encoded([](SymbolRecord& s) { s.type = BAR; })},
         {"a bar of no kind", encode_symbols(STYLE_STAFF, {[] {
                                                 SymbolRecord b = symbol_template;
                                                 b.type = BAR;
