@@ -19,6 +19,7 @@
 #include "chords/chord_shape.h"
 #include "chords/dictionary.h"
 #include "chords/score_chords.h"
+#include "editing/decoration_dialogs.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_state.h"
 #include "editing/hit_tests.h"
@@ -80,6 +81,7 @@ CNotarionView::CNotarionView(Role role, Services services, QWidget* parent)
     RedrawState = 2;
     ScreenBitmap = nullptr;
     register_score_view_hooks();
+    register_decoration_panels();
     ps_init();
     graphics.zoom = 1.0f;
     start_at_origin_ = true;
@@ -375,6 +377,7 @@ void CNotarionView::OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::Me
         OnHScroll(code, thumb);
         break;
     }
+    case kCharDecorationInsert: OnCharDecorationInsert(*this); break;
     default: break;
     }
 }
