@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@ CTabImportDlg::CTabImportDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     edit_ = new QPlainTextEdit;
     edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));   // columns line up
     layout->addWidget(edit_);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("单位音长")));
