@@ -496,6 +496,32 @@ void ScoreAutoScroll(int side, ScoreInputHost& host)
     RequestRedraw(3);
 }
 
+int ApplyTextEntry(std::string_view gbk_text)
+{
+    const int voice = CaretVoice();
+    if (voice < 0)
+        return -1;
+    if (EditState.EditTool == tool_lyrics) {
+#ifdef LORV_LYRICS_EDIT
+        const int column = EditState.CaretIndex - DisplayOffset(EditState.EditRow);
+        if (EditState.CaretInputKind != 4 || column < 0)
+            return -1;
+        if (SetSyllables(column, EditState.CaretLyricLine, voice, gbk_text) < 0)
+            return -1;
+        RequestRedraw(2);
+        return 1;
+#else
+        return -1;
+#endif
+    }
+    const int inserted = InsertTextAtCaret(gbk_text);
+    if (inserted > 0) {
+        MoveCaretTo(EditState.CaretIndex + inserted);
+        RequestRedraw(2);
+    }
+    return inserted;
+}
+
 void SetEditTool(int command)
 {
     if (command < palette_cmd::tool_select || command > palette_cmd::tool_lyrics)

@@ -7,6 +7,7 @@
 // syllable. The window parts (caret, scrolling, capture, timers, palettes)
 // are reached through ScoreInputHost, which the score view implements.
 #include <string>
+#include <string_view>
 
 #include "editing/edit_hotkeys.h"
 
@@ -49,9 +50,23 @@ void ScoreLButtonUp(ScoreInputHost& host);
 // The drag timer: the cursor left of (-1), right of (1) or inside (0) the window.
 void ScoreAutoScroll(int side, ScoreInputHost& host);
 
+// The keyboard popup's text after Enter: with an edit tool, script music
+// inserted at the caret (the caret moves past it); with the lyrics tool on a
+// syllable, syllables put before the caret note's. Returns the symbols
+// inserted (1 for syllables set), 0 nothing, -1 refused.
+int ApplyTextEntry(std::string_view gbk_text);
+
 // The edit tool command (32949..32953): stored and made current.
 void SetEditTool(int command);
 
 // Wires the score view's input seams (score_view_input) to the above; called
 // once at start-up.
 void register_score_input();
+
+class CNotarionView;
+// Command 38777: the keyboard popup (made by score_input_services().keyboard_popup)
+// opens under the caret as the view's child; nothing while one is open.
+void OpenKeyboardPopup(CNotarionView& view);
+// The popup's end (Enter with its text, or Esc): the text applied, the popup
+// destroyed and forgotten.
+void CloseKeyboardPopup(CNotarionView& view, bool enter, std::string_view gbk_text);

@@ -3,6 +3,7 @@
 // menu by identifier, with their update (enabled, checked), and the places
 // where dialogs and panels of other parts of the editor plug in.
 #include <QCursor>
+#include <QWidget>
 #include <functional>
 #include <vector>
 
@@ -10,6 +11,10 @@ struct ScoreInputServices {
     // The decoration dialog: the chosen code (1 delete, 2.. a decoration) from
     // an initial choice, -1 when cancelled. Unset: the command does nothing.
     std::function<int(int initial_code)> decoration_dialog;
+    // The keyboard-input popup for a view (its owner), and where the
+    // application records the open popup (null: closed).
+    std::function<QWidget*(QWidget* owner)> keyboard_popup;
+    std::function<void(QWidget* popup)> popup_changed;
     // EditToolState changed by a key (the frame's palette buttons follow).
     std::function<void()> palette_changed;
     // Further command handlers tried after these (clipboard, lyrics, panels...):

@@ -164,6 +164,10 @@ bool context_menu(CNotarionView& view, QContextMenuEvent& event)
 
 bool command(CNotarionView& view, int id)
 {
+    if (id == 38777) {
+        OpenKeyboardPopup(view);
+        return true;
+    }
     if (id == 33137) {
         CEditHotKeyDlg dialog(&view);
         dialog.DoModal();
@@ -179,7 +183,7 @@ bool command(CNotarionView& view, int id)
 
 bool command_update(CNotarionView& view, int id, bool& enabled, bool& checked)
 {
-    if (id == 33137) {
+    if (id == 33137 || id == 38777) {
         enabled = true;
         return true;
     }
@@ -190,6 +194,40 @@ bool command_update(CNotarionView& view, int id, bool& enabled, bool& checked)
 }
 
 }  // namespace
+
+void OpenKeyboardPopup(CNotarionView& view)
+{
+    const auto& make = score_input_services().keyboard_popup;
+    if (!screen_editing(view) || view.KeyboardPopupOpen || !make)
+        return;
+    QWidget* popup = make(&view);
+    if (!popup)
+        return;
+    if (popup->parentWidget() != &view)
+        popup->setParent(&view);
+    popup->move(view.CaretX, view.CaretY + 30);
+    popup->show();
+    popup->setFocus();
+    view.KeyboardPopup = popup;
+    view.KeyboardPopupOpen = 1;
+    if (const auto& changed = score_input_services().popup_changed)
+        changed(popup);
+}
+
+void CloseKeyboardPopup(CNotarionView& view, bool enter, std::string_view gbk_text)
+{
+    if (enter)
+        ApplyTextEntry(gbk_text);
+    view.KeyboardPopupOpen = 0;
+    if (view.KeyboardPopup) {
+        view.KeyboardPopup->hide();
+        view.KeyboardPopup->deleteLater();
+        view.KeyboardPopup = nullptr;
+    }
+    if (const auto& changed = score_input_services().popup_changed)
+        changed(nullptr);
+    view.setFocus();
+}
 
 void register_score_input()
 {

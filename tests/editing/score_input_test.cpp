@@ -7,12 +7,14 @@
 #include <functional>
 #include <optional>
 
+#include "chords/chord_shape.h"
 #include "editing/edit_hotkeys.h"
 #include "editing/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/palette_insert.h"
 #include "editing/score_commands.h"
 #include "editing/score_input.h"
+#include "editing/score_input_commands.h"
 #include "notation/user_decorations.h"
 #include "platform/device_context_recording.h"
 #include "render/layout_geometry.h"
@@ -552,6 +554,19 @@ TEST_F(ScoreInput, CommandsOnTheCaretSymbolAndTheSelection)
          {"!@dd@y'-3'$f'Arial'$s'12'$in$by$unp!c"}, {}, true},
         {"a chord name",
          staff, 1, {}, [] { return ApplyChordToCaret("Am7", false, nullptr) == 1; }, {"c\"Am7\"def"}, {}, true},
+        {"a chord diagram new to the score in tablature",
+         tab, 0, {},
+         [] {
+             ChordShape shape;
+             InitChordShape(shape);
+             SetChordName(shape, "Xm");
+             shape.frets[0] = 0;
+             shape.frets[1] = 2;
+             return ApplyChordToCaret("Xm", true, &shape) == 1;
+         },
+         {"%%gchord Xm", "\"Xm\"a3"}, {"*Xm"}, true},
+        {"a chord name as text in tablature",
+         tab, 0, {}, [] { return ApplyChordToCaret("Am", false, nullptr) == 1; }, {"\"*Am\"a3"}, {"gchord"}, true},
         {"a chord name cut to 40 bytes",
          staff, 0, {}, [] { return ApplyChordToCaret(std::string(50, 'G'), false, nullptr) == 1; },
          {"\"" + std::string(40, 'G') + "\"c"}, {std::string(41, 'G')}, true},
@@ -762,6 +777,65 @@ TEST_F(ScoreInput, LyricsToolOffASyllableLeavesNoCaret)
     EXPECT_EQ(EditState.CaretLyricLine, -1);
     EXPECT_EQ(host.palettes, STYLE_STAFF) << "the frame shows the voice's palettes";
     EXPECT_FALSE(host.dragging);
+}
+
+TEST_F(ScoreInput, RightButtonMenuEntriesFollowTheCaretVoice)
+{
+    // Entries: show as jianpu, show as staff, octave up, octave down, add a lyric line.
+    const int commands[] = {32942, 32943, 33135, 33136, 33107};
+    const struct {
+        const char* name;
+        std::string script;
+        bool caret_row, range;
+        bool enabled[5];
+    } cases[] = {
+        {"no caret row", staff, false, false, {false, false, false, false, false}},
+        {"staff voice", staff, true, false, {true, false, false, false, true}},
+        {"staff voice with a range", staff, true, true, {true, false, true, true, true}},
+        {"jianpu voice with a range", jianpu, true, true, {false, true, true, true, true}},
+        {"tablature voice with a range", tab, true, true, {false, false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_engine_state();
+        lay_out(c.script, 0, 0);
+        if (c.range)
+            select_columns(0, 1);
+        if (!c.caret_row)
+            EditState.EditRow = -1;
+        for (int i = 0; i < 5; ++i) {
+            bool enabled = !c.enabled[i], checked = true;
+            EXPECT_TRUE(ScoreCommandUpdate(commands[i], enabled, checked)) << commands[i];
+            EXPECT_EQ(enabled, c.enabled[i]) << commands[i];
+        }
+    }
+    std::vector<std::string> texts;
+    for (const ContextMenuItem& item : score_context_menu_items())
+        texts.push_back(item.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"剪切", "复制", "粘贴", "显示简谱", "显示五线谱", "升高八度", "降低八度",
+                                               "添加一行歌词"}));
+}
+
+TEST_F(ScoreInput, TextEntryInsertsMusicOrSyllables)
+{
+    lay_out(staff, 2, 1);
+    const int off = DisplayOffset(0);
+    EXPECT_EQ(ApplyTextEntry("g/a/ B"), 3);
+    EXPECT_NE(buffer.GetWholeText().find("cd g/a/ Bef"), std::string::npos) << buffer.GetWholeText();
+    EXPECT_EQ(EditState.CaretIndex, off + 5);
+    ASSERT_TRUE(buffer.Undo());
+    EXPECT_EQ(buffer.GetWholeText(), staff) << "one undo step";
+    // On a syllable with the lyrics tool: syllables before the caret note's.
+    reset_engine_state();
+    const std::string sung = tune("cdef |\r\nw: a b c d\r\n");
+    lay_out(sung, 1, 4);
+    EditState.CaretInputKind = 4;
+    EditState.CaretLyricLine = 0;
+    EXPECT_EQ(ApplyTextEntry("x"), 1);
+    EXPECT_NE(buffer.GetWholeText().find("w: a x b c"), std::string::npos) << buffer.GetWholeText();
+    // Off a syllable the lyrics tool takes no text.
+    EditState.CaretInputKind = 0;
+    EXPECT_EQ(ApplyTextEntry("y"), -1);
 }
 
 // ---- key.def ---------------------------------------------------------------------------------

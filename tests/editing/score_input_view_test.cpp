@@ -16,6 +16,7 @@
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_input.h"
+#include "editing/score_input_commands.h"
 #include "editing/score_view.h"
 #include "editing/score_view_input.h"
 #include "editing/engine_entry.h"
@@ -206,6 +207,37 @@ TEST_F(ScoreMouse, ToolCommandsAreCheckedAndSetTheTool)
             EXPECT_EQ(checked, other == command);
         }
     }
+}
+
+TEST_F(ScoreMouse, KeyboardPopupOpensOnceAndInsertsOnEnter)
+{
+    HookGuard<ScoreInputServices> services(score_input_services());
+    QWidget* recorded = nullptr;
+    services->keyboard_popup = [](QWidget* owner) -> QWidget* { return new QWidget(owner); };
+    services->popup_changed = [&recorded](QWidget* popup) { recorded = popup; };
+    tool(palette_cmd::tool_select);
+    click(before(first_of(NOTE) + 1));
+    tool(palette_cmd::tool_select + 1);
+    const std::string original = text();
+    EXPECT_TRUE(view_->OnCommand(38777));
+    ASSERT_NE(view_->KeyboardPopup, nullptr);
+    EXPECT_EQ(view_->KeyboardPopupOpen, 1);
+    EXPECT_EQ(view_->KeyboardPopup->parentWidget(), view_.get());
+    EXPECT_EQ(recorded, view_->KeyboardPopup);
+    QWidget* first = view_->KeyboardPopup;
+    EXPECT_TRUE(view_->OnCommand(38777));
+    EXPECT_EQ(view_->KeyboardPopup, first) << "no second popup while one is open";
+    // Esc: nothing inserted.
+    CloseKeyboardPopup(*view_, false, "G");
+    EXPECT_EQ(view_->KeyboardPopupOpen, 0);
+    EXPECT_EQ(view_->KeyboardPopup, nullptr);
+    EXPECT_EQ(recorded, nullptr);
+    EXPECT_EQ(text(), original);
+    // Enter: the text is music at the caret.
+    EXPECT_TRUE(view_->OnCommand(38777));
+    CloseKeyboardPopup(*view_, true, "G,2");
+    EXPECT_NE(text().find("C G,2 D"), std::string::npos) << text();
+    EXPECT_EQ(view_->KeyboardPopupOpen, 0);
 }
 
 TEST(EditHotKeyDialog, ControlsWriteTheKeyFile)
