@@ -23,8 +23,10 @@
 #include "editing/edit_ops.h"
 #include "editing/edit_state.h"
 #include "editing/hit_tests.h"
+#include "editing/play_view_commands.h"
 #include "editing/score_view_hooks.h"
 #include "editing/score_view_input.h"
+#include "midi/play_commands.h"
 #include "midi/playback.h"
 #include "notation/engine_flags.h"
 #include "notation/format.h"
@@ -366,9 +368,9 @@ void CNotarionView::OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::Me
         OnPlayPosition(static_cast<int>(wParam), static_cast<int>(lParam));
         break;
     case kScoreViewPlayEnded:
-        // A late end of an earlier playback while a new one runs changes nothing.
-        if (midi_player.IsIdle())
-            OnPlayEnded();
+        // Only the end of the playback running now: an earlier one's end
+        // can still be queued when the next has started.
+        OnPlayEndedMessage(*this, wParam);
         break;
     case kScoreViewHScroll: {
         auto* bar = reinterpret_cast<QScrollBar*>(lParam);
@@ -382,38 +384,13 @@ void CNotarionView::OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::Me
     }
 }
 
-void CNotarionView::OnPlayPosition(int voice, int index)
-{
-    if (voice == 255 && index == 0xFFFF)
-        return;
-    if (voice < 0 || static_cast<std::size_t>(voice) >= laid_out_symbols.size() || index < 0 ||
-        static_cast<std::size_t>(index) >= laid_out_symbols[static_cast<std::size_t>(voice)].size())
-        return;
-    const SymbolRecord& s = laid_out_symbols[static_cast<std::size_t>(voice)][static_cast<std::size_t>(index)];
-    // The cursor never moves back: a symbol not later than the last one shown stays unshown.
-    if (s.time <= static_cast<float>(LastPlayTime))
-        return;
-    LastPlayTime = static_cast<int>(s.time);
-    PlayCursorX = s.x + name_margin_width;
-    LastPlayX = static_cast<int>(PlayCursorX);
-    const float z = zoom_ > 0 ? zoom_ : 1;
-    const float w = static_cast<float>(client_size().width()) / z + off_x_;
-    if (PlayCursorX > w - name_margin_width / 2) {
-        off_x_ = PlayCursorX - name_margin_width / 2;
-        SetScrollPos(true, static_cast<int>(off_x_));
-        RedrawState = 3;
-    }
-    update();
-}
+void CNotarionView::OnPlayPosition(int voice, int index) { OnPlayPositionMessage(*this, voice, index); }
 
 void CNotarionView::OnPlayEnded()
 {
     PlayCursorX = -1;
     LastPlayTime = -1;
-    const std::size_t from = static_cast<std::size_t>(std::max(voice_count, 0));
-    const std::size_t to = std::min(static_cast<std::size_t>(std::max(play_row_count, 0)), laid_out_symbols.size());
-    for (std::size_t r = from; r < to; ++r)
-        laid_out_symbols[r].clear();
+    drop_pitched_copies();
 }
 
 // ---- Commands -----------------------------------------------------------------------
@@ -467,6 +444,8 @@ bool CNotarionView::OnCommand(int command)
         }
         break;
     }
+    if (handle_play_command(*this, command))
+        return true;
     const auto& handler = score_view_input().command;
     return handler && handler(*this, command);
 }

@@ -143,6 +143,7 @@ unsigned MidiPlayer::Start()
         timer_.kill_event(timer_id_);
         timer_id_ = 0;
     }
+    playback_tag_.fetch_add(1);
     stop_request.store(false);
     idle.store(false);
     finished.store(false);
@@ -295,7 +296,7 @@ void MidiPlayer::Finish()
     CloseDevice();
     timer_id_ = 0;
     idle.store(true);
-    lorv::post_message(notify_window_, lorv::kPlayEndedMessage, 0, 0);
+    lorv::post_message(notify_window_, lorv::kPlayEndedMessage, playback_tag_.load(), 0);
 }
 
 void MidiPlayer::RenderToFile(lorv::MidiFileWriter* writer)

@@ -62,6 +62,10 @@ public:
     void RequestStop() { stop_request.store(true); }
     bool IsIdle() const { return idle.load(); }
     bool IsFinished() const { return finished.load(); }
+    // Each Start begins a new playback with a new tag, which the end message
+    // carries as its wParam: an end posted by an earlier playback can still
+    // be waiting in the queue when the next one has started.
+    unsigned PlaybackTag() const { return playback_tag_.load(); }
 
     std::atomic<bool> stop_request{false};
     std::atomic<bool> idle{true};
@@ -83,6 +87,7 @@ private:
 
     lorv::OneShotTimer& timer_;
     mutable std::mutex lock_;
+    std::atomic<unsigned> playback_tag_{0};
     unsigned device_index_ = 0;
     unsigned timer_id_ = 0;
     unsigned last_timer_id_ = 0;

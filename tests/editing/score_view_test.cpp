@@ -283,11 +283,14 @@ TEST_F(ScoreView, ALateEndOfPlaybackIsIgnoredWhileThePlayerRuns)
 {
     CNotarionView& v = screen(no_lyrics);
     v.PlayCursorX = 120;
+    const lorv::MessageWParam tag = midi_player.PlaybackTag();
     midi_player.idle.store(false);
-    v.OnMessage(kScoreViewPlayEnded, 0, 0);
+    v.OnMessage(kScoreViewPlayEnded, tag, 0);
     EXPECT_EQ(v.PlayCursorX, 120);
     midi_player.idle.store(true);
-    v.OnMessage(kScoreViewPlayEnded, 0, 0);
+    v.OnMessage(kScoreViewPlayEnded, tag + 1, 0);
+    EXPECT_EQ(v.PlayCursorX, 120) << "the end of another playback";
+    v.OnMessage(kScoreViewPlayEnded, tag, 0);
     EXPECT_EQ(v.PlayCursorX, -1);
     // A play position moves the cursor forward only.
     paint();
