@@ -16,6 +16,7 @@
 #include "render/score_layout.h"
 #include "platform/device_context_recording.h"
 #include "editing/edit_state.h"
+#include "editing/palette_insert.h"
 #include "write_back_harness.h"
 
 namespace {
@@ -361,6 +362,49 @@ std::vector<EditCase> edit_cases()
                      },
                      {"w: la * ti-do \r\n", "w: \xc4\xe3~\xba\xc3" "b c d-"},
                      {}});
+    // ---- Symbols typed or chosen from the palettes in screen editing ----
+    auto typed = [](int type, int length, int pitch = 0, int clef_offset = 0) {
+        NewSymbol n;
+        n.type = type;
+        n.length = length;
+        n.pitch = pitch;
+        n.clef_offset = clef_offset;
+        return n;
+    };
+    cases.push_back({"a rest typed into a beam group",
+                     tune("cdef |\r\n"),
+                     [typed](CCrystalTextBuffer&) { return InsertNewSymbol(0, 2, typed(REST, 24)) == 1; },
+                     {"cdz ef"},
+                     {}});
+    cases.push_back({"a quarter rest typed at the end",
+                     tune("cdef |\r\n"),
+                     [typed](CCrystalTextBuffer&) { return InsertNewSymbol(0, 4, typed(REST, 48)) == 1; },
+                     {"cdef z2 |"},
+                     {}});
+    cases.push_back({"a note typed after a bass clef",
+                     tune("c [K:bass] D,E, |\r\n"),
+                     [typed](CCrystalTextBuffer&) {
+                         return InsertNewSymbol(0, nth(0, NOTE, 1), typed(NOTE, 48, 16, clef_offset_of_clef(CLEF_BASS))) == 1;
+                     },
+                     {"[K:bass]C2 "},
+                     {}});
+    cases.push_back({"a repeat bar with its ending chosen",
+                     tune("cdef |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         NewSymbol n;
+                         n.type = BAR;
+                         n.bar_kind = palette_bar_kind(32767);
+                         n.ending = palette_ending(32763);
+                         return InsertNewSymbol(0, 2, n) == 1;
+                     },
+                     {"cd :|2ef"},
+                     {}});
+    cases.push_back({"a staff end is not a typed symbol",
+                     tune("cdef |\r\n"),
+                     [typed](CCrystalTextBuffer&) { return InsertNewSymbol(0, 1, typed(STAFF_END, 0)) == 1; },
+                     {},
+                     {},
+                     false});
     return cases;
 }
 
