@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "app/dialogs/midi_import_dlg.h"
+#include "app/dialogs/ringtone_dlg.h"
 #include "app/frame_commands.h"
 #include "app/lorv_app.h"
 #include "app/lorv_doc.h"
@@ -141,6 +142,8 @@ void CMainFrame::OnCreateClient()
     view_ = new CLorvView(LorvViewDocument::from_document(doc_), this);
     // Keys, mouse tools and editing commands of the score views.
     register_score_input();
+    // The ring-tone generator on the score views' tools menu and toolbar.
+    register_ring_tone_command();
     // The two score tabs are score views (CNotarionView) over the document.
     CNotarionView::Services services;
     services.render_quality = [this] { return doc_.render_quality(); };
