@@ -16,6 +16,7 @@
 #include "app/lorv_view.h"
 #include "app/main_frame.h"
 #include "app/sheet_tab_bar.h"
+#include "editing/edit_hotkey_dialog.h"
 #include "editing/edit_hotkeys.h"
 #include "editing/edit_state.h"
 #include "editing/edit_tool_state.h"
@@ -138,6 +139,14 @@ int main(int argc, char** argv)
     score->OnCommand(palette_cmd::tool_lyrics);
     click(0, DisplayOffset(0) + 2, -30);
     shot("lyrics-caret");
+    // The hotkey dialog as the user sees it, with the bindings above.
+    {
+        CEditHotKeyDlg dialog(main, (saved.path() + "/key.def").toStdString());
+        dialog.show();
+        settle(200);
+        dialog.grab().toImage().save(QStringLiteral("%1-hotkey-dialog.png").arg(prefix));
+        dialog.OnOK();
+    }
     // Undo three times, redo once.
     for (int i = 0; i < 3; ++i)
         score->OnCommand(57643);
