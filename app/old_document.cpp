@@ -1,14 +1,56 @@
 #include "app/old_document.h"
 
+#include "app/old_document_convert.h"
+#include "app/old_document_reader.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
-OldDocumentResult not_an_old_document(const QString&) { return {}; }
+// Old scores are small; a larger file with the right magic is refused
+// rather than read into memory.
+constexpr qint64 largest_old_document = 64 * 1024 * 1024;
+
+OldDocumentResult read_and_convert(const QString& path)
+{
+    QByteArray bytes;
+    {
+        QFile file(path);   // closed on every way out
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        bytes = file.read(10);
+        if (bytes.size() < 10 || bytes.mid(1, 9) != "tamrosvik")
+            return {};
+        if (file.size() > largest_old_document)
+            return {OldDocumentResult::failed, {}};
+        bytes += file.readAll();
+    }
+    OldDocument doc;
+    switch (ReadOldDocument(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), doc)) {
+    case OldReadResult::not_old:
+    case OldReadResult::script:
+        return {};
+    case OldReadResult::broken:
+        // Opened as text, the binary would be destroyed by the next Save.
+        return {OldDocumentResult::failed, {}};
+    case OldReadResult::read:
+        break;
+    }
+    const std::string script = WriteOldDocumentScript(doc);
+    const QString target = old_document_script_path(path);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(script.data(), static_cast<qint64>(script.size())) != static_cast<qint64>(script.size()) ||
+        !out.commit())
+        return {OldDocumentResult::failed, {}};
+    return {OldDocumentResult::converted, target};
+}
 
 OldDocumentConverter& converter()
 {
-    static OldDocumentConverter current = not_an_old_document;
+    static OldDocumentConverter current = read_and_convert;
     return current;
 }
 
@@ -18,7 +60,7 @@ OldDocumentResult convert_old_document(const QString& path) { return converter()
 
 void set_old_document_converter(OldDocumentConverter next)
 {
-    converter() = next ? std::move(next) : OldDocumentConverter(not_an_old_document);
+    converter() = next ? std::move(next) : OldDocumentConverter(read_and_convert);
 }
 
 QString old_document_script_path(const QString& path)

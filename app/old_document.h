@@ -1,7 +1,8 @@
 #pragma once
 // Documents of the older binary format are converted into a script before
-// they open. The reader and the converter come later; until then the seam
-// below reports every file as not an old document.
+// they open (app/old_document_reader.h, app/old_document_convert.h). A file
+// with the old magic that is broken, or whose script cannot be written, is
+// failed: opened as text, the binary would be destroyed by the next Save.
 #include <QString>
 #include <functional>
 
@@ -14,7 +15,7 @@ struct OldDocumentResult {
 // document, writes the converted script to old_document_script_path(path).
 using OldDocumentConverter = std::function<OldDocumentResult(const QString& path)>;
 OldDocumentResult convert_old_document(const QString& path);
-// Replaces the converter (tests); an empty one restores the seam's default.
+// Replaces the converter (tests); an empty one restores the reader.
 void set_old_document_converter(OldDocumentConverter converter);
 
 // Where the script of a converted document goes: "2" before the extension
