@@ -34,51 +34,75 @@ void append_spaces(std::string& out, int count)
 const char* nokia_duration(int length)
 {
     switch (length) {
-    case 192: return "1";
-    case 96: return "2";
-    case 48: return "4";
-    case 24: return "8";
-    case 12: return "16";
-    case 6: return "32";
-    default: return "";
+    case 192:
+        return "1";
+    case 96:
+        return "2";
+    case 48:
+        return "4";
+    case 24:
+        return "8";
+    case 12:
+        return "16";
+    case 6:
+        return "32";
+    default:
+        return "";
     }
 }
 
 const char* siemens_duration(int length)
 {
     switch (length) {
-    case 192: return "(1/1)";
-    case 96: return "(1/2)";
-    case 48: return "(1/4)";
-    case 24: return "(1/8)";
-    case 12: return "(1/16)";
-    case 6: return "(1/32)";
-    default: return "";
+    case 192:
+        return "(1/1)";
+    case 96:
+        return "(1/2)";
+    case 48:
+        return "(1/4)";
+    case 24:
+        return "(1/8)";
+    case 12:
+        return "(1/16)";
+    case 6:
+        return "(1/32)";
+    default:
+        return "";
     }
 }
 
 const char* motorola_duration(int length, bool dotted)
 {
     switch (length) {
-    case 192: return "8";
-    case 96: return dotted ? "7" : "6";
-    case 48: return dotted ? "5" : "4";
-    case 24: return dotted ? "3" : "2";
+    case 192:
+        return "8";
+    case 96:
+        return dotted ? "7" : "6";
+    case 48:
+        return dotted ? "5" : "4";
+    case 24:
+        return dotted ? "3" : "2";
     case 12:
-    case 6: return "1";
-    default: return "";
+    case 6:
+        return "1";
+    default:
+        return "";
     }
 }
 
-}  // namespace
+}   // namespace
 
 RingLayout ring_layout(RingFormat format)
 {
     switch (format) {
-    case RingFormat::nokia: return {6, 8};
-    case RingFormat::siemens: return {10, 5};
-    case RingFormat::motorola: return {5, 10};
-    case RingFormat::ericsson: return {5, 10};
+    case RingFormat::nokia:
+        return {6, 8};
+    case RingFormat::siemens:
+        return {10, 5};
+    case RingFormat::motorola:
+        return {5, 10};
+    case RingFormat::ericsson:
+        return {5, 10};
     }
     return {5, 10};
 }
@@ -159,8 +183,8 @@ std::string ring_token(RingFormat format, int step, int octave, int length, bool
     return t;
 }
 
-std::string build_ring_text(RingFormat format, const std::vector<SymbolRecord>& symbols, int first,
-                            int last, std::string_view title)
+std::string build_ring_text(RingFormat format, const std::vector<SymbolRecord>& symbols, int first, int last,
+                            std::string_view title)
 {
     static const std::string credit = lorv::utf8_to_gbk(credit_line_utf8);
     const RingLayout layout = ring_layout(format);
@@ -184,8 +208,8 @@ std::string build_ring_text(RingFormat format, const std::vector<SymbolRecord>& 
             accidental = s.heads[0].accidental;
         }
         const int step = QuantizeRingNote(s.type, pitch, length);
-        std::string token = ring_token(format, s.type == NOTE ? step : 0, pitch, length,
-                                       accidental == ACC_SHARP, s.dots > 0);
+        std::string token =
+            ring_token(format, s.type == NOTE ? step : 0, pitch, length, accidental == ACC_SHARP, s.dots > 0);
         if (static_cast<int>(token.size()) < layout.token_width)
             token.append(static_cast<std::size_t>(layout.token_width) - token.size(), ' ');
         out += token;

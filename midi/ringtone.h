@@ -14,7 +14,7 @@ enum class RingFormat { nokia = 0, siemens = 1, motorola = 2, ericsson = 3 };
 constexpr int ring_format_count = 4;
 
 struct RingLayout {
-    int token_width;       // columns; a longer token is not cut
+    int token_width;   // columns; a longer token is not cut
     int tokens_per_line;
 };
 RingLayout ring_layout(RingFormat format);
@@ -31,8 +31,8 @@ std::string ring_token(RingFormat format, int step, int octave, int length, bool
 // The whole text for the symbols first..last (both included, clipped to the
 // vector; an empty range when last < first). Only NOTE and REST symbols
 // count; each gives one token from its first head.
-std::string build_ring_text(RingFormat format, const std::vector<SymbolRecord>& symbols, int first,
-                            int last, std::string_view title);
+std::string build_ring_text(RingFormat format, const std::vector<SymbolRecord>& symbols, int first, int last,
+                            std::string_view title);
 
 // The symbols to convert, first..last of the caret row's voice, which holds
 // count symbols: all of them for the whole voice; otherwise the selected

@@ -82,7 +82,9 @@ std::map<int, QWidget*> build_controls(QDialog& dialog, const ControlSpec (&spec
         QRect r = dialog_rect(metrics, c.x, c.y, c.w, c.h);
         QWidget* w = nullptr;
         switch (c.kind) {
-        case Kind::group: w = new QGroupBox(text, &dialog); break;
+        case Kind::group:
+            w = new QGroupBox(text, &dialog);
+            break;
         case Kind::radio_first:
             radios = new QButtonGroup(&dialog);
             [[fallthrough]];
@@ -93,7 +95,9 @@ std::map<int, QWidget*> build_controls(QDialog& dialog, const ControlSpec (&spec
             w = b;
             break;
         }
-        case Kind::label: w = new QLabel(text, &dialog); break;
+        case Kind::label:
+            w = new QLabel(text, &dialog);
+            break;
         case Kind::combo: {
             auto* combo = new QComboBox(&dialog);
             // The template's height is that of the open list.
@@ -157,7 +161,7 @@ private:
     QPainter& painter_;
 };
 
-}  // namespace
+}   // namespace
 
 // ---- Text window ------------------------------------------------------------
 

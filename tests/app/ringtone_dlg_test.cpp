@@ -53,9 +53,10 @@ TEST(RingToneDlg, GeneratorControlsAndCaptions)
     QStringList entries;
     for (int i = 0; i < models->count(); ++i)
         entries << models->itemText(i);
-    EXPECT_EQ(entries.join('|'), QStringLiteral("Nokia(诺基亚)3210/3310/8250|Siemens(西门子)C25/C2588/3508i/3518i|"
-                                                "Motorola(摩托罗拉)V998++/V3688X/L2000i/T189|"
-                                                "Ericsson(爱立信)GH398以后所有机型"));
+    EXPECT_EQ(entries.join('|'),
+              QStringLiteral("Nokia(诺基亚)3210/3310/8250|Siemens(西门子)C25/C2588/3508i/3518i|"
+                             "Motorola(摩托罗拉)V998++/V3688X/L2000i/T189|"
+                             "Ericsson(爱立信)GH398以后所有机型"));
     EXPECT_EQ(models->currentIndex(), 0);
     EXPECT_EQ(d.text_window(), nullptr);
 }
@@ -138,8 +139,7 @@ TEST_F(RingToneConvert, TextWindowShowsTheText)
     CRingTextDlg* window = d.text_window();
     ASSERT_NE(window, nullptr);
     const QImage shot = window->grab().toImage();
-    if (const QByteArray keep = qgetenv("LORV_RING_SHOT"); !keep.isEmpty())
-    {
+    if (const QByteArray keep = qgetenv("LORV_RING_SHOT"); !keep.isEmpty()) {
         shot.save(QString::fromLocal8Bit(keep));
         d.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral(".generator.png"));
     }
@@ -150,7 +150,8 @@ TEST_F(RingToneConvert, TextWindowShowsTheText)
         for (int x = first_line.left(); x < first_line.right(); ++x)
             dark += qGray(shot.pixel(x, y)) < 96;
     EXPECT_GT(dark, 20) << "no text in the box";
-    EXPECT_TRUE(static_cast<QPlainTextEdit*>(box)->toPlainText().startsWith(QString(22, ' ') + QStringLiteral("茉莉花\n")));
+    EXPECT_TRUE(
+        static_cast<QPlainTextEdit*>(box)->toPlainText().startsWith(QString(22, ' ') + QStringLiteral("茉莉花\n")));
 }
 
 TEST_F(RingToneConvert, TextOfTheWholeVoiceOrItsSelection)
@@ -180,8 +181,8 @@ TEST_F(RingToneConvert, TextOfTheWholeVoiceOrItsSelection)
 
 TEST_F(RingToneConvert, TextOfTheCaretRowsVoiceAndSelection)
 {
-    const std::string script = "%LORV2\r\nX:1\r\nT:" + lorv::utf8_to_gbk("茉莉花") +
-                               "\r\nM:4/4\r\nL:1/4\r\nK:C\r\nC D E F | G A B c |\r\n";
+    const std::string script =
+        "%LORV2\r\nX:1\r\nT:" + lorv::utf8_to_gbk("茉莉花") + "\r\nM:4/4\r\nL:1/4\r\nK:C\r\nC D E F | G A B c |\r\n";
     ASSERT_EQ(run_script(script, LineBreaking::one_line), script_run_ok);
     lorv::RecordingDeviceContext dc;
     draw_continuous(dc);
@@ -279,4 +280,4 @@ TEST(RingTextPrint, PagesOnAPrinter)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -63,8 +63,7 @@ std::string token_of(RingFormat format, const SymbolRecord& s)
     return line;
 }
 
-const RingFormat all_formats[] = {RingFormat::nokia, RingFormat::siemens, RingFormat::motorola,
-                                  RingFormat::ericsson};
+const RingFormat all_formats[] = {RingFormat::nokia, RingFormat::siemens, RingFormat::motorola, RingFormat::ericsson};
 
 TEST(RingTone, TokenOfEachSymbolInEachFormat)
 {
@@ -117,14 +116,14 @@ TEST(RingTone, QuantisesStepOctaveAndLength)
         int step, octave, bucket;
     };
     const Case cases[] = {
-        {NOTE, C, 1, 1, 0, 1},        {NOTE, C, 2, 1, 0, 2},       {NOTE, C, 3, 1, 0, 3},
-        {NOTE, C, 5, 1, 0, 3},        {NOTE, C, 6, 1, 0, 6},       {NOTE, C, 11, 1, 0, 6},
-        {NOTE, C, 12, 1, 0, 12},      {NOTE, C, 23, 1, 0, 12},     {NOTE, C, 24, 1, 0, 24},
-        {NOTE, C, 47, 1, 0, 24},      {NOTE, C, 48, 1, 0, 48},     {NOTE, C, 95, 1, 0, 48},
-        {NOTE, C, 96, 1, 0, 96},      {NOTE, C, 143, 1, 0, 96},    {NOTE, C, 144, 1, 0, 192},
-        {NOTE, C, 191, 1, 0, 192},    {NOTE, C, 192, 1, 0, 192},   {NOTE, C, 384, 1, 0, 384},
-        {NOTE, C - 1, 48, 7, -1, 48}, {NOTE, C + 6, 48, 7, 0, 48}, {NOTE, C + 7, 48, 1, 1, 48},
-        {NOTE, C - 7, 48, 1, -1, 48}, {NOTE, C - 8, 48, 7, -2, 48},{NOTE, 2, 48, 1, -2, 48},
+        {NOTE, C, 1, 1, 0, 1},        {NOTE, C, 2, 1, 0, 2},        {NOTE, C, 3, 1, 0, 3},
+        {NOTE, C, 5, 1, 0, 3},        {NOTE, C, 6, 1, 0, 6},        {NOTE, C, 11, 1, 0, 6},
+        {NOTE, C, 12, 1, 0, 12},      {NOTE, C, 23, 1, 0, 12},      {NOTE, C, 24, 1, 0, 24},
+        {NOTE, C, 47, 1, 0, 24},      {NOTE, C, 48, 1, 0, 48},      {NOTE, C, 95, 1, 0, 48},
+        {NOTE, C, 96, 1, 0, 96},      {NOTE, C, 143, 1, 0, 96},     {NOTE, C, 144, 1, 0, 192},
+        {NOTE, C, 191, 1, 0, 192},    {NOTE, C, 192, 1, 0, 192},    {NOTE, C, 384, 1, 0, 384},
+        {NOTE, C - 1, 48, 7, -1, 48}, {NOTE, C + 6, 48, 7, 0, 48},  {NOTE, C + 7, 48, 1, 1, 48},
+        {NOTE, C - 7, 48, 1, -1, 48}, {NOTE, C - 8, 48, 7, -2, 48}, {NOTE, 2, 48, 1, -2, 48},
         {NOTE, 1, 48, 7, -3, 48},     {NOTE, 0, 48, 6, -3, 48},     {REST, 30, 72, 0, 0, 48},
     };
     for (const Case& c : cases) {
@@ -184,8 +183,8 @@ TEST(RingTone, FullLineIsFollowedByItsOwnLineEnd)
     std::vector<SymbolRecord> tune(5, note(C, 48));
     const std::string text = build_ring_text(RingFormat::siemens, tune, 0, 4, "");
     const std::string token = "C2(1/4)   ";
-    const std::string expected_start = std::string(25, ' ') + "\r\n\r\n" + token + token + token + token + token +
-                                       "\r\n\r\n\r\n";
+    const std::string expected_start =
+        std::string(25, ' ') + "\r\n\r\n" + token + token + token + token + token + "\r\n\r\n\r\n";
     EXPECT_EQ(text.substr(0, expected_start.size()), expected_start);
 }
 
@@ -252,15 +251,12 @@ TEST(RingTone, RangeIsClippedToTheVoice)
         const char* tokens;
     };
     const Case cases[] = {
-        {-5, 100, "c    p    e    "},
-        {1, 2, "p    e    "},
-        {2, 2, "e    "},
-        {0, 0, "c    "},
-        {3, 9, ""},
+        {-5, 100, "c    p    e    "}, {1, 2, "p    e    "}, {2, 2, "e    "}, {0, 0, "c    "}, {3, 9, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
-        const std::vector<std::string> lines = split_lines(build_ring_text(RingFormat::ericsson, tune, c.first, c.last, ""));
+        const std::vector<std::string> lines =
+            split_lines(build_ring_text(RingFormat::ericsson, tune, c.first, c.last, ""));
         EXPECT_EQ(lines.at(2), c.tokens);
     }
 }
@@ -318,7 +314,7 @@ TEST(RingTone, PagesTakeTheLargestFittingPrefix)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -347,7 +343,7 @@ TEST(RingTone, RangeOfTheVoiceOrTheSelection)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -394,4 +390,4 @@ TEST_F(RingVoice, StaffVoiceIsCopiedUpToItsSymbolCount)
     EXPECT_TRUE(ring_voice_symbols(voice_capacity).empty());
 }
 
-}  // namespace
+}   // namespace
