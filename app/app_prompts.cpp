@@ -1,5 +1,7 @@
 #include "app/app_prompts.h"
 
+#include "app/dialogs/midi_device_dlg.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -47,7 +49,7 @@ AppPrompts window_prompts()
     p.score_parameters = [](ScoreParamFields&) { return false; };
     p.track_settings = [](std::vector<TrackInfo>&) { return false; };
     p.display_parameters = [](int&) { return false; };
-    p.midi_device = [](int&) { return false; };
+    p.midi_device = [](int& device) { return choose_midi_device(dialog_parent(), device); };
     p.studio_info = [] {};
     p.about = [] {
         QMessageBox::about(dialog_parent(), QStringLiteral("关于 Lorv"),
