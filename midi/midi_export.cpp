@@ -1,5 +1,6 @@
 #include "midi/midi_export.h"
 
+#include "midi/play_commands.h"
 #include "midi/playback.h"
 #include "midi/tempo_map.h"
 #include "platform/smf_writer.h"
@@ -26,15 +27,20 @@ MidiExportResult export_midi_file(const QString& path)
         if (!v.play)
             continue;
         midi_player.Clear();
-        int row = i;
+        // The layout's rows are per shown voice; a voice without one has
+        // nothing laid out to write.
+        const int own_row = play_row_of_voice(i);
+        if (own_row < 0)
+            continue;
+        int row = own_row;
         if (v.style == STYLE_TAB) {
-            row = store_pitched_copy(i);
+            row = store_pitched_copy_of_row(i, own_row);
             if (row < 0)
                 continue;
         }
         configure_source(source, i, i & 0x0F);
         // The pitched copy has as many symbols as the voice's row.
-        source.Bind(row, i, 0, static_cast<int>(laid_out_symbols[static_cast<std::size_t>(i)].size()), 0);
+        source.Bind(row, i, 0, play_row_size(own_row), 0);
         midi_player.AddSource(&source);
         writer.begin_track();
         // The tempo and its changes go with the first track, where readers

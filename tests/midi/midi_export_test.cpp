@@ -4,6 +4,7 @@
 #include "midi/playback.h"
 #include "notation/engine.h"
 #include "platform/console.h"
+#include "render/output.h"
 #include "tests/engine_state_fixture.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,9 @@ struct ExportTest : EngineStateTest {
         v.style = style;
         set_row(index, std::move(symbols));
         voice_count = std::max(voice_count, index + 1);
+        // Every voice shown, in its own row.
+        RowVoice[index] = index;
+        last_row = std::max(last_row, index);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "midi_test_support.h"
 
+#include "midi/midi_export.h"
 #include "midi/play_commands.h"
 #include "midi/playback.h"
 #include "notation/engine.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <map>
 #include <set>
 
@@ -306,6 +309,23 @@ TEST_F(PlayCommands, NoVoiceToPlayEndsAtOnceAndPitchedCopiesGoAtTheEnd)
     EXPECT_EQ(laid_out_symbols[0].size(), 1u) << "the voices' rows stay";
     EXPECT_TRUE(laid_out_symbols[1].empty());
     EXPECT_TRUE(laid_out_symbols[2].empty());
+}
+
+TEST_F(PlayCommands, ExportWritesEachVoiceFromTheRowItIsShownIn)
+{
+    // Voice 0 is not shown; voice 1 stands in row 0, voice 2 in row 1.
+    voice(0, {}, 1, false);
+    voice(1, {note(E)});
+    voice(2, {note(F)});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rows.mid");
+    ASSERT_EQ(export_midi_file(path), MidiExportResult::Written);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.mid(10, 2), QByteArray("\x00\x02", 2)) << "two tracks";
+    EXPECT_TRUE(bytes.contains(QByteArray("\x91\x40", 2))) << "voice 1 on channel 1 plays E";
+    EXPECT_TRUE(bytes.contains(QByteArray("\x92\x41", 2))) << "voice 2 on channel 2 plays F";
 }
 
 }  // namespace
