@@ -248,8 +248,13 @@ int decoration_code_of(std::string_view name)
     for (int i = 0; i < 14; ++i)
         if (name == builtin_decorations[i])
             return i + 2;
+    // Hotkey texts name user decorations as scripts write them ("!breath!"); the
+    // records keep the bare name.
+    std::string_view bare = name;
+    if (bare.size() > 2 && bare.front() == '!' && bare.back() == '!')
+        bare = bare.substr(1, bare.size() - 2);
     for (int i = 0; i < user_decoration_count && i < user_decoration_limit; ++i)
-        if (name == user_decorations[i].name)
+        if (bare == user_decorations[i].name)
             return 16 + i;
     return 0;
 }

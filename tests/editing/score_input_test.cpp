@@ -644,6 +644,22 @@ TEST_F(ScoreInput, DecorationHotkeys)
     EXPECT_EQ(HotkeyDisplayName(0x41, true, false, true), "Alt+Shift + A");
 }
 
+TEST_F(ScoreInput, HotkeyTextsNameUserDecorationsAsScriptsWriteThem)
+{
+    // The shipped "default.acc" binds "!breath!"; the record keeps "breath".
+    const int saved_count = user_decoration_count;
+    const std::string saved_name = user_decorations[0].name;
+    user_decorations[0].name = "breath";
+    user_decoration_count = std::max(1, user_decoration_count);
+    EXPECT_EQ(decoration_code_of("!breath!"), 16);
+    EXPECT_EQ(decoration_code_of("breath"), 16);
+    EXPECT_EQ(decoration_code_of("!CODA!"), 15);
+    EXPECT_EQ(decoration_code_of("!nosuch!"), 0);
+    EXPECT_EQ(decoration_code_of("!!"), 0);
+    user_decorations[0].name = saved_name;
+    user_decoration_count = saved_count;
+}
+
 TEST_F(ScoreInput, ShowAsJianpuAndBackConvertsByTheKey)
 {
     const std::string d_major = tune("^F D =F f e' |\r\n", "V:1\r\n", "D");
