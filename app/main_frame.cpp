@@ -30,7 +30,9 @@
 #include "editing/edit_state.h"
 #include "editing/engine_entry.h"
 #include "editing/score_input.h"
+#include "editing/score_input_commands.h"
 #include "editing/score_view.h"
+#include "editing/text_entry_popup.h"
 #include "midi/playback.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"
@@ -144,6 +146,13 @@ void CMainFrame::OnCreateClient()
     register_score_input();
     // The ring-tone generator on the score views' tools menu and toolbar.
     register_ring_tone_command();
+    // The keyboard popup of the score views; the application passes it the
+    // keys while it is open.
+    register_text_entry_popup();
+    score_input_services().popup_changed = [](QWidget* popup) {
+        if (CLorvApp* app = CLorvApp::instance())
+            app->SetKeyboardPopup(popup);
+    };
     // The two score tabs are score views (CNotarionView) over the document.
     CNotarionView::Services services;
     services.render_quality = [this] { return doc_.render_quality(); };

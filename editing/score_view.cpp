@@ -24,6 +24,8 @@
 #include "editing/edit_state.h"
 #include "editing/hit_tests.h"
 #include "editing/play_view_commands.h"
+#include "editing/score_input.h"
+#include "editing/text_entry_popup.h"
 #include "editing/score_view_hooks.h"
 #include "editing/score_view_input.h"
 #include "midi/play_commands.h"
@@ -380,6 +382,10 @@ void CNotarionView::OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::Me
         break;
     }
     case kCharDecorationInsert: OnCharDecorationInsert(*this); break;
+    case kTextEntryMessage:
+        // The keyboard popup's answer: 1 with its text, 0 cancelled.
+        CloseKeyboardPopup(*this, wParam == 1, wParam == 1 ? std::string_view(TextEntryBuffer) : std::string_view());
+        break;
     default: break;
     }
 }

@@ -1,6 +1,9 @@
 #include "editing/text_entry_popup.h"
 
+#include "editing/score_input_commands.h"
 #include "platform/gbk.h"
+
+#include <QCoreApplication>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,6 +78,21 @@ bool CTextEntryPopup::OnKeyDown(int key)
     return false;
 }
 
+void CTextEntryPopup::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown(event->key())) {
+        event->accept();
+        return;
+    }
+    if (!edit_->hasFocus()) {
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                       static_cast<quint16>(event->count()));
+        QCoreApplication::sendEvent(edit_, &copy);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void CTextEntryPopup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -131,4 +149,12 @@ bool CTextEntryPopup::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void register_text_entry_popup()
+{
+    score_input_services().keyboard_popup = [](QWidget* owner) -> QWidget* {
+        auto* target = dynamic_cast<lorv::MessageTarget*>(owner);
+        return target ? new CTextEntryPopup(target->handle(), owner) : nullptr;
+    };
 }

@@ -38,6 +38,9 @@ public:
     bool OnKeyDown(int key);
 
 protected:
+    // Keys the application's filter passes on while the popup is open:
+    // Enter and Escape answer, others go to the edit.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -52,3 +55,7 @@ private:
     QRect handle_rect_;
     std::optional<QPoint> drag_origin_;
 };
+
+// The score views' keyboard popup (command 38777) is this one, owned by the
+// view that opens it, which takes its answer on kTextEntryMessage.
+void register_text_entry_popup();

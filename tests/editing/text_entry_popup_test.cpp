@@ -6,7 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "editing/score_input.h"
+#include "editing/score_input_commands.h"
+#include "editing/score_view.h"
 #include "editing/text_entry_popup.h"
+#include "notation/hook_guard.h"
 #include "platform/gbk.h"
 
 namespace {
@@ -86,6 +90,35 @@ TEST(TextEntryPopup, OnlyTheGripDragsThePopup)
     QTest::mouseRelease(&popup, Qt::LeftButton, {}, grip.center() + QPoint(30, 20));
     EXPECT_FALSE(popup.dragging());
     EXPECT_EQ(popup.pos() - start, QPoint(30, 20));
+}
+
+TEST(TextEntryPopup, TheViewOpensItAndTakesItsAnswer)
+{
+    HookGuard guard(score_input_services());
+    register_text_entry_popup();
+    QWidget* recorded = nullptr;
+    score_input_services().popup_changed = [&recorded](QWidget* p) { recorded = p; };
+    CNotarionView view(CNotarionView::Role::screen_edit, CNotarionView::Services{});
+    OpenKeyboardPopup(view);
+    auto* popup = dynamic_cast<CTextEntryPopup*>(view.KeyboardPopup);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(recorded, popup);
+    EXPECT_EQ(view.KeyboardPopupOpen, 1);
+
+    // Keys the application passes to the popup while the focus is elsewhere.
+    popup->edit()->clearFocus();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(popup, &a);
+    EXPECT_EQ(popup->edit()->text(), QStringLiteral("a"));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(popup, &escape);
+    EXPECT_EQ(view.KeyboardPopupOpen, 1) << "the answer is posted";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.KeyboardPopupOpen, 0);
+    EXPECT_EQ(view.KeyboardPopup, nullptr);
+    EXPECT_EQ(recorded, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
