@@ -1,5 +1,6 @@
 #include "app/app_prompts.h"
 
+#include "app/dialogs/display_param_dlg.h"
 #include "app/dialogs/midi_device_dlg.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ AppPrompts window_prompts()
     p.new_score_wizard = [] { return std::optional<NewScoreFields>(); };
     p.score_parameters = [](ScoreParamFields&) { return false; };
     p.track_settings = [](std::vector<TrackInfo>&) { return false; };
-    p.display_parameters = [](int&) { return false; };
+    p.display_parameters = [](int& quality) { return run_display_parameters(quality, dialog_parent()); };
     p.midi_device = [](int& device) { return choose_midi_device(dialog_parent(), device); };
     p.studio_info = [] {};
     p.about = [] {

@@ -3,10 +3,12 @@
 #include "app/old_document.h"
 #include "editing/edit_state.h"
 #include "editing/engine_entry.h"
+#include "editing/score_view.h"
 #include "midi/playback.h"
 #include "notation/engine.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
+#include "notation/format_file.h"
 #include "notation/line_writers.h"
 #include "notation/score.h"
 #include "notation/script_reader.h"
@@ -295,8 +297,18 @@ void CLorvDoc::OnTrackSettings()
 void CLorvDoc::OnDisplayParameters()
 {
     int quality = render_quality_;
-    if (app_prompts().display_parameters(quality))
-        set_render_quality(quality);
+    const int continueall = current_format.continueall;
+    if (!app_prompts().display_parameters(quality))
+        return;
+    set_render_quality(quality);
+    // Only OK makes the new format the one the next runs start from.
+    script_format = current_format;
+    saved_format = current_format;
+    RequestRedraw(2);
+    print_format(current_format);
+    // Line breaking changed: the text's lines are laid out anew.
+    if (current_format.continueall != continueall)
+        run_script(m_xTextBuffer);
 }
 
 void CLorvDoc::OnMidiDevice()

@@ -1,0 +1,106 @@
+#pragma once
+// The display-parameters dialog (template 134): a tree of four setting pages
+// (page, fonts, style, render quality) over current_format, and the buttons
+// that load, save and restore format files. The pages are hidden child
+// widgets the dialog places in its "参数" box and shows by the tree.
+#include <QDialog>
+#include <QWidget>
+#include <map>
+
+#include "app/dialogs/display_pages.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// A page built from its control table; controls by id.
+class CDisplayPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    QWidget* control(int id) const;
+
+protected:
+    std::map<int, QWidget*> controls_;
+};
+
+class CPageDlg : public CDisplayPage {
+public:
+    explicit CPageDlg(QWidget* parent = nullptr);
+    PageValues values;
+    void OnInitDialog();                // values from current_format, shown
+    // save: edits into values (a text that is no number keeps its value);
+    // else values into the edits.
+    void UpdateData(bool save);
+};
+
+class CFontDlg : public CDisplayPage {
+public:
+    explicit CFontDlg(QWidget* parent = nullptr);
+    FontRows rows{};
+    void OnInitDialog();                // rows from current_format
+    // A font chosen for a row: an empty face changes nothing.
+    void ChooseFont(int row, const LogFont& chosen);
+    void OnRowFont(int row);            // the "..." button: the system font dialog
+    void ShowRow(int row);              // the preview label of a row
+    void UpdateData(bool) {}            // the rows are the values
+};
+
+class CStyleDlg : public CDisplayPage {
+public:
+    explicit CStyleDlg(QWidget* parent = nullptr);
+    StyleValues values;
+    void OnInitDialog();
+    // save: controls into values; a length out of its range keeps its value.
+    void UpdateData(bool save);
+};
+
+class CRenderQualityPage : public CDisplayPage {
+public:
+    explicit CRenderQualityPage(QWidget* parent = nullptr);
+    int m_quality = 0;   // 0 best (8 x 8) .. 3 none
+    void UpdateData(bool save);
+};
+
+class CDisplayParamDlg : public QDialog {
+public:
+    enum : int {
+        IDOK = 1, IDCANCEL = 2, IDC_TREE = 990, IDC_SAVE = 1016, IDC_DEFAULT = 1049,
+        IDC_LOAD = 1045, IDC_PARAMS = 1036
+    };
+    explicit CDisplayParamDlg(QWidget* parent = nullptr);
+    ~CDisplayParamDlg() override;
+
+    CPageDlg* page_page() const { return page_; }
+    CFontDlg* font_page() const { return font_; }
+    CStyleDlg* style_page() const { return style_; }
+    CRenderQualityPage* render_page() const { return render_; }
+
+    void OnInitDialog();
+    void select_page(int index);   // the tree's selection, 0..3
+    void FormatToPages();
+    void PagesToFormat();
+    void OnDefaultSettings();
+    void OnLoadSettings();
+    void OnSaveSettings();
+    // The file parts of Load and Save; Save shows its failure message.
+    void LoadFrom(const QString& path);
+    bool SaveTo(const QString& path);
+    // Controls into the page members, for OK and Cancel alike.
+    void OnDestroy();
+
+    QWidget* control(int id) const;
+    int pages_ready = 0;
+
+private:
+    CPageDlg* page_ = nullptr;
+    CFontDlg* font_ = nullptr;
+    CStyleDlg* style_ = nullptr;
+    CRenderQualityPage* render_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    std::map<int, QWidget*> controls_;
+    void show_page_of(QTreeWidgetItem* item, bool shown);
+};
+
+// The dialog run for the display-parameters command: presets from
+// current_format and quality, and on OK the pages applied to current_format
+// and the new quality stored in quality. True on OK.
+bool run_display_parameters(int& quality, QWidget* parent = nullptr);

@@ -1,0 +1,168 @@
+// The display-parameters dialog: its pages shown by the tree, the standard
+// format in the controls, Default/Load/Save on current_format, and the values
+// the pages hand back.
+#include "app/dialogs/display_param_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "notation/format.h"
+#include "notation/format_writer.h"
+#include "notation/output_channel.h"
+#include "platform/console.h"
+
+namespace {
+
+class DisplayParamDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = current_format;
+        set_standard_format(current_format);
+        output_header_written = true;
+        dlg.style_page()->values = style_values_from_format(current_format);
+        dlg.render_page()->m_quality = 2;
+        dlg.OnInitDialog();
+    }
+    void TearDown() override { current_format = saved; }
+    QString edit_text(QWidget* page, int id) {
+        auto* e = qobject_cast<QLineEdit*>(static_cast<CDisplayPage*>(page)->control(id));
+        return e ? e->text() : QStringLiteral("<none>");
+    }
+    void type(QWidget* page, int id, const char* text) {
+        auto* e = qobject_cast<QLineEdit*>(static_cast<CDisplayPage*>(page)->control(id));
+        ASSERT_NE(e, nullptr) << id;
+        e->setText(QString::fromUtf8(text));
+    }
+    FormatParams saved;
+    lorv::ConsoleCapture console;
+    CDisplayParamDlg dlg;
+};
+
+TEST_F(DisplayParamDlgTest, CaptionsAndTree) {
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("显示参数设定"));
+    const std::pair<int, const char*> buttons[] = {
+        {CDisplayParamDlg::IDC_SAVE, "保存设置"}, {CDisplayParamDlg::IDC_DEFAULT, "缺省设置"},
+        {CDisplayParamDlg::IDC_LOAD, "读取设置"}, {CDisplayParamDlg::IDOK, "确定"},
+        {CDisplayParamDlg::IDCANCEL, "取消"}};
+    for (const auto& [id, text] : buttons) {
+        SCOPED_TRACE(id);
+        auto* b = qobject_cast<QPushButton*>(dlg.control(id));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromUtf8(text));
+    }
+    auto* tree = qobject_cast<QTreeWidget*>(dlg.control(CDisplayParamDlg::IDC_TREE));
+    ASSERT_NE(tree, nullptr);
+    const char* names[] = {"页面设置", "字体设置", "样式设置", "渲染设置"};
+    QWidget* pages[] = {dlg.page_page(), dlg.font_page(), dlg.style_page(), dlg.render_page()};
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    const QRect area = dlg.control(CDisplayParamDlg::IDC_PARAMS)->geometry().adjusted(5, 12, -5, -5);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(tree->topLevelItem(i)->text(0), QString::fromUtf8(names[i]));
+        EXPECT_EQ(pages[i]->geometry(), area);
+        dlg.select_page(i);
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(pages[j]->isVisibleTo(&dlg), i == j) << j;
+    }
+}
+
+TEST_F(DisplayParamDlgTest, StandardFormatInTheControls) {
+    EXPECT_EQ(edit_text(dlg.page_page(), 1043), QStringLiteral("1.8"));   // left margin
+    EXPECT_EQ(edit_text(dlg.page_page(), 1034), QStringLiteral("21"));
+    EXPECT_EQ(edit_text(dlg.page_page(), 1037), QStringLiteral("29.7"));
+    EXPECT_EQ(edit_text(dlg.style_page(), 1188), QStringLiteral("0.70"));
+    EXPECT_EQ(static_cast<QSlider*>(dlg.style_page()->control(1157))->value(), 80);
+    auto* numbers = static_cast<QComboBox*>(dlg.style_page()->control(1184));
+    EXPECT_EQ(numbers->currentText(), QStringLiteral("不显示小节号"));
+    EXPECT_EQ(numbers->count(), 12);
+    EXPECT_TRUE(static_cast<QCheckBox*>(dlg.style_page()->control(1078))->isChecked());
+    EXPECT_EQ(dlg.font_page()->rows[row_vocal].height, 12);
+}
+
+TEST_F(DisplayParamDlgTest, PagesToFormatTakesTypedValues) {
+    type(dlg.page_page(), 1047, "3");      // right margin
+    type(dlg.style_page(), 1188, "2.5");   // out of range: scale kept
+    type(dlg.style_page(), 1173, "abc");   // no number: kept
+    static_cast<QSlider*>(dlg.style_page()->control(1157))->setValue(40);
+    static_cast<QComboBox*>(dlg.style_page()->control(1184))->setCurrentIndex(2);
+    dlg.PagesToFormat();
+    EXPECT_NEAR(current_format.staffwidth, (21.0f - 1.8f - 3.0f) * 28.35f, 1e-2);
+    EXPECT_NEAR(current_format.pagewidth, 21.0f * 28.35f, 1e-3);
+    EXPECT_FLOAT_EQ(current_format.scale, 0.7f);
+    EXPECT_FLOAT_EQ(current_format.gchordspace, 9.0f);
+    EXPECT_FLOAT_EQ(current_format.strictness1, 0.4f);
+    EXPECT_FLOAT_EQ(current_format.strictness2, 0.4f);
+    EXPECT_EQ(current_format.barnumbers, 1);
+    EXPECT_NEAR(current_format.vocalfont.size, 12 / 0.7f, 1e-4);
+}
+
+TEST_F(DisplayParamDlgTest, FontChoice) {
+    LogFont chosen = dlg.font_page()->rows[row_vocal];
+    chosen.height = 15;
+    chosen.face[0] = '\0';
+    dlg.font_page()->ChooseFont(row_vocal, chosen);   // no face: unchanged
+    EXPECT_EQ(dlg.font_page()->rows[row_vocal].height, 12);
+    std::strcpy(chosen.face, "Serif");
+    dlg.font_page()->ChooseFont(row_vocal, chosen);
+    EXPECT_EQ(dlg.font_page()->rows[row_vocal].height, 15);
+    dlg.PagesToFormat();
+    EXPECT_NEAR(current_format.vocalfont.size, 15 / 0.7f, 1e-4);
+    EXPECT_STREQ(current_format.vocalfont.face, "Serif");
+}
+
+TEST_F(DisplayParamDlgTest, SaveLoadAndDefault) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mine.fmt"));
+    type(dlg.page_page(), 1040, "2");   // top margin
+    ASSERT_TRUE(dlg.SaveTo(path));
+    const FormatParams written = current_format;
+    EXPECT_NEAR(written.topmargin, 56.7f, 1e-3);
+
+    dlg.OnDefaultSettings();
+    EXPECT_EQ(edit_text(dlg.page_page(), 1040), QStringLiteral("1"));
+    EXPECT_FLOAT_EQ(current_format.topmargin, 28.35f);
+
+    dlg.LoadFrom(path);
+    EXPECT_NEAR(current_format.topmargin, 56.7f, 1e-2);
+    EXPECT_EQ(edit_text(dlg.page_page(), 1040), QStringLiteral("2"));
+
+    const FormatParams before = current_format;
+    dlg.LoadFrom(dir.filePath(QStringLiteral("missing.fmt")));
+    EXPECT_FLOAT_EQ(current_format.topmargin, before.topmargin);
+}
+
+TEST_F(DisplayParamDlgTest, CloseTakesRenderChoice) {
+    dlg.select_page(3);
+    static_cast<QAbstractButton*>(dlg.render_page()->control(1181))->setChecked(true);
+    dlg.reject();
+    EXPECT_EQ(dlg.render_page()->m_quality, 3);
+}
+
+// Every control lies inside its page and every page inside the dialog, on
+// every page the tree shows; LORV_DIALOG_PICTURES=<folder> keeps the pictures.
+TEST_F(DisplayParamDlgTest, ControlsFitTheirPages) {
+    const char* folder = std::getenv("LORV_DIALOG_PICTURES");
+    QWidget* pages[] = {dlg.page_page(), dlg.font_page(), dlg.style_page(), dlg.render_page()};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        dlg.select_page(i);
+        EXPECT_TRUE(dlg.rect().contains(pages[i]->geometry()));
+        for (QWidget* child : pages[i]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(pages[i]->rect().contains(child->geometry()))
+                << child->metaObject()->className() << " " << child->geometry().x() << ","
+                << child->geometry().y() << " " << child->geometry().width() << "x"
+                << child->geometry().height() << " in " << pages[i]->width() << "x" << pages[i]->height();
+        if (folder) dlg.grab().save(QDir(folder).filePath(QStringLiteral("display_%1.png").arg(i)));
+    }
+}
+
+}  // namespace
