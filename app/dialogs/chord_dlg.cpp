@@ -1,0 +1,526 @@
+#include "app/dialogs/chord_dlg.h"
+
+#include "app/app_prompts.h"
+#include "chords/dictionary.h"
+#include "chords/fingering.h"
+#include "chords/user_library.h"
+#include "platform/device_context_painter.h"
+#include "platform/gbk.h"
+#include "ui/icon_button.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <cmath>
+
+namespace {
+
+enum class Kind { label, list, radio, frame, scroll, edit, check, group, icon_button };
+
+struct ControlSpec {
+    int id;
+    Kind kind;
+    int x, y, w, h;   // dialog units
+    const char* text;
+    int icon;
+};
+
+constexpr int static_id = -1;
+
+// Template 131. The library buttons carry a sign as well, for builds
+// without their icons.
+constexpr ControlSpec template_131[] = {
+    {static_id, Kind::label, 7, 5, 60, 9, "系统库", 0},
+    {CChordDlg::IDC_ROOTS, Kind::list, 7, 15, 38, 122, "", 0},
+    {CChordDlg::IDC_TYPES, Kind::list, 48, 15, 42, 122, "", 0},
+    {CChordDlg::IDC_SHARP, Kind::radio, 9, 140, 20, 10, "#", 0},
+    {CChordDlg::IDC_FLAT, Kind::radio, 32, 140, 20, 10, "b", 0},
+    {CChordDlg::IDC_DIAGRAM, Kind::frame, 96, 15, 112, 122, "", 0},
+    {CChordDlg::IDC_BASE_FRET, Kind::scroll, 198, 15, 10, 122, "", 0},
+    {static_id, Kind::label, 214, 5, 60, 9, "用户库", 0},
+    {CChordDlg::IDC_USER_LIST, Kind::list, 214, 15, 76, 104, "", 0},
+    {CChordDlg::IDC_ADD, Kind::icon_button, 214, 121, 18, 16, "+", 209},
+    {CChordDlg::IDC_DELETE, Kind::icon_button, 233, 121, 18, 16, "-", 210},
+    {CChordDlg::IDC_UP, Kind::icon_button, 252, 121, 18, 16, "↑", 126},
+    {CChordDlg::IDC_DOWN, Kind::icon_button, 271, 121, 18, 16, "↓", 117},
+    {static_id, Kind::label, 96, 142, 34, 9, "和弦名字", 0},
+    {CChordDlg::IDC_NAME, Kind::edit, 132, 140, 76, 13, "", 0},
+    {CChordDlg::IDC_SHOW_DIAGRAM, Kind::check, 96, 158, 60, 10, "显示和弦图", 0},
+    {CChordDlg::IDC_SHOW_FINGERS, Kind::check, 96, 172, 60, 10, "显示手指", 0},
+    {CChordDlg::IDC_FINGER_GROUP, Kind::group, 7, 153, 83, 30, "选择手指", 0},
+    {CChordDlg::IDC_FINGER1, Kind::radio, 12, 166, 17, 10, "1", 0},
+    {CChordDlg::IDC_FINGER1 + 1, Kind::radio, 31, 166, 17, 10, "2", 0},
+    {CChordDlg::IDC_FINGER1 + 2, Kind::radio, 50, 166, 17, 10, "3", 0},
+    {CChordDlg::IDC_FINGER4, Kind::radio, 69, 166, 17, 10, "4", 0},
+    {CChordDlg::IDC_CLEAR, Kind::icon_button, 214, 140, 76, 14, "清除", 177},
+    {CChordDlg::IDC_INSERT, Kind::icon_button, 214, 156, 76, 14, "插入", 124},
+    {CChordDlg::IDCANCEL, Kind::icon_button, 214, 172, 76, 14, "关闭", 121},
+};
+constexpr int dialog_width = 297, dialog_height = 190;
+
+constexpr const char* sharp_roots[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B", "User"};
+constexpr const char* flat_roots[] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B", "User"};
+constexpr const char* chord_types[] = {"M",   "7",   "7M",   "6",     "m",     "m7",  "m7M", "m6",
+                                       "sus2", "sus4", "7sus2", "7sus4", "dim", "aug", "5"};
+constexpr int first_fret = 1, last_fret = 20;
+constexpr int name_characters = chord_name_size - 1;
+
+QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
+{
+    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
+    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
+}
+
+}  // namespace
+
+CChordDlg::CChordDlg(lorv::MessageHandle owner, QWidget* parent) : QDialog(parent), owner_(owner)
+{
+    setWindowTitle(QStringLiteral("选择和弦"));
+    setModal(false);
+    const QFontMetrics metrics(font());
+    auto* fingers = new QButtonGroup(this);
+    auto* sharps = new QButtonGroup(this);
+    for (const ControlSpec& c : template_131) {
+        QWidget* w = nullptr;
+        const QString text = QString::fromUtf8(c.text);
+        const int id = c.id;
+        switch (c.kind) {
+        case Kind::label: w = new QLabel(text, this); break;
+        case Kind::list: {
+            auto* l = new QListWidget(this);
+            connect(l, &QListWidget::currentRowChanged, this, [this, id] {
+                if (filling_)
+                    return;
+                if (id == IDC_USER_LIST)
+                    OnSelChangeUserList();
+                else if (id == IDC_ROOTS)
+                    OnSelChangeRoot();
+                else
+                    OnSelChangeType();
+            });
+            w = l;
+            break;
+        }
+        case Kind::radio: {
+            auto* r = new QRadioButton(text, this);
+            if (id == IDC_SHARP || id == IDC_FLAT) {
+                sharps->addButton(r);
+                connect(r, &QRadioButton::clicked, this, [this] { OnSharpFlat(); });
+            } else {
+                fingers->addButton(r);
+                connect(r, &QRadioButton::clicked, this, [this] { OnFingerRadio(); });
+            }
+            w = r;
+            break;
+        }
+        case Kind::frame: {
+            auto* f = new QLabel(this);
+            f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+            f->setAttribute(Qt::WA_TransparentForMouseEvents);
+            w = f;
+            break;
+        }
+        case Kind::scroll: {
+            auto* s = new QScrollBar(Qt::Vertical, this);
+            s->setRange(first_fret, last_fret);
+            connect(s, &QScrollBar::actionTriggered, this, [this, s](int action) {
+                switch (action) {
+                case QAbstractSlider::SliderSingleStepSub: OnVScroll(0, 0); break;
+                case QAbstractSlider::SliderPageStepSub: OnVScroll(2, 0); break;
+                case QAbstractSlider::SliderSingleStepAdd: OnVScroll(1, 0); break;
+                case QAbstractSlider::SliderPageStepAdd: OnVScroll(3, 0); break;
+                case QAbstractSlider::SliderMove: OnVScroll(5, s->sliderPosition()); break;
+                default: break;
+                }
+                // The handler has placed the bar; the slider's own step is not taken.
+                s->setSliderPosition(s->value());
+            });
+            w = s;
+            break;
+        }
+        case Kind::edit: {
+            auto* e = new QLineEdit(this);
+            connect(e, &QLineEdit::textChanged, this, [this] {
+                if (!filling_)
+                    OnChangeChordName();
+            });
+            w = e;
+            break;
+        }
+        case Kind::check: {
+            auto* b = new QCheckBox(text, this);
+            if (id == IDC_SHOW_FINGERS)
+                connect(b, &QCheckBox::clicked, this, [this] { OnShowFingers(); });
+            w = b;
+            break;
+        }
+        case Kind::group: w = new QGroupBox(text, this); break;
+        case Kind::icon_button: {
+            auto* b = new CIconButton(text, this);
+            b->SetIcon(c.icon);
+            connect(b, &QPushButton::clicked, this, [this, id] {
+                switch (id) {
+                case IDC_ADD: OnAddUserChord(); break;
+                case IDC_DELETE: OnDeleteUserChord(); break;
+                case IDC_UP: OnMoveUserChordUp(); break;
+                case IDC_DOWN: OnMoveUserChordDown(); break;
+                case IDC_CLEAR: OnClear(); break;
+                case IDC_INSERT: OnInsert(); break;
+                default: hide(); break;   // a modeless dialog is hidden, not destroyed
+                }
+            });
+            w = b;
+            break;
+        }
+        }
+        w->setGeometry(dialog_rect(metrics, c.x, c.y, c.w, c.h));
+        if (c.kind == Kind::group)
+            w->lower();
+        if (c.id != static_id)
+            controls_[c.id] = w;
+    }
+    setFixedSize(dialog_rect(metrics, 0, 0, dialog_width, dialog_height).size());
+    OnInitDialog();
+}
+
+QWidget* CChordDlg::control(int id) const
+{
+    const auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QListWidget* CChordDlg::list(int id) const { return static_cast<QListWidget*>(control(id)); }
+
+void CChordDlg::fill_roots()
+{
+    const bool sharp = static_cast<QRadioButton*>(control(IDC_SHARP))->isChecked();
+    filling_ = true;
+    QListWidget* roots = list(IDC_ROOTS);
+    roots->clear();
+    for (const char* root : sharp ? sharp_roots : flat_roots)
+        roots->addItem(QString::fromLatin1(root));
+    roots->setCurrentRow(-1);
+    filling_ = false;
+}
+
+void CChordDlg::select_user_root()
+{
+    filling_ = true;
+    list(IDC_ROOTS)->setCurrentRow(user_root);
+    list(IDC_TYPES)->setCurrentRow(0);
+    list(IDC_TYPES)->setEnabled(false);
+    filling_ = false;
+}
+
+void CChordDlg::set_name_edit()
+{
+    filling_ = true;
+    static_cast<QLineEdit*>(control(IDC_NAME))->setText(lorv::gbk_to_qstring(ChordNameView(current_shape)));
+    filling_ = false;
+}
+
+void CChordDlg::show_finger_controls()
+{
+    control(IDC_FINGER_GROUP)->setEnabled(finger_mode != 0);
+    for (int id = IDC_FINGER1; id <= IDC_FINGER4; ++id)
+        control(id)->setEnabled(finger_mode != 0);
+}
+
+void CChordDlg::OnInitDialog()
+{
+    static_cast<QRadioButton*>(control(IDC_SHARP))->setChecked(true);
+    fill_roots();
+    filling_ = true;
+    for (const char* type : chord_types)
+        list(IDC_TYPES)->addItem(QString::fromLatin1(type));
+    filling_ = false;
+    select_user_root();
+    static_cast<QRadioButton*>(control(IDC_FINGER1))->setChecked(true);
+    selected_finger = 1;
+    static_cast<QCheckBox*>(control(IDC_SHOW_FINGERS))->setChecked(false);
+    finger_mode = 0;
+    show_finger_controls();
+    static_cast<QCheckBox*>(control(IDC_SHOW_DIAGRAM))->setChecked(show_chord_diagram != 0);
+    filling_ = true;
+    for (const ChordShape& chord : UserChordLibrary)
+        list(IDC_USER_LIST)->addItem(lorv::gbk_to_qstring(ChordNameView(chord)));
+    filling_ = false;
+    auto* bar = static_cast<QScrollBar*>(control(IDC_BASE_FRET));
+    bar->setValue(current_shape.base_fret);
+    set_name_edit();
+    PlaceDiagram();
+}
+
+void CChordDlg::compose()
+{
+    const int root = list(IDC_ROOTS)->currentRow();
+    if (root < 0)
+        return;
+    QListWidget* types = list(IDC_TYPES);
+    if (root == user_root) {
+        filling_ = true;
+        types->setCurrentRow(0);
+        filling_ = false;
+        types->setEnabled(false);
+        InitChordShape(current_shape);
+    } else {
+        types->setEnabled(true);
+        const int type = std::max(0, types->currentRow());
+        std::string name = lorv::qstring_to_gbk(list(IDC_ROOTS)->item(root)->text());
+        if (type > 0)
+            name += chord_types[type];
+        if (const ChordShape* found = FindDictionaryChord(name.c_str())) {
+            current_shape = *found;
+            current_shape.next = nullptr;
+        } else {
+            InitChordShape(current_shape);
+        }
+    }
+    set_name_edit();
+    static_cast<QScrollBar*>(control(IDC_BASE_FRET))->setValue(current_shape.base_fret);
+    update(diagram_rect);
+}
+
+void CChordDlg::OnSelChangeRoot() { compose(); }
+void CChordDlg::OnSelChangeType() { compose(); }
+
+void CChordDlg::PlaceDiagram()
+{
+    QRect area = control(IDC_DIAGRAM)->geometry();
+    area.setRight(control(IDC_BASE_FRET)->geometry().left() - 1);
+    diagram_rect = area.adjusted(2, 2, -2, -2);
+    options.cell_height = static_cast<float>(diagram_rect.height() / 8);
+    options.cell_width = static_cast<float>(diagram_rect.width() / 8);
+    origin_x = static_cast<int>(diagram_rect.left() + 1.5 * options.cell_width);
+    origin_y = static_cast<int>(diagram_rect.bottom() + 1 - 1.7 * options.cell_height);
+}
+
+std::optional<std::pair<int, int>> CChordDlg::CellAt(int x, int y, int ox, int oy, float cell_width,
+                                                     float cell_height)
+{
+    if (cell_width <= 0 || cell_height <= 0)
+        return std::nullopt;
+    // Rounded down, not toward zero: a click just left of the first string or
+    // above the band is outside, not in cell 0.
+    const int left = static_cast<int>(ox - 0.5 * cell_width);
+    const int s = static_cast<int>(std::floor((x - left) / cell_width));
+    const int r = static_cast<int>(std::floor((y - oy) / cell_height + 5));
+    if (s < 0 || s > 5 || r < 0 || r > 4)
+        return std::nullopt;
+    return std::make_pair(s, r);
+}
+
+void CChordDlg::OnDiagramClick(int x, int y)
+{
+    const auto cell = CellAt(x, y, origin_x, origin_y, options.cell_width, options.cell_height);
+    if (!cell)
+        return;
+    const auto [s, r] = *cell;
+    current_shape.is_definition = 1;
+    current_shape.next = nullptr;
+    int& fret = current_shape.frets[s];
+    int& finger = current_shape.fingers[s];
+    if (r == 0) {
+        fret = fret == 0 ? -1 : 0;
+        finger = 0;
+    } else if (finger_mode) {
+        if (fret == r) {
+            if (finger == selected_finger) {
+                fret = 0;
+                finger = 0;
+            } else {
+                finger = selected_finger;
+            }
+        } else {
+            fret = r;
+            finger = selected_finger;
+        }
+    } else if (fret == r) {
+        fret = 0;
+        finger = 0;
+    } else {
+        fret = r;
+    }
+    current_shape.kind = finger_mode ? 2 : 1;
+    select_user_root();
+    update(diagram_rect);
+}
+
+void CChordDlg::OnFingerRadio()
+{
+    selected_finger = 0;
+    for (int id = IDC_FINGER1; id <= IDC_FINGER4; ++id)
+        if (static_cast<QRadioButton*>(control(id))->isChecked())
+            selected_finger = id - IDC_FINGER1 + 1;
+}
+
+void CChordDlg::OnShowFingers()
+{
+    const bool on = static_cast<QCheckBox*>(control(IDC_SHOW_FINGERS))->isChecked();
+    options.show_fingers = on ? 1 : 0;
+    finger_mode = on ? 1 : 0;
+    if (on) {
+        OnFingerRadio();
+        int fingers[chord_string_count] = {};
+        if (!ComputeChordFingers(current_shape, fingers))
+            std::fill(std::begin(fingers), std::end(fingers), 0);
+        std::copy(std::begin(fingers), std::end(fingers), current_shape.fingers);
+        current_shape.kind = 2;
+    } else {
+        current_shape.kind = 0;
+    }
+    // The shape is no dictionary copy any more: without the flag the change
+    // would not be written with it.
+    current_shape.is_definition = 1;
+    show_finger_controls();
+    update(diagram_rect);
+}
+
+void CChordDlg::OnVScroll(int code, int thumb)
+{
+    auto* bar = static_cast<QScrollBar*>(control(IDC_BASE_FRET));
+    int position = bar->value();
+    switch (code) {
+    case 0: case 2: --position; break;
+    case 1: case 3: ++position; break;
+    case 4: case 5: position = thumb; break;
+    default: return;
+    }
+    position = std::clamp(position, first_fret, last_fret);
+    bar->setValue(position);
+    current_shape.base_fret = position;
+    current_shape.is_definition = 1;   // else a changed base fret is lost on save
+    update(diagram_rect);
+}
+
+void CChordDlg::OnChangeChordName()
+{
+    const std::string text = lorv::qstring_to_gbk(static_cast<QLineEdit*>(control(IDC_NAME))->text());
+    const std::string name = lorv::gbk_cut(text, name_characters);
+    if (name != ChordNameView(current_shape)) {
+        SetChordName(current_shape, name);
+        current_shape.is_definition = 1;
+    }
+}
+
+void CChordDlg::OnAddUserChord()
+{
+    if (ChordNameView(current_shape).empty()) {
+        app_prompts().message(QStringLiteral("请给和弦取一个名字"), MessageKind::plain);
+        return;
+    }
+    AppendUserChord(current_shape);
+    list(IDC_USER_LIST)->addItem(lorv::gbk_to_qstring(ChordNameView(current_shape)));
+}
+
+void CChordDlg::OnSelChangeUserList()
+{
+    const int row = list(IDC_USER_LIST)->currentRow();
+    if (row < 0 || !GetUserChord(row, current_shape))
+        return;
+    current_shape.next = nullptr;
+    set_name_edit();
+    static_cast<QScrollBar*>(control(IDC_BASE_FRET))->setValue(current_shape.base_fret);
+    update(diagram_rect);
+}
+
+void CChordDlg::OnDeleteUserChord()
+{
+    QListWidget* l = list(IDC_USER_LIST);
+    const int row = l->currentRow();
+    if (row < 0)
+        return;
+    filling_ = true;
+    delete l->takeItem(row);
+    l->setCurrentRow(-1);
+    filling_ = false;
+    EraseUserChord(row);
+}
+
+void CChordDlg::OnMoveUserChordUp()
+{
+    QListWidget* l = list(IDC_USER_LIST);
+    const int row = l->currentRow();
+    if (row <= 0 || !SwapUserChords(row, row - 1))
+        return;
+    filling_ = true;
+    l->insertItem(row - 1, l->takeItem(row));
+    l->setCurrentRow(row - 1);
+    filling_ = false;
+}
+
+void CChordDlg::OnMoveUserChordDown()
+{
+    QListWidget* l = list(IDC_USER_LIST);
+    const int row = l->currentRow();
+    if (row < 0 || row + 1 >= l->count() || !SwapUserChords(row, row + 1))
+        return;
+    filling_ = true;
+    l->insertItem(row, l->takeItem(row + 1));
+    l->setCurrentRow(row + 1);
+    filling_ = false;
+}
+
+void CChordDlg::OnSharpFlat() { fill_roots(); }
+
+void CChordDlg::OnClear()
+{
+    select_user_root();
+    static_cast<QRadioButton*>(control(IDC_FINGER1))->setChecked(true);
+    selected_finger = 1;
+    static_cast<QCheckBox*>(control(IDC_SHOW_FINGERS))->setChecked(false);
+    finger_mode = 0;
+    options.show_fingers = 0;
+    show_finger_controls();
+    InitChordShape(current_shape);
+    set_name_edit();
+    update(diagram_rect);
+}
+
+void CChordDlg::OnInsert()
+{
+    show_chord_diagram = static_cast<QCheckBox*>(control(IDC_SHOW_DIAGRAM))->isChecked() ? 1 : 0;
+    if (owner_)
+        lorv::send_message(owner_, kChordPanelInsert, 0, 0);
+}
+
+void CChordDlg::OnRefresh()
+{
+    select_user_root();
+    set_name_edit();
+    static_cast<QScrollBar*>(control(IDC_BASE_FRET))->setValue(std::clamp(current_shape.base_fret, first_fret, last_fret));
+    update();
+}
+
+void CChordDlg::OnMessage(unsigned msg, lorv::MessageWParam, lorv::MessageLParam)
+{
+    if (msg == kChordPanelRefresh)
+        OnRefresh();
+}
+
+void CChordDlg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    PlaceDiagram();
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRect(diagram_rect.adjusted(0, 0, -1, -1));
+    const QRect r = rect();
+    lorv::WidgetDeviceContext dc(&painter, lorv::Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    DrawChordDiagramDC(dc, origin_x, origin_y, current_shape, options);
+}
+
+void CChordDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnDiagramClick(event->position().toPoint().x(), event->position().toPoint().y());
+    QDialog::mousePressEvent(event);
+}

@@ -1,0 +1,57 @@
+// Pictures of the chord panel and the studio dialog, for looking at them:
+// dialog_shots OUT_FOLDER (run under xvfb-run or offscreen).
+#include "app/dialogs/chord_dlg.h"
+#include "chords/dictionary.h"
+#include "chords/user_library.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPixmap>
+#include <cstdio>
+
+#if __has_include("app/dialogs/studio_dlg.h")
+#include "app/dialogs/studio_dlg.h"
+#endif
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: dialog_shots OUT_FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    FillChordDictionary();
+    for (const char* name : {"Am7", "Dsus4", "E7"}) {
+        ChordShape s = *FindDictionaryChord(name);
+        AppendUserChord(s);
+    }
+    int failures = 0;
+    {
+        CChordDlg dlg;
+        dlg.show();
+        auto* roots = static_cast<QListWidget*>(dlg.control(CChordDlg::IDC_ROOTS));
+        roots->setCurrentRow(7);
+        static_cast<QListWidget*>(dlg.control(CChordDlg::IDC_TYPES))->setCurrentRow(1);
+        QApplication::processEvents();
+        failures += !dlg.grab().save(out + "/chord_dlg.png");
+        static_cast<QCheckBox*>(dlg.control(CChordDlg::IDC_SHOW_FINGERS))->click();
+        dlg.OnVScroll(4, 3);
+        QApplication::processEvents();
+        failures += !dlg.grab().save(out + "/chord_dlg_fingers.png");
+    }
+#if __has_include("app/dialogs/studio_dlg.h")
+    {
+        CStudioDlg dlg;
+        dlg.show();
+        for (int i = 0; i < 40; ++i)
+            dlg.Step();
+        QApplication::processEvents();
+        failures += !dlg.grab().save(out + "/studio_dlg.png");
+    }
+#endif
+    return failures ? 1 : 0;
+}
