@@ -1,9 +1,9 @@
 #include "chords/user_library.h"
 
 #include "chords/chord_definition.h"
-#include "chords/replace_file.h"
 #include "notation/diagnostics.h"
 #include "platform/console.h"
+#include "platform/file_replace.h"
 #include "platform/gbk.h"
 
 #include <QFile>
@@ -116,7 +116,7 @@ std::string UserChordLibraryText()
 int SaveUserChordLibrary()
 {
     const std::string path = UserChordLibraryPath();
-    if (write_file_replacing(path, UserChordLibraryText()))
+    if (lorv::replace_file_contents(lorv::gbk_to_qstring(path), UserChordLibraryText()))
         return 1;
     lorv::console_printf("+++ cannot save the user chords to %s; the old file is kept\n", path.c_str());
     return 0;

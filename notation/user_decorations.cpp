@@ -4,9 +4,12 @@
 #include "notation/engine_flags.h"
 #include "notation/text_output.h"
 #include "platform/console.h"
+#include "platform/file_replace.h"
 #include "platform/numbers.h"
 
 #include "platform/gbk.h"
+
+#include <QFile>
 
 #include <filesystem>
 #include <fstream>
@@ -78,37 +81,11 @@ bool open_data_file_for_reading(std::ifstream& in, std::string_view name)
 // target, keeping the target's permissions; the old file stays on failure.
 bool replace_data_file(std::string_view name, const std::string& text)
 {
-    namespace fs = std::filesystem;
-    const fs::path target = data_file_path(name);
-    fs::path temporary = target;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.flush();
-        }
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            lorv::console_printf("+++ cannot write %s; the old file is kept\n", target.string().c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    const fs::file_status old_status = fs::status(target, ec);
-    if (!ec && fs::exists(old_status))
-        fs::permissions(temporary, old_status.permissions(), ec);
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        lorv::console_printf("+++ cannot replace %s: %s; the old file is kept\n", target.string().c_str(),
-                             ec.message().c_str());
-        return false;
-    }
-    return true;
+    const std::filesystem::path target = data_file_path(name);
+    if (lorv::replace_file_contents(QFile::decodeName(target.c_str()), text))
+        return true;
+    lorv::console_printf("+++ cannot write %s; the old file is kept\n", target.string().c_str());
+    return false;
 }
 
 }  // namespace

@@ -279,7 +279,8 @@ TEST_F(ProgramFolder, LoadsBothFilesAndSavesHotkeysOverTheOldFile)
     load_hotkeys();
     ASSERT_EQ(hotkey_count, 2);
     EXPECT_EQ(hotkey_table[1].text, "D.C.");
-    EXPECT_FALSE(QFile::exists(dir.path() + "/default.acc.tmp"));
+    // No temporary file is left beside the two data files.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(","), "default.acc,default.dec");
 }
 
 TEST_F(ProgramFolder, FailedSaveKeepsTheOldFile)
