@@ -2,6 +2,7 @@
 
 #include "app/dialogs/display_param_dlg.h"
 #include "app/dialogs/midi_device_dlg.h"
+#include "app/dialogs/score_settings_dlg.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -47,8 +48,8 @@ AppPrompts window_prompts()
                     : QFileDialog::getOpenFileName(dialog_parent(), QString(), suggested, filter);
     };
     p.new_score_wizard = [] { return std::optional<NewScoreFields>(); };
-    p.score_parameters = [](ScoreParamFields&) { return false; };
-    p.track_settings = [](std::vector<TrackInfo>&) { return false; };
+    p.score_parameters = [](ScoreParamFields& fields) { return run_score_parameters(fields, dialog_parent()); };
+    p.track_settings = [](std::vector<TrackInfo>& tracks) { return run_track_settings(tracks, dialog_parent()); };
     p.display_parameters = [](int& quality) { return run_display_parameters(quality, dialog_parent()); };
     p.midi_device = [](int& device) { return choose_midi_device(dialog_parent(), device); };
     p.studio_info = [] {};
