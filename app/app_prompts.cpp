@@ -3,6 +3,7 @@
 #include "app/dialogs/display_param_dlg.h"
 #include "app/dialogs/midi_device_dlg.h"
 #include "app/dialogs/score_settings_dlg.h"
+#include "app/dialogs/studio_dlg.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -52,7 +53,10 @@ AppPrompts window_prompts()
     p.track_settings = [](std::vector<TrackInfo>& tracks) { return run_track_settings(tracks, dialog_parent()); };
     p.display_parameters = [](int& quality) { return run_display_parameters(quality, dialog_parent()); };
     p.midi_device = [](int& device) { return choose_midi_device(dialog_parent(), device); };
-    p.studio_info = [] {};
+    p.studio_info = [] {
+        CStudioInfoDlg dlg(dialog_parent());
+        dlg.exec();
+    };
     p.about = [] {
         QMessageBox::about(dialog_parent(), QStringLiteral("关于 Lorv"),
                            QStringLiteral("Lorv 曲谱编辑器\n简谱、五线谱与吉他谱的编辑、排版与播放。"));

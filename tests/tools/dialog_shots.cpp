@@ -45,10 +45,10 @@ int main(int argc, char** argv)
     }
 #if __has_include("app/dialogs/studio_dlg.h")
     {
-        CStudioDlg dlg;
+        CStudioInfoDlg dlg;
         dlg.show();
-        for (int i = 0; i < 40; ++i)
-            dlg.Step();
+        for (int i = 0; i < 400; ++i)
+            dlg.credits()->OnTimer();
         QApplication::processEvents();
         failures += !dlg.grab().save(out + "/studio_dlg.png");
     }
