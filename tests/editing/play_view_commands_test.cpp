@@ -21,6 +21,7 @@
 #include "notation/engine_flags.h"
 #include "notation/score.h"
 #include "platform/app_settings.h"
+#include "platform/console.h"
 #include "platform/midi_out_fluidsynth.h"
 #include "platform/midi_out_recording.h"
 #include "platform/oneshot_timer.h"
@@ -168,7 +169,9 @@ TEST_F(PlayView, ADeviceThatDoesNotOpenLeavesTheEditorGoingOn)
     device.set_open_result(lorv::kMidiNoDevice);
     install(device);
     CNotarionView& v = screen(tune);
+    lorv::ConsoleCapture console;
     ASSERT_TRUE(v.OnCommand(play_cmd::play_all));
+    EXPECT_NE(console.text().find("cannot open output device 0"), std::string::npos) << console.text();
     run_playback();
     EXPECT_TRUE(midi_player.IsIdle());
     EXPECT_TRUE(device.messages().empty());
