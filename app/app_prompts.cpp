@@ -2,6 +2,7 @@
 
 #include "app/dialogs/display_param_dlg.h"
 #include "app/dialogs/midi_device_dlg.h"
+#include "app/dialogs/new_score_wizard.h"
 #include "app/dialogs/score_settings_dlg.h"
 #include "app/dialogs/studio_dlg.h"
 
@@ -48,7 +49,7 @@ AppPrompts window_prompts()
         return save ? QFileDialog::getSaveFileName(dialog_parent(), QString(), suggested, filter)
                     : QFileDialog::getOpenFileName(dialog_parent(), QString(), suggested, filter);
     };
-    p.new_score_wizard = [] { return std::optional<NewScoreFields>(); };
+    p.new_score_wizard = [] { return run_new_score_wizard(dialog_parent()); };
     p.score_parameters = [](ScoreParamFields& fields) { return run_score_parameters(fields, dialog_parent()); };
     p.track_settings = [](std::vector<TrackInfo>& tracks) { return run_track_settings(tracks, dialog_parent()); };
     p.display_parameters = [](int& quality) { return run_display_parameters(quality, dialog_parent()); };

@@ -1,0 +1,268 @@
+#include "app/dialogs/new_score_wizard.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadioButton>
+
+#include "platform/gbk.h"
+#include "ui/gradient_caption_button.h"
+#include "ui/icon_button.h"
+
+namespace {
+
+QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
+{
+    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
+    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
+}
+
+QWidget* find_control(const std::map<int, QWidget*>& controls, int id)
+{
+    const auto it = controls.find(id);
+    return it == controls.end() ? nullptr : it->second;
+}
+
+constexpr int static_id = -1;
+constexpr int wizard_width = 320, wizard_height = 200;
+
+struct HeaderRow {
+    int id;
+    const char* label;
+    const char* hint;
+    std::string CScoreHeaderPage::*text;
+};
+const HeaderRow header_rows[] = {
+    {CScoreHeaderPage::IDC_TITLE, "标题(T:) *", "", &CScoreHeaderPage::title},
+    {CScoreHeaderPage::IDC_SUBTITLE, "附标题(T:)", "", &CScoreHeaderPage::subtitle},
+    {CScoreHeaderPage::IDC_ARRANGER, "编曲(C:)", "", &CScoreHeaderPage::arranger},
+    {CScoreHeaderPage::IDC_LYRICIST, "填词(C:)", "", &CScoreHeaderPage::lyricist},
+    {CScoreHeaderPage::IDC_OTHER, "其他作者(C:)", "", &CScoreHeaderPage::other_author},
+    {CScoreHeaderPage::IDC_SOURCE, "来源(S:)", "", &CScoreHeaderPage::source},
+    {CScoreHeaderPage::IDC_METER, "主体节奏(M:)", "例如：4/4，6/8", &CScoreHeaderPage::meter},
+    {CScoreHeaderPage::IDC_UNIT, "单位音长(L:)", "例如1/4,1/8,1/16", &CScoreHeaderPage::unit_length},
+    {CScoreHeaderPage::IDC_KEY, "基调(K:) *", "例如：C,E#,Fb", &CScoreHeaderPage::key},
+};
+
+// The left column's picture: a quiet gradient with a staff across it.
+QPixmap wizard_picture(QSize size)
+{
+    QPixmap picture(size);
+    QPainter p(&picture);
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0, QColor(0, 128, 128));
+    g.setColorAt(1, QColor(128, 0, 128));
+    p.fillRect(picture.rect(), g);
+    p.setPen(QPen(QColor(255, 255, 255, 160), 1));
+    const int top = size.height() / 3;
+    for (int i = 0; i < 5; ++i) p.drawLine(6, top + i * 6, size.width() - 6, top + i * 6);
+    return picture;
+}
+
+}  // namespace
+
+QWidget* CWizardPage::control(int id) const { return find_control(controls_, id); }
+
+// ---- Wizard frame -----------------------------------------------------------
+
+CWizardDlg::CWizardDlg(QWidget* parent) : QDialog(parent)
+{
+    const QFontMetrics m(font());
+    auto place = [&](QWidget* w, int id, int x, int y, int width, int height) {
+        w->setGeometry(dialog_rect(m, x, y, width, height));
+        controls_[id] = w;
+    };
+    auto* picture = new QLabel(this);
+    place(picture, IDC_PICTURE, 7, 7, 80, 160);
+    picture->setPixmap(wizard_picture(picture->size()));
+    place(new CGradientCaptionButton(this), IDC_TITLE, 94, 7, 219, 14);
+    auto* area = new QFrame(this);
+    area->hide();
+    place(area, IDC_PAGE_AREA, 94, 25, 219, 140);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    place(line, 993, 7, 171, 306, 2);
+    auto* back = new CIconButton(this);
+    place(back, IDC_BACK, 147, 178, 52, 16);
+    back->setEnabled(false);
+    auto* ok = new CIconButton(this);
+    ok->setDefault(true);
+    place(ok, IDOK, 204, 178, 52, 16);
+    place(new CIconButton(this), IDCANCEL, 261, 178, 52, 16);
+    setFixedSize(dialog_rect(m, 0, 0, wizard_width, wizard_height).size());
+    connect(back, &QPushButton::clicked, this, [this] { OnBack(); });
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(static_cast<QPushButton*>(control(IDCANCEL)), &QPushButton::clicked, this, [this] { OnCancel(); });
+}
+
+QWidget* CWizardDlg::control(int id) const { return find_control(controls_, id); }
+
+void CWizardDlg::AddPage(const QString& title, CWizardPage* page, unsigned template_id)
+{
+    page->setParent(this);
+    page->hide();
+    pages_.push_back(page);
+    titles_.push_back(title);
+    template_ids_.push_back(template_id);
+}
+
+void CWizardDlg::OnInitDialog()
+{
+    if (!pages_.empty()) {
+        const QRect area = control(IDC_PAGE_AREA)->geometry();
+        for (CWizardPage* page : pages_) {
+            page->setGeometry(area);
+            page->UpdateData(false);
+        }
+        ShowPage(0);
+    }
+    setWindowTitle(caption);
+    static_cast<QPushButton*>(control(IDC_BACK))->setText(QStringLiteral("<< 后退"));
+    static_cast<QPushButton*>(control(IDOK))->setText(pages_.size() < 2 ? QStringLiteral("结束")
+                                                                       : QStringLiteral("下一步 >>"));
+    static_cast<QPushButton*>(control(IDCANCEL))->setText(QStringLiteral("取消"));
+}
+
+int CWizardDlg::ShowPage(int n)
+{
+    if (current_ >= 0 && current_ < static_cast<int>(pages_.size())) {
+        if (!pages_[current_]->UpdateData(true)) return 0;
+        pages_[current_]->hide();
+    }
+    if (n < 0 || n >= static_cast<int>(pages_.size())) return 0;
+    current_ = n;
+    pages_[n]->show();
+    auto* title = static_cast<QPushButton*>(control(IDC_TITLE));
+    title->setText(titles_[n]);
+    title->update();
+    return 1;
+}
+
+void CWizardDlg::OnOK()
+{
+    const int last = static_cast<int>(pages_.size()) - 1;
+    if (current_ < last) {
+        if (ShowPage(current_ + 1) && current_ == last)
+            static_cast<QPushButton*>(control(IDOK))->setText(QStringLiteral("结束"));
+        control(IDC_BACK)->setEnabled(current_ > 0);
+        return;
+    }
+    for (CWizardPage* page : pages_)
+        if (!page->UpdateData(true)) return;
+    accept();
+}
+
+void CWizardDlg::OnBack()
+{
+    if (current_ > 0) {
+        const int last = static_cast<int>(pages_.size()) - 1;
+        const int was = current_;
+        if (ShowPage(current_ - 1) && was == last)
+            static_cast<QPushButton*>(control(IDOK))->setText(QStringLiteral("下一步 >>"));
+    }
+    if (current_ <= 0) control(IDC_BACK)->setEnabled(false);
+}
+
+void CWizardDlg::OnCancel() { reject(); }
+
+// ---- Header page ------------------------------------------------------------
+
+CScoreHeaderPage::CScoreHeaderPage(QWidget* parent) : CWizardPage(parent)
+{
+    const QFontMetrics m(font());
+    int y = 2;
+    for (const HeaderRow& row : header_rows) {
+        auto* label = new QLabel(QString::fromUtf8(row.label), this);
+        label->setGeometry(dialog_rect(m, 2, y + 2, 62, 10));
+        const bool hinted = row.hint[0] != '\0';
+        auto* edit = new QLineEdit(this);
+        edit->setGeometry(dialog_rect(m, 66, y, hinted ? 60 : 150, 12));
+        if (hinted) {
+            auto* hint = new QLabel(QString::fromUtf8(row.hint), this);
+            hint->setGeometry(dialog_rect(m, 130, y + 2, 88, 10));
+        }
+        controls_[row.id] = edit;
+        y += 13;
+    }
+    auto* note = new QLabel(QStringLiteral("注意:加*的是必须填写的项目"), this);
+    note->setGeometry(dialog_rect(m, 2, y + 2, 200, 10));
+}
+
+bool CScoreHeaderPage::UpdateData(bool save)
+{
+    for (const HeaderRow& row : header_rows) {
+        auto* edit = static_cast<QLineEdit*>(control(row.id));
+        if (save)
+            this->*row.text = lorv::qstring_to_gbk(edit->text());
+        else
+            edit->setText(lorv::gbk_to_qstring(this->*row.text));
+    }
+    return true;
+}
+
+// ---- First-track page -------------------------------------------------------
+
+CFirstTrackPage::CFirstTrackPage(QWidget* parent) : CWizardPage(parent)
+{
+    const QFontMetrics m(font());
+    auto* text = new QLabel(QStringLiteral("创建第一个音轨,请选择要创建的音轨类型"), this);
+    text->setGeometry(dialog_rect(m, 2, 6, 210, 10));
+    auto* group = new QGroupBox(QStringLiteral("音轨类型"), this);
+    group->setGeometry(dialog_rect(m, 2, 22, 150, 66));
+    auto* radios = new QButtonGroup(this);
+    const std::pair<int, const char*> choices[] = {{IDC_JIANPU, "简谱"}, {IDC_STAFF, "五线谱"}, {IDC_TAB, "吉他谱"}};
+    int y = 36;
+    for (const auto& [id, label] : choices) {
+        auto* b = new QRadioButton(QString::fromUtf8(label), this);
+        b->setGeometry(dialog_rect(m, 14, y, 100, 12));
+        radios->addButton(b, id);
+        controls_[id] = b;
+        y += 16;
+    }
+}
+
+bool CFirstTrackPage::UpdateData(bool save)
+{
+    const int ids[] = {IDC_JIANPU, IDC_STAFF, IDC_TAB};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = static_cast<QRadioButton*>(control(ids[i]));
+        if (save && b->isChecked()) m_type = i;
+        if (!save) b->setChecked(i == m_type);
+    }
+    return true;
+}
+
+NewScoreFields new_score_fields(const CScoreHeaderPage& header, const CFirstTrackPage& track)
+{
+    NewScoreFields f;
+    f.title = header.title;
+    f.subtitle = header.subtitle;
+    f.arranger = header.arranger;
+    f.lyricist = header.lyricist;
+    f.other_author = header.other_author;
+    f.source = header.source;
+    f.meter = header.meter;
+    f.unit_length = header.unit_length;
+    f.key = header.key;
+    f.track_type = track.m_type;
+    return f;
+}
+
+std::optional<NewScoreFields> run_new_score_wizard(QWidget* parent)
+{
+    CWizardDlg wizard(parent);
+    wizard.caption = QStringLiteral("曲谱向导");
+    auto* header = new CScoreHeaderPage;
+    auto* track = new CFirstTrackPage;
+    wizard.AddPage(QStringLiteral("曲谱基本信息"), header, 165);
+    wizard.AddPage(QStringLiteral("添加一个音轨"), track, 193);
+    wizard.OnInitDialog();
+    if (wizard.exec() != QDialog::Accepted) return std::nullopt;
+    return new_score_fields(*header, *track);
+}
