@@ -135,6 +135,14 @@ QString command_text(int command)
 
 QString command_tip(int command)
 {
+    // The play commands' toolbar prompts say more than their menu texts.
+    switch (command) {
+    case 32908: return QStringLiteral("播放整首曲子");
+    case 32910: return QStringLiteral("播放选中部分");
+    case 32909: return QStringLiteral("从当前位置开始播放");
+    case 32911: return QStringLiteral("停止播放");
+    default: break;
+    }
     QString tip = command_text(command);
     tip = tip.section(QLatin1Char('\t'), 0, 0);
     tip.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
