@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/dialogs/chord_dlg.h"
 #include "app/dialogs/midi_import_dlg.h"
 #include "app/dialogs/ringtone_dlg.h"
 #include "app/frame_commands.h"
@@ -146,6 +147,8 @@ void CMainFrame::OnCreateClient()
     register_score_input();
     // The ring-tone generator on the score views' tools menu and toolbar.
     register_ring_tone_command();
+    // The chord panel of screen editing.
+    register_chord_panel_command();
     // The keyboard popup of the score views; the application passes it the
     // keys while it is open.
     register_text_entry_popup();

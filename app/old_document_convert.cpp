@@ -23,7 +23,7 @@ namespace {
 
 std::string marker(int verse) { return std::to_string(verse) + "."; }
 
-}  // namespace
+}   // namespace
 
 int CountVerseMarkers(std::string_view text)
 {
@@ -51,48 +51,72 @@ constexpr const char* letters = "zCDEFGAB";
 const char* prefix_text(int code)
 {
     switch (code) {
-    case 1: return "|:";
-    case 2: return ":|";
-    case 3: return "|]";
-    case 4: return "||";
-    case 5: return "1";
-    case 6: return "2";
-    case 7: return "3";
-    default: return "";
+    case 1:
+        return "|:";
+    case 2:
+        return ":|";
+    case 3:
+        return "|]";
+    case 4:
+        return "||";
+    case 5:
+        return "1";
+    case 6:
+        return "2";
+    case 7:
+        return "3";
+    default:
+        return "";
     }
 }
 
 const char* suffix_text(int code)
 {
     switch (code) {
-    case 1: return "|:";
-    case 2: return ":|";
-    case 3: return "|]";
-    case 4: return "||";
-    case 5: return "|1";
-    case 6: return "|2";
-    case 7: return "|3";
-    default: return "|";
+    case 1:
+        return "|:";
+    case 2:
+        return ":|";
+    case 3:
+        return "|]";
+    case 4:
+        return "||";
+    case 5:
+        return "|1";
+    case 6:
+        return "|2";
+    case 7:
+        return "|3";
+    default:
+        return "|";
     }
 }
 
 const char* length_text(int length, bool dotted)
 {
     switch (length) {
-    case 6: return dotted ? "3/8" : "//";
-    case 12: return dotted ? "3/4" : "/2";
-    case 24: return dotted ? "3/2" : "";
-    case 48: return dotted ? "3" : "2";
-    case 96: return "4";
-    case 144: return "6";
-    case 192: return "8";
-    default: return "";
+    case 6:
+        return dotted ? "3/8" : "//";
+    case 12:
+        return dotted ? "3/4" : "/2";
+    case 24:
+        return dotted ? "3/2" : "";
+    case 48:
+        return dotted ? "3" : "2";
+    case 96:
+        return "4";
+    case 144:
+        return "6";
+    case 192:
+        return "8";
+    default:
+        return "";
     }
 }
 
 char letter(int value) { return value >= 0 && value <= 7 ? letters[value] : 'z'; }
 
-}  // namespace
+}   // namespace
 
 std::string WriteJianpuAsScript(const Jianpu& part)
 {
@@ -201,7 +225,8 @@ std::string tab_line(const CPeriod& period)
             out += "z" + len;
             break;
         case CNote::fretted: {
-            const auto played = std::count_if(note.frets.begin(), note.frets.end(), [](std::uint8_t f) { return f != 0; });
+            const auto played =
+                std::count_if(note.frets.begin(), note.frets.end(), [](std::uint8_t f) { return f != 0; });
             if (played >= 2)
                 out += '[';
             for (int s = 0; s < 6; ++s) {
@@ -244,7 +269,7 @@ std::string tab_line(const CPeriod& period)
     return out + " |\n";
 }
 
-}  // namespace
+}   // namespace
 
 std::string WriteTabAsScript(const CGuitaBase& part)
 {

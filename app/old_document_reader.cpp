@@ -100,7 +100,7 @@ long long sounding(const JianpuElement& e)
     return e.dotted ? e.length * 3LL / 2 : e.length;
 }
 
-}  // namespace
+}   // namespace
 
 bool Jianpu::ParseText()
 {
@@ -157,25 +157,63 @@ bool Jianpu::ParseText()
             }
         } else {
             switch (c) {
-            case 'A': a.length = 24; break;
-            case 'D': a.length = 6; break;
-            case 'E': a.length = 96; break;
-            case 'H': a.length = 16; break;
-            case 'Q': a.length = 192; break;
-            case 'S': a.length = 12; break;
-            case 'W': a.length = 144; break;
-            case 'C': a.octave = -1; break;
-            case 'V': a.octave = -2; break;
-            case 'X': a.octave = 1; break;
-            case 'Z': a.octave = 2; break;
-            case 'F': a.accidental = -1; break;
-            case 'R': a.accidental = 1; break;
-            case 'T': a.dotted = true; break;
-            case 'G': a.kind = JianpuElement::grace; break;
-            case 'Y': a.kind = JianpuElement::y_note; break;
-            case 'P': a.kind = JianpuElement::bar_prefix; break;
-            case 'N': a.kind = JianpuElement::bar_suffix; break;
-            default: a = Attributes{}; break;
+            case 'A':
+                a.length = 24;
+                break;
+            case 'D':
+                a.length = 6;
+                break;
+            case 'E':
+                a.length = 96;
+                break;
+            case 'H':
+                a.length = 16;
+                break;
+            case 'Q':
+                a.length = 192;
+                break;
+            case 'S':
+                a.length = 12;
+                break;
+            case 'W':
+                a.length = 144;
+                break;
+            case 'C':
+                a.octave = -1;
+                break;
+            case 'V':
+                a.octave = -2;
+                break;
+            case 'X':
+                a.octave = 1;
+                break;
+            case 'Z':
+                a.octave = 2;
+                break;
+            case 'F':
+                a.accidental = -1;
+                break;
+            case 'R':
+                a.accidental = 1;
+                break;
+            case 'T':
+                a.dotted = true;
+                break;
+            case 'G':
+                a.kind = JianpuElement::grace;
+                break;
+            case 'Y':
+                a.kind = JianpuElement::y_note;
+                break;
+            case 'P':
+                a.kind = JianpuElement::bar_prefix;
+                break;
+            case 'N':
+                a.kind = JianpuElement::bar_suffix;
+                break;
+            default:
+                a = Attributes{};
+                break;
             }
         }
     }
@@ -361,23 +399,59 @@ OldReadResult ReadOldDocument(std::string_view file, OldDocument& doc)
         for (std::int32_t h = 0; h < header; ++h) {
             const std::int32_t tag = archive.int32();
             switch (tag) {
-            case 0: doc.title = archive.string(); break;
-            case 1: doc.text1 = archive.string(); break;
-            case 3: doc.text3 = archive.string(); break;
-            case 10: doc.text10 = archive.string(); break;
-            case 5: doc.key = archive.string(); break;
-            case 6: doc.authors[0] = archive.string(); break;
-            case 7: doc.authors[1] = archive.string(); break;
-            case 8: doc.authors[2] = archive.string(); break;
-            case 22: doc.authors[3] = archive.string(); break;
-            case 9: doc.meter = archive.string(); break;
-            case 20: doc.instruction = archive.string(); break;
-            case 21: doc.singer = archive.string(); break;
-            case 18: doc.number18 = archive.float32(); break;
-            case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 19:
+            case 0:
+                doc.title = archive.string();
+                break;
+            case 1:
+                doc.text1 = archive.string();
+                break;
+            case 3:
+                doc.text3 = archive.string();
+                break;
+            case 10:
+                doc.text10 = archive.string();
+                break;
+            case 5:
+                doc.key = archive.string();
+                break;
+            case 6:
+                doc.authors[0] = archive.string();
+                break;
+            case 7:
+                doc.authors[1] = archive.string();
+                break;
+            case 8:
+                doc.authors[2] = archive.string();
+                break;
+            case 22:
+                doc.authors[3] = archive.string();
+                break;
+            case 9:
+                doc.meter = archive.string();
+                break;
+            case 20:
+                doc.instruction = archive.string();
+                break;
+            case 21:
+                doc.singer = archive.string();
+                break;
+            case 18:
+                doc.number18 = archive.float32();
+                break;
+            case 2:
+            case 4:
+            case 11:
+            case 12:
+            case 13:
+            case 14:
+            case 15:
+            case 16:
+            case 17:
+            case 19:
                 doc.numbers[static_cast<std::size_t>(tag)] = archive.int32();
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         const std::int32_t objects = archive.int32();

@@ -36,22 +36,22 @@ private:
 
 struct JianpuElement {
     enum Kind { note = 0, bracket = 1, grace = 2, y_note = 3, bar_prefix = 8, bar_suffix = 9 };
-    std::string text;          // the bytes typed for it
+    std::string text;   // the bytes typed for it
     int kind = note;
-    int value = 0;             // scale degree 0..7 (0 a rest), or a marker's code
-    int accidental = 0;        // -1 flat, 0, +1 sharp
-    int octave = 0;            // -2..+2
-    int length = 48;           // in 1/192 of a whole note
+    int value = 0;        // scale degree 0..7 (0 a rest), or a marker's code
+    int accidental = 0;   // -1 flat, 0, +1 sharp
+    int octave = 0;       // -2..+2
+    int length = 48;      // in 1/192 of a whole note
     bool dotted = false;
     int closing_slurs = 0;
     int opening_slurs = 0;
-    std::string annotation;    // from braces after the note
+    std::string annotation;   // from braces after the note
 };
 
 struct JianpuBar {
     std::vector<JianpuElement> elements;
-    bool complete = false;     // its notes fill the bar length exactly
-    int prefix = 0;            // bar-line codes 0..9
+    bool complete = false;   // its notes fill the bar length exactly
+    int prefix = 0;          // bar-line codes 0..9
     int suffix = 0;
 };
 
@@ -71,18 +71,18 @@ struct Jianpu {
 };
 
 struct ChordDiagram {
-    int root = 0;              // 0..15
-    int kind = 0;              // 0..15
-    int third = 0;             // kept
-    int frets_shown = 3;       // 3..6
-    int base_fret = 0;         // 0..31
-    int string_flags = 0;      // bit i for string i
+    int root = 0;           // 0..15
+    int kind = 0;           // 0..15
+    int third = 0;          // kept
+    int frets_shown = 3;    // 3..6
+    int base_fret = 0;      // 0..31
+    int string_flags = 0;   // bit i for string i
     std::array<bool, 6> has_entry{};
-    std::array<int, 6> fret{};     // 0..7
-    std::array<int, 6> finger{};   // 0..7
-    int barre_count = 0;           // 0..2 kept
+    std::array<int, 6> fret{};                   // 0..7
+    std::array<int, 6> finger{};                 // 0..7
+    int barre_count = 0;                         // 0..2 kept
     std::array<std::array<int, 4>, 2> barre{};   // four 3-bit values each
-    std::string name;              // at most 16 bytes kept
+    std::string name;                            // at most 16 bytes kept
 
     void Serialize(OldArchive& archive);
 };
@@ -90,14 +90,14 @@ struct ChordDiagram {
 struct CNote {
     enum Kind { fretted = 0, stroke = 1, stroke2 = 2, extension = 3, rest = 4, stroke3 = 5 };
     static constexpr std::uint8_t muted = 120;
-    int kind = fretted;                // 0..7
-    int duration_code = 2;             // length = 192 / 2^code
-    int tuplet = 0;                    // 0..3
-    int link = 0;                      // 0..7
+    int kind = fretted;      // 0..7
+    int duration_code = 2;   // length = 192 / 2^code
+    int tuplet = 0;          // 0..3
+    int link = 0;            // 0..7
     bool dotted = false;
     bool has_diagram = false;
     std::array<std::uint8_t, 6> frets{};   // 0 not played, fret + 1, or muted
-    int first_string = 0;              // 0..15
+    int first_string = 0;                  // 0..15
     int last_string = 0;
     std::string text;
     ChordDiagram diagram;
@@ -108,7 +108,7 @@ struct CNote {
 struct CPeriod {
     std::vector<CNote> notes;
     bool copy = false;
-    int code = 0;              // 4-bit code, kept
+    int code = 0;   // 4-bit code, kept
     bool has_diagram = false;
     bool has_extra = false;
     int extra = 0;
@@ -141,10 +141,10 @@ struct OldDocument {
 };
 
 enum class OldReadResult {
-    not_old,    // wrong magic or version
+    not_old,   // wrong magic or version
     read,
-    script,     // a script document ("%LORV2")
-    broken,     // an old document that ends early or holds impossible counts
+    script,   // a script document ("%LORV2")
+    broken,   // an old document that ends early or holds impossible counts
 };
 
 // Fills doc (reset first) from the bytes of a whole file.

@@ -4,6 +4,9 @@
 #include "chords/dictionary.h"
 #include "chords/fingering.h"
 #include "chords/user_library.h"
+#include "editing/score_commands.h"
+#include "editing/score_input_commands.h"
+#include "editing/score_view.h"
 #include "platform/device_context_painter.h"
 #include "platform/gbk.h"
 #include "ui/icon_button.h"
@@ -16,6 +19,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <cmath>
@@ -67,7 +71,7 @@ constexpr int dialog_width = 297, dialog_height = 190;
 
 constexpr const char* sharp_roots[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B", "User"};
 constexpr const char* flat_roots[] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B", "User"};
-constexpr const char* chord_types[] = {"M",   "7",   "7M",   "6",     "m",     "m7",  "m7M", "m6",
+constexpr const char* chord_types[] = {"M",    "7",    "7M",    "6",     "m",   "m7",  "m7M", "m6",
                                        "sus2", "sus4", "7sus2", "7sus4", "dim", "aug", "5"};
 constexpr int first_fret = 1, last_fret = 20;
 constexpr int name_characters = chord_name_size - 1;
@@ -78,7 +82,7 @@ QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
     return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
 }
 
-}  // namespace
+}   // namespace
 
 CChordDlg::CChordDlg(lorv::MessageHandle owner, QWidget* parent) : QDialog(parent), owner_(owner)
 {
@@ -92,7 +96,9 @@ CChordDlg::CChordDlg(lorv::MessageHandle owner, QWidget* parent) : QDialog(paren
         const QString text = QString::fromUtf8(c.text);
         const int id = c.id;
         switch (c.kind) {
-        case Kind::label: w = new QLabel(text, this); break;
+        case Kind::label:
+            w = new QLabel(text, this);
+            break;
         case Kind::list: {
             auto* l = new QListWidget(this);
             connect(l, &QListWidget::currentRowChanged, this, [this, id] {
@@ -132,12 +138,23 @@ CChordDlg::CChordDlg(lorv::MessageHandle owner, QWidget* parent) : QDialog(paren
             s->setRange(first_fret, last_fret);
             connect(s, &QScrollBar::actionTriggered, this, [this, s](int action) {
                 switch (action) {
-                case QAbstractSlider::SliderSingleStepSub: OnVScroll(0, 0); break;
-                case QAbstractSlider::SliderPageStepSub: OnVScroll(2, 0); break;
-                case QAbstractSlider::SliderSingleStepAdd: OnVScroll(1, 0); break;
-                case QAbstractSlider::SliderPageStepAdd: OnVScroll(3, 0); break;
-                case QAbstractSlider::SliderMove: OnVScroll(5, s->sliderPosition()); break;
-                default: break;
+                case QAbstractSlider::SliderSingleStepSub:
+                    OnVScroll(0, 0);
+                    break;
+                case QAbstractSlider::SliderPageStepSub:
+                    OnVScroll(2, 0);
+                    break;
+                case QAbstractSlider::SliderSingleStepAdd:
+                    OnVScroll(1, 0);
+                    break;
+                case QAbstractSlider::SliderPageStepAdd:
+                    OnVScroll(3, 0);
+                    break;
+                case QAbstractSlider::SliderMove:
+                    OnVScroll(5, s->sliderPosition());
+                    break;
+                default:
+                    break;
                 }
                 // The handler has placed the bar; the slider's own step is not taken.
                 s->setSliderPosition(s->value());
@@ -161,19 +178,35 @@ CChordDlg::CChordDlg(lorv::MessageHandle owner, QWidget* parent) : QDialog(paren
             w = b;
             break;
         }
-        case Kind::group: w = new QGroupBox(text, this); break;
+        case Kind::group:
+            w = new QGroupBox(text, this);
+            break;
         case Kind::icon_button: {
             auto* b = new CIconButton(text, this);
             b->SetIcon(c.icon);
             connect(b, &QPushButton::clicked, this, [this, id] {
                 switch (id) {
-                case IDC_ADD: OnAddUserChord(); break;
-                case IDC_DELETE: OnDeleteUserChord(); break;
-                case IDC_UP: OnMoveUserChordUp(); break;
-                case IDC_DOWN: OnMoveUserChordDown(); break;
-                case IDC_CLEAR: OnClear(); break;
-                case IDC_INSERT: OnInsert(); break;
-                default: hide(); break;   // a modeless dialog is hidden, not destroyed
+                case IDC_ADD:
+                    OnAddUserChord();
+                    break;
+                case IDC_DELETE:
+                    OnDeleteUserChord();
+                    break;
+                case IDC_UP:
+                    OnMoveUserChordUp();
+                    break;
+                case IDC_DOWN:
+                    OnMoveUserChordDown();
+                    break;
+                case IDC_CLEAR:
+                    OnClear();
+                    break;
+                case IDC_INSERT:
+                    OnInsert();
+                    break;
+                default:
+                    hide();
+                    break;   // a modeless dialog is hidden, not destroyed
                 }
             });
             w = b;
@@ -302,8 +335,7 @@ void CChordDlg::PlaceDiagram()
     origin_y = static_cast<int>(diagram_rect.bottom() + 1 - 1.7 * options.cell_height);
 }
 
-std::optional<std::pair<int, int>> CChordDlg::CellAt(int x, int y, int ox, int oy, float cell_width,
-                                                     float cell_height)
+std::optional<std::pair<int, int>> CChordDlg::CellAt(int x, int y, int ox, int oy, float cell_width, float cell_height)
 {
     if (cell_width <= 0 || cell_height <= 0)
         return std::nullopt;
@@ -388,10 +420,20 @@ void CChordDlg::OnVScroll(int code, int thumb)
     auto* bar = static_cast<QScrollBar*>(control(IDC_BASE_FRET));
     int position = bar->value();
     switch (code) {
-    case 0: case 2: --position; break;
-    case 1: case 3: ++position; break;
-    case 4: case 5: position = thumb; break;
-    default: return;
+    case 0:
+    case 2:
+        --position;
+        break;
+    case 1:
+    case 3:
+        ++position;
+        break;
+    case 4:
+    case 5:
+        position = thumb;
+        break;
+    default:
+        return;
     }
     position = std::clamp(position, first_fret, last_fret);
     bar->setValue(position);
@@ -495,7 +537,8 @@ void CChordDlg::OnRefresh()
 {
     select_user_root();
     set_name_edit();
-    static_cast<QScrollBar*>(control(IDC_BASE_FRET))->setValue(std::clamp(current_shape.base_fret, first_fret, last_fret));
+    static_cast<QScrollBar*>(control(IDC_BASE_FRET))
+        ->setValue(std::clamp(current_shape.base_fret, first_fret, last_fret));
     update();
 }
 
@@ -523,4 +566,82 @@ void CChordDlg::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         OnDiagramClick(event->position().toPoint().x(), event->position().toPoint().y());
     QDialog::mousePressEvent(event);
+}
+
+namespace {
+
+// Takes the open panel's insert requests (the panel's owner).
+class ChordPanelOwner : public lorv::MessageTarget {
+public:
+    void OnMessage(unsigned msg, lorv::MessageWParam, lorv::MessageLParam) override
+    {
+        if (msg != kChordPanelInsert || !panel)
+            return;
+        const ChordShape shape = panel->current_shape;
+        ApplyChordToCaret(ChordNameView(shape), panel->show_chord_diagram != 0, &shape);
+    }
+    QPointer<CChordDlg> panel;
+};
+
+ChordPanelOwner& chord_panel_owner()
+{
+    static ChordPanelOwner owner;
+    return owner;
+}
+
+bool screen_editing(const CNotarionView* view) { return view && view->role() == CNotarionView::Role::screen_edit; }
+
+}   // namespace
+
+namespace {
+
+struct ChordPanelCommand {
+    bool operator()(int command) const;
+};
+
+}   // namespace
+
+void register_chord_panel_command()
+{
+    ScoreInputServices& services = score_input_services();
+    // Once per set of services (tests put earlier ones back).
+    for (const auto& handler : services.commands)
+        if (handler.target<ChordPanelCommand>())
+            return;
+    services.commands.push_back(ChordPanelCommand{});
+    services.updates.push_back([](int command, bool& enabled, bool&) {
+        if (command != chord_panel_command)
+            return false;
+        enabled = screen_editing(CurrentScoreView);
+        return true;
+    });
+}
+
+bool ChordPanelCommand::operator()(int command) const
+{
+    if (command != chord_panel_command)
+        return false;
+    CNotarionView* view = CurrentScoreView;
+    if (!screen_editing(view))
+        return true;
+    delete view->ChordPanel;
+    auto* panel = new CChordDlg(chord_panel_owner().handle(), view);
+    panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    chord_panel_owner().panel = panel;
+    view->ChordPanel = panel;
+    view->chord_panel_update = [panel](const ChordShape* shape) {
+        if (shape)
+            panel->current_shape = *shape;
+        else
+            InitChordShape(panel->current_shape);
+    };
+    QObject::connect(panel, &QObject::destroyed, view, [view, panel] {
+        if (view->ChordPanel == panel) {
+            view->ChordPanel = nullptr;
+            view->chord_panel_update = nullptr;
+        }
+    });
+    panel->show();
+    view->UpdateChordPanel();
+    return true;
 }

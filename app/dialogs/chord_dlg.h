@@ -20,11 +20,26 @@ constexpr unsigned kChordPanelRefresh = 0x538;
 class CChordDlg : public QDialog, public lorv::MessageTarget {
 public:
     enum : int {
-        IDC_ROOTS = 1082, IDC_TYPES = 1084, IDC_SHARP = 1196, IDC_FLAT = 1197, IDC_DIAGRAM = 1028,
-        IDC_BASE_FRET = 1006, IDC_USER_LIST = 1085, IDC_ADD = 1190, IDC_DELETE = 1191, IDC_UP = 1199,
-        IDC_DOWN = 1200, IDC_NAME = 1189, IDC_SHOW_DIAGRAM = 1185, IDC_SHOW_FINGERS = 1181,
-        IDC_FINGER_GROUP = 1198, IDC_FINGER1 = 1192, IDC_FINGER4 = 1195, IDC_CLEAR = 1080,
-        IDC_INSERT = 1222, IDCANCEL = 2,
+        IDC_ROOTS = 1082,
+        IDC_TYPES = 1084,
+        IDC_SHARP = 1196,
+        IDC_FLAT = 1197,
+        IDC_DIAGRAM = 1028,
+        IDC_BASE_FRET = 1006,
+        IDC_USER_LIST = 1085,
+        IDC_ADD = 1190,
+        IDC_DELETE = 1191,
+        IDC_UP = 1199,
+        IDC_DOWN = 1200,
+        IDC_NAME = 1189,
+        IDC_SHOW_DIAGRAM = 1185,
+        IDC_SHOW_FINGERS = 1181,
+        IDC_FINGER_GROUP = 1198,
+        IDC_FINGER1 = 1192,
+        IDC_FINGER4 = 1195,
+        IDC_CLEAR = 1080,
+        IDC_INSERT = 1222,
+        IDCANCEL = 2,
     };
     static constexpr int user_root = 12;
 
@@ -65,6 +80,7 @@ public:
     void OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::MessageLParam lParam) override;
 
     QWidget* control(int id) const;
+    void set_owner(lorv::MessageHandle owner) { owner_ = owner; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,3 +98,9 @@ private:
     std::map<int, QWidget*> controls_;
     bool filling_ = false;
 };
+
+// The score view's chord command (32878, screen editing): closes an open
+// panel and opens a new one for the current score view, whose insert requests
+// put the chord on the caret's symbol. Idempotent.
+constexpr int chord_panel_command = 32878;
+void register_chord_panel_command();

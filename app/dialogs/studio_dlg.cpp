@@ -15,22 +15,32 @@ CreditsKind credits_kind(const QString& item)
     if (item.isEmpty())
         return CreditsKind::empty;
     switch (item.back().unicode()) {
-    case 9: return CreditsKind::title;
-    case 10: return CreditsKind::line_feed;
-    case 13: return CreditsKind::heading;
-    case '^': return CreditsKind::picture;
-    default: return CreditsKind::plain;
+    case 9:
+        return CreditsKind::title;
+    case 10:
+        return CreditsKind::line_feed;
+    case 13:
+        return CreditsKind::heading;
+    case '^':
+        return CreditsKind::picture;
+    default:
+        return CreditsKind::plain;
     }
 }
 
 CreditsStyle credits_style(CreditsKind kind)
 {
     switch (kind) {
-    case CreditsKind::title: return {21, true, 1};
-    case CreditsKind::line_feed: return {19, true, 2};
-    case CreditsKind::heading: return {17, true, 3};
-    case CreditsKind::picture: return {0, false, -1};
-    default: return {15, false, 4};
+    case CreditsKind::title:
+        return {21, true, 1};
+    case CreditsKind::line_feed:
+        return {19, true, 2};
+    case CreditsKind::heading:
+        return {17, true, 3};
+    case CreditsKind::picture:
+        return {0, false, -1};
+    default:
+        return {15, false, 4};
     }
 }
 
@@ -52,11 +62,11 @@ QFont credits_font(const CreditsStyle& style)
 
 const QColor silver(192, 192, 192);
 
-}  // namespace
+}   // namespace
 
 CCreditsStatic::CCreditsStatic(QWidget* parent)
-    : QWidget(parent),
-      colours_{QColor(0, 0, 0), QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 255, 255)},
+    : QWidget(parent), colours_{QColor(0, 0, 0), QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 255),
+                                QColor(255, 255, 255)},
       pictures_(studio_picture)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -366,28 +376,27 @@ QImage studio_picture(const QString& name)
 
 QString studio_credits_text()
 {
-    return QStringLiteral(
-        "Lorv\t|"
-        "简谱、五线谱与吉他谱编辑器\n|"
-        "|"
-        "guitar^|"
-        "|"
-        "设计与编写\r|"
-        "Lorv 工作室|"
-        "|"
-        "感谢\r|"
-        "所有试用并提出意见的朋友|"
-        "为我们寄来旧乐谱的老师们|"
-        "|"
-        "staff^|"
-        "|"
-        "我们写软件，也弹吉他。|"
-        "愿每一首歌都能被好好记下来。|"
-        "|"
-        "联系我们\r|"
-        "studio@lorv.example.org|"
-        "|"
-        "|");
+    return QStringLiteral("Lorv\t|"
+                          "简谱、五线谱与吉他谱编辑器\n|"
+                          "|"
+                          "guitar^|"
+                          "|"
+                          "设计与编写\r|"
+                          "Lorv 工作室|"
+                          "|"
+                          "感谢\r|"
+                          "所有试用并提出意见的朋友|"
+                          "为我们寄来旧乐谱的老师们|"
+                          "|"
+                          "staff^|"
+                          "|"
+                          "我们写软件，也弹吉他。|"
+                          "愿每一首歌都能被好好记下来。|"
+                          "|"
+                          "联系我们\r|"
+                          "studio@lorv.example.org|"
+                          "|"
+                          "|");
 }
 
 // ---- The dialog ---------------------------------------------------------------------
@@ -400,7 +409,7 @@ QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
     return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
 }
 
-}  // namespace
+}   // namespace
 
 CStudioInfoDlg::CStudioInfoDlg(QWidget* parent) : QDialog(parent)
 {
@@ -440,10 +449,15 @@ CStudioInfoDlg::CStudioInfoDlg(QWidget* parent) : QDialog(parent)
 QWidget* CStudioInfoDlg::control(int id) const
 {
     switch (id) {
-    case IDC_CREDITS: return credits_;
-    case IDC_HOME: return home_;
-    case IDC_MAIL: return mail_;
-    case IDOK: return ok_;
-    default: return nullptr;
+    case IDC_CREDITS:
+        return credits_;
+    case IDC_HOME:
+        return home_;
+    case IDC_MAIL:
+        return mail_;
+    case IDOK:
+        return ok_;
+    default:
+        return nullptr;
     }
 }

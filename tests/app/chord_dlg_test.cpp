@@ -3,12 +3,16 @@
 #include "app_test_support.h"
 #include "chords/dictionary.h"
 #include "chords/user_library.h"
+#include "editing/score_input_commands.h"
+#include "editing/score_view.h"
+#include "notation/hook_guard.h"
 #include "platform/gbk.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 
@@ -69,9 +73,12 @@ TEST_F(ChordDlg, ClicksFallIntoTheCellUnderThemAndNothingOutside)
 {
     // Origin (100, 200), cells 10 wide and 20 high: strings start at x = 95,
     // the band above the grid at y = 100.
-    struct Case { int x, y; int string, row; };
+    struct Case {
+        int x, y;
+        int string, row;
+    };
     const Case cases[] = {
-        {95, 100, 0, 0}, {104, 119, 0, 0}, {105, 120, 1, 1}, {154, 199, 5, 4},
+        {95, 100, 0, 0},   {104, 119, 0, 0},   {105, 120, 1, 1},  {154, 199, 5, 4},
         {94, 150, -1, -1}, {155, 150, -1, -1}, {120, 99, -1, -1}, {120, 200, -1, -1},
     };
     for (const Case& c : cases) {
@@ -92,9 +99,14 @@ TEST_F(ChordDlg, ComposesNamesFromTheDictionaryWithSharpOrFlatRoots)
     CChordDlg d;
     EXPECT_EQ(list(d, CChordDlg::IDC_ROOTS)->currentRow(), CChordDlg::user_root);
     EXPECT_FALSE(list(d, CChordDlg::IDC_TYPES)->isEnabled());
-    struct Case { bool flat; const char* root; const char* type; const char* name; };
+    struct Case {
+        bool flat;
+        const char* root;
+        const char* type;
+        const char* name;
+    };
     const Case cases[] = {
-        {false, "G", "7", "G7"}, {false, "G", "M", "G"}, {false, "G", "7M", ""},
+        {false, "G", "7", "G7"},  {false, "G", "M", "G"},  {false, "G", "7M", ""},
         {true, "Db", "m", "Dbm"}, {true, "Eb", "M", "Eb"}, {false, "C#", "m", "C#m"},
     };
     for (const Case& c : cases) {
@@ -105,7 +117,8 @@ TEST_F(ChordDlg, ComposesNamesFromTheDictionaryWithSharpOrFlatRoots)
         ASSERT_EQ(root.size(), 1);
         list(d, CChordDlg::IDC_ROOTS)->setCurrentItem(root[0]);
         EXPECT_TRUE(list(d, CChordDlg::IDC_TYPES)->isEnabled());
-        list(d, CChordDlg::IDC_TYPES)->setCurrentItem(list(d, CChordDlg::IDC_TYPES)->findItems(c.type, Qt::MatchExactly)[0]);
+        list(d, CChordDlg::IDC_TYPES)
+            ->setCurrentItem(list(d, CChordDlg::IDC_TYPES)->findItems(c.type, Qt::MatchExactly)[0]);
         EXPECT_EQ(ChordNameView(d.current_shape), c.name);
         EXPECT_EQ(static_cast<QLineEdit*>(d.control(CChordDlg::IDC_NAME))->text().toStdString(), c.name);
         if (*c.name) {
@@ -180,7 +193,9 @@ TEST_F(ChordDlg, BaseFretAndShowFingersMakeADictionaryCopyADefinition)
     EXPECT_EQ(d.current_shape.base_fret, 5);
     EXPECT_EQ(static_cast<QScrollBar*>(d.control(CChordDlg::IDC_BASE_FRET))->value(), 5);
     EXPECT_EQ(d.current_shape.is_definition, 1);
-    struct Case { int code, thumb, expected; };
+    struct Case {
+        int code, thumb, expected;
+    };
     const Case steps[] = {{0, 0, 4}, {3, 0, 5}, {4, 30, 20}, {1, 0, 20}, {4, 1, 1}, {2, 0, 1}};
     for (const Case& c : steps) {
         SCOPED_TRACE(c.code);
@@ -213,7 +228,13 @@ TEST_F(ChordDlg, TheUserListAndTheLibraryStayInStep)
     EXPECT_EQ(names(d), "A1;B2;Xyzxyzxyzxy;");
 
     QListWidget* l = list(d, CChordDlg::IDC_USER_LIST);
-    struct Step { const char* name; int select; void (CChordDlg::*action)(); const char* order; int selected; };
+    struct Step {
+        const char* name;
+        int select;
+        void (CChordDlg::*action)();
+        const char* order;
+        int selected;
+    };
     const Step steps[] = {
         {"up on the first", 0, &CChordDlg::OnMoveUserChordUp, "A1;B2;Xyzxyzxyzxy;", 0},
         {"down on the last", 2, &CChordDlg::OnMoveUserChordDown, "A1;B2;Xyzxyzxyzxy;", 2},
@@ -251,4 +272,50 @@ TEST_F(ChordDlg, InsertAndRefreshTalkToTheOwner)
     EXPECT_EQ(static_cast<QLineEdit*>(d.control(CChordDlg::IDC_NAME))->text(), "G7");
 }
 
-}  // namespace
+}   // namespace
+
+namespace {
+
+bool run_command(int command)
+{
+    for (const auto& handler : score_input_services().commands)
+        if (handler(command))
+            return true;
+    return false;
+}
+
+TEST_F(ChordDlg, TheViewsChordCommandOpensOnePanelThatFollowsTheCaret)
+{
+    HookGuard guard(score_input_services());
+    register_chord_panel_command();
+    register_chord_panel_command();
+    CNotarionView* const saved = CurrentScoreView;
+    {
+        CNotarionView pages(CNotarionView::Role::page_view, CNotarionView::Services{});
+        CurrentScoreView = &pages;
+        EXPECT_TRUE(run_command(chord_panel_command));
+        EXPECT_EQ(pages.ChordPanel, nullptr) << "only screen editing has the panel";
+    }
+    {
+        CNotarionView view(CNotarionView::Role::screen_edit, CNotarionView::Services{});
+        CurrentScoreView = &view;
+        ASSERT_TRUE(run_command(chord_panel_command));
+        QPointer<CChordDlg> first = dynamic_cast<CChordDlg*>(view.ChordPanel);
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(first->isVisible());
+        ASSERT_TRUE(run_command(chord_panel_command));
+        EXPECT_FALSE(first) << "a new command closes the open panel";
+        auto* panel = dynamic_cast<CChordDlg*>(view.ChordPanel);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(view.chord_panel_update);
+        view.chord_panel_update(FindDictionaryChord("G7"));
+        lorv::send_message(panel->handle(), kChordPanelRefresh, 0, 0);
+        EXPECT_EQ(static_cast<QLineEdit*>(panel->control(CChordDlg::IDC_NAME))->text(), "G7");
+        delete panel;
+        EXPECT_EQ(view.ChordPanel, nullptr);
+        EXPECT_FALSE(view.chord_panel_update);
+    }
+    CurrentScoreView = saved;
+}
+
+}   // namespace

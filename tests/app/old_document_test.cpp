@@ -12,10 +12,18 @@ namespace {
 // Writes old documents the way the old program laid them out.
 class OldWriter {
 public:
-    OldWriter& byte(int v) { out += static_cast<char>(v & 0xFF); return *this; }
+    OldWriter& byte(int v)
+    {
+        out += static_cast<char>(v & 0xFF);
+        return *this;
+    }
     OldWriter& word(int v) { return byte(v).byte(v >> 8); }
     OldWriter& int32(std::int64_t v) { return word(static_cast<int>(v)).word(static_cast<int>(v >> 16)); }
-    OldWriter& raw(std::string_view s) { out += s; return *this; }
+    OldWriter& raw(std::string_view s)
+    {
+        out += s;
+        return *this;
+    }
     OldWriter& string(std::string_view s)
     {
         if (s.size() < 255)
@@ -44,12 +52,18 @@ std::string describe(const JianpuElement& e)
 {
     std::ostringstream s;
     s << e.kind << ':' << e.value << " L" << e.length;
-    if (e.octave) s << " o" << e.octave;
-    if (e.accidental) s << " a" << e.accidental;
-    if (e.dotted) s << " .";
-    if (e.opening_slurs) s << " (" << e.opening_slurs;
-    if (e.closing_slurs) s << " )" << e.closing_slurs;
-    if (!e.annotation.empty()) s << " {" << e.annotation << '}';
+    if (e.octave)
+        s << " o" << e.octave;
+    if (e.accidental)
+        s << " a" << e.accidental;
+    if (e.dotted)
+        s << " .";
+    if (e.opening_slurs)
+        s << " (" << e.opening_slurs;
+    if (e.closing_slurs)
+        s << " )" << e.closing_slurs;
+    if (!e.annotation.empty())
+        s << " {" << e.annotation << '}';
     return s.str();
 }
 
@@ -75,11 +89,19 @@ std::string describe_bars(const Jianpu& j)
 
 TEST(OldArchive, StringPrefixesChooseTheirLengthFieldAndRefuseLengthsPastTheEnd)
 {
-    struct Case { const char* name; std::string bytes; std::string expected; bool ends; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+        bool ends;
+    };
     const std::string x254(254, 'x'), x255(255, 'y'), x300(300, 'z');
     const Case cases[] = {
         {"empty", std::string("\0", 1), "", false},
-        {"byte length", "\x03" "abc", "abc", false},
+        {"byte length",
+         "\x03"
+         "abc",
+         "abc", false},
         {"254 in a byte", "\xFE" + x254, x254, false},
         {"255 needs 16 bits", std::string("\xFF\xFF\x00", 3) + x255, x255, false},
         {"16 bits", std::string("\xFF\x2C\x01", 3) + x300, x300, false},
@@ -87,7 +109,10 @@ TEST(OldArchive, StringPrefixesChooseTheirLengthFieldAndRefuseLengthsPastTheEnd)
         {"UTF-16", std::string("\xFF\xFE\xFF\x02\x61\x00\x2D\x4E", 8), "a\xD6\xD0", false},
         {"32-bit length past the end", std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7) + "abc", "", true},
         {"UTF-16 count past the end", std::string("\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x0F\x61\x00", 12), "", true},
-        {"byte length past the end", "\x05" "ab", "", true},
+        {"byte length past the end",
+         "\x05"
+         "ab",
+         "", true},
         {"cut inside the 16 bits", "\xFF\x10", "", true},
     };
     for (const Case& c : cases) {
@@ -105,7 +130,11 @@ TEST(OldArchive, StringPrefixesChooseTheirLengthFieldAndRefuseLengthsPastTheEnd)
 TEST(OldDocumentReader, MagicVersionAndCountsDecideWhatTheFileIs)
 {
     const std::string empty_doc = OldWriter().head(0).int32(0).out;
-    struct Case { const char* name; std::string bytes; OldReadResult expected; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        OldReadResult expected;
+    };
     const Case cases[] = {
         {"script even with binary after", std::string("%LORV2\x00\xFF\x01", 9), OldReadResult::script},
         {"counts zero", empty_doc, OldReadResult::read},
@@ -137,7 +166,14 @@ TEST(OldDocumentReader, HeaderTagsFillTheirMembersAndAGuitarPartDoesNotLinger)
 {
     OldWriter w;
     w.head(8).int32(0).string("Title").int32(5).string("G").int32(9).string("3/4").int32(22).string("Au4");
-    w.int32(18).raw(std::string("\x00\x00\x48\x42", 4)).int32(19).int32(7).int32(21).string("Singer").int32(20).string("abc");
+    w.int32(18)
+        .raw(std::string("\x00\x00\x48\x42", 4))
+        .int32(19)
+        .int32(7)
+        .int32(21)
+        .string("Singer")
+        .int32(20)
+        .string("abc");
     w.int32(1).int32(1).int32(1).byte(0).byte(0).byte(0x22).byte(4).byte(4);
     OldDocument doc;
     ASSERT_EQ(ReadOldDocument(w.out, doc), OldReadResult::read);
@@ -160,7 +196,10 @@ TEST(OldDocumentReader, HeaderTagsFillTheirMembersAndAGuitarPartDoesNotLinger)
 
 TEST(JianpuText, LettersSetAttributesAndDigitsMakeElements)
 {
-    struct Case { const char* text; const char* elements; };
+    struct Case {
+        const char* text;
+        const char* elements;
+    };
     const Case cases[] = {
         {"1 2", "0:1 L48, 0:2 L48"},
         {"A1A2", "0:1 L24, 0:2 L24"},
@@ -196,7 +235,11 @@ TEST(JianpuText, LettersSetAttributesAndDigitsMakeElements)
 
 TEST(JianpuText, BarsEndWhereTheirNotesFillTheBarLength)
 {
-    struct Case { const char* text; int bar; const char* bars; };
+    struct Case {
+        const char* text;
+        int bar;
+        const char* bars;
+    };
     const Case cases[] = {
         {"1 2 3 4", 192, "[0: 0:1 0:2 0:3 0:4 0]"},
         {"1 2 3 4 5", 192, "[0: 0:1 0:2 0:3 0:4 0][0 incomplete: 0:5 0]"},
@@ -294,13 +337,15 @@ TEST(OldDocumentScript, HelpersForFractionsAndVerses)
     EXPECT_EQ(NormaliseFraction(144, 48), std::make_pair(3, 1));
     EXPECT_EQ(NormaliseFraction(6, -8), std::make_pair(-3, 4));
     EXPECT_EQ(NormaliseFraction(0, 48), std::make_pair(0, 1));
-    struct Case { const char* text; int count; const char* verse1; const char* verse2; };
+    struct Case {
+        const char* text;
+        int count;
+        const char* verse1;
+        const char* verse2;
+    };
     const Case cases[] = {
-        {"1.ab2.cd", 2, "ab", "cd"},
-        {"2.cd1.ab", 2, "ab", "cd1.ab"},
-        {"2.only", 0, "", "only"},
-        {"plain", 0, "", ""},
-        {"1.a3.c", 1, "a3.c", ""},
+        {"1.ab2.cd", 2, "ab", "cd"}, {"2.cd1.ab", 2, "ab", "cd1.ab"}, {"2.only", 0, "", "only"},
+        {"plain", 0, "", ""},        {"1.a3.c", 1, "a3.c", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -312,18 +357,23 @@ TEST(OldDocumentScript, HelpersForFractionsAndVerses)
 
 TEST(OldDocumentScript, NumberedNotationGoldens)
 {
-    struct Case { const char* name; const char* text; int bar; const char* script; };
+    struct Case {
+        const char* name;
+        const char* text;
+        int bar;
+        const char* script;
+    };
     const Case cases[] = {
         {"quarters", "1 2 3 4", 192, "C2 D2 E2 F2 |\n"},
         {"eighths share a beat", "A1A2 3 4 5", 192, "CD E2 F2 G2 |\n"},
         {"accidentals octaves slurs", "(XR1) FC2 A3V4 Q5", 96, "(^C'2) _D,2 |EF,, G8 |\n"},
-        {"dotted and short", "T1 A2 D3 S4 H5 E6 W7 TD1 TS2", 576,
-         "C3 DE//F/2G A4 B6 C3/8D3/4|\n"},
-        {"bar lines", "P1 1 2 N2 P4 3 4 N3 P5 5 6 N5 P7 1 N9", 96,
-         "|:C2 D2 :|||E2 F2 |]1G2 A2 |13C2 |\n"},
+        {"dotted and short", "T1 A2 D3 S4 H5 E6 W7 TD1 TS2", 576, "C3 DE//F/2G A4 B6 C3/8D3/4|\n"},
+        {"bar lines", "P1 1 2 N2 P4 3 4 N3 P5 5 6 N5 P7 1 N9", 96, "|:C2 D2 :|||E2 F2 |]1G2 A2 |13C2 |\n"},
         {"grace group", "GA12Y3 A4 0 0", 96, "{CD}EF z2 |z2 |\n"},
-        {"verses", "1{1.\xB4\xBA" "2.\xC7\xEF} 2 0{1.x} 3{2.y}", 192,
-         "C2 D2 z2 E2 |\nw: \xB4\xBA**\nw: \xC7\xEF*y\n"},
+        {"verses",
+         "1{1.\xB4\xBA"
+         "2.\xC7\xEF} 2 0{1.x} 3{2.y}",
+         192, "C2 D2 z2 E2 |\nw: \xB4\xBA**\nw: \xC7\xEF*y\n"},
         {"six bars make two lines", "E1 E2 E3 E4 E5 E6", 96, "C4 |D4 |E4 |F4 |G4 |\nA4 |\n"},
         {"rests add no words", "0{1.a2.b} 0", 96, "z2 z2 |\n"},
     };
@@ -370,8 +420,12 @@ TEST(OldDocumentScript, TablatureGoldens)
     part.periods[1].copy = true;   // a copy of nothing writes nothing
     part.periods[0].copy = true;
     part.periods[1].copy = false;
-    part.periods[1].notes = {chord, note(CNote::fretted, 2, {0, 0, 0, 6, 0, 0}), note(CNote::extension, 2),
-                             note(CNote::extension, 2), tuplet, dotted};
+    part.periods[1].notes = {chord,
+                             note(CNote::fretted, 2, {0, 0, 0, 6, 0, 0}),
+                             note(CNote::extension, 2),
+                             note(CNote::extension, 2),
+                             tuplet,
+                             dotted};
     part.periods[2].copy = true;
     part.periods[3].notes = {note(CNote::stroke, 1, {}, 5, 2), note(CNote::stroke2, 4, {}, 0, 1),
                              note(CNote::stroke3, 0, {}, 4, 9), note(CNote::rest, 5), note(7, 2)};
@@ -387,8 +441,7 @@ TEST(OldDocumentScript, WholeDocumentGoldens)
 {
     OldDocument title_only;
     title_only.title = "Song";
-    EXPECT_EQ(WriteOldDocumentScript(title_only),
-              "%LORV2\nT: Song\nM: 4/4\nL: 1/8\nK: C\nV:1 style=jianpu\n[V:1]\n");
+    EXPECT_EQ(WriteOldDocumentScript(title_only), "%LORV2\nT: Song\nM: 4/4\nL: 1/8\nK: C\nV:1 style=jianpu\n[V:1]\n");
 
     OldWriter w;
     w.head(6).int32(21).string("Li").int32(9).string("").int32(6).string("A1").int32(8).string("A3");
@@ -424,7 +477,11 @@ TEST_F(OldDocumentFile, ConvertsBesideTheFileAndRefusesBrokenOnes)
     EXPECT_EQ(read_bytes(dir.filePath("song2.vqx")),
               "%LORV2\nT: T\nM: 4/4\nL: 1/8\nK: C\nV:1 style=jianpu\n[V:1]\nC2 D2 E2 F2 |\n");
 
-    struct Case { const char* name; std::string bytes; OldDocumentResult::Kind expected; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        OldDocumentResult::Kind expected;
+    };
     const Case cases[] = {
         {"script", "%LORV2\nT: x\n", OldDocumentResult::not_old},
         {"version 3", OldWriter().head(0, 3).int32(0).out, OldDocumentResult::not_old},
@@ -482,9 +539,15 @@ TEST(OldDocumentReader, EveryCutOfAGoodFileIsBrokenAndNoChangeReadsOutOfBounds)
         for (int c = 0; c < changes; ++c) {
             const std::size_t at = 10 + random() % (bytes.size() - 10);
             switch (random() % 4) {
-            case 0: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
-            case 1: bytes[at] = '\xFF'; break;   // turns a length into a wider one
-            case 2: bytes.resize(at); break;
+            case 0:
+                bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
+                break;
+            case 1:
+                bytes[at] = '\xFF';
+                break;   // turns a length into a wider one
+            case 2:
+                bytes.resize(at);
+                break;
             default:
                 for (std::size_t k = at; k < std::min(bytes.size(), at + 4); ++k)
                     bytes[k] = '\x7F';
@@ -509,4 +572,4 @@ TEST(OldDocumentReader, EveryCutOfAGoodFileIsBrokenAndNoChangeReadsOutOfBounds)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -43,7 +43,15 @@ protected:
 
 TEST(CreditsItems, TheLastCharacterChoosesKindFontAndColour)
 {
-    struct Case { const char* name; QString item; CreditsKind kind; int height; bool bold; int colour; QString text; };
+    struct Case {
+        const char* name;
+        QString item;
+        CreditsKind kind;
+        int height;
+        bool bold;
+        int colour;
+        QString text;
+    };
     const Case cases[] = {
         {"title", QStringLiteral("X\t"), CreditsKind::title, 21, true, 1, "X"},
         {"line feed", QStringLiteral("X\n"), CreditsKind::line_feed, 19, true, 2, "X"},
@@ -86,7 +94,10 @@ TEST_F(Credits, ItemsRiseForTheHeightOfTheLastTextDrawn)
 {
     panel.SetCredits(QStringLiteral("|X\t||Y|Z\r|box^|W"), u'|');
     ASSERT_EQ(panel.StartScrolling(), 1);
-    struct Step { const char* now; int ticks; };
+    struct Step {
+        const char* now;
+        int ticks;
+    };
     const Step steps[] = {
         {"", 15},      // before any item: the first begins at the fifteenth tick
         {"", 15},      // an empty item is a gap of 15 before any text
@@ -182,4 +193,4 @@ TEST(StudioInfoDlg, CaptionsLinksAndAScrollingPanel)
         EXPECT_NE(dlg.control(id), nullptr) << id;
 }
 
-}  // namespace
+}   // namespace
