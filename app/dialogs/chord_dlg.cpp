@@ -28,7 +28,7 @@ namespace {
 
 enum class Kind { label, list, radio, frame, scroll, edit, check, group, icon_button };
 
-struct ControlSpec {
+struct ControlEntry {
     int id;
     Kind kind;
     int x, y, w, h;   // dialog units
@@ -40,7 +40,7 @@ constexpr int static_id = -1;
 
 // Template 131. The library buttons carry a sign as well, for builds
 // without their icons.
-constexpr ControlSpec template_131[] = {
+constexpr ControlEntry template_131[] = {
     {static_id, Kind::label, 7, 5, 60, 9, "系统库", 0},
     {CChordDlg::IDC_ROOTS, Kind::list, 7, 15, 38, 122, "", 0},
     {CChordDlg::IDC_TYPES, Kind::list, 48, 15, 42, 122, "", 0},
@@ -91,7 +91,7 @@ CChordDlg::CChordDlg(lorv::MessageHandle owner, QWidget* parent) : QDialog(paren
     const QFontMetrics metrics(font());
     auto* fingers = new QButtonGroup(this);
     auto* sharps = new QButtonGroup(this);
-    for (const ControlSpec& c : template_131) {
+    for (const ControlEntry& c : template_131) {
         QWidget* w = nullptr;
         const QString text = QString::fromUtf8(c.text);
         const int id = c.id;
