@@ -1,3 +1,4 @@
+#include "app/lorv_doc.h"
 #include "app/old_document.h"
 #include "app/old_document_convert.h"
 #include "app/old_document_reader.h"
@@ -497,6 +498,23 @@ TEST_F(OldDocumentFile, ConvertsBesideTheFileAndRefusesBrokenOnes)
         EXPECT_TRUE(files_starting(dir.path(), QString::fromUtf8(c.name) + "2").isEmpty());
     }
     EXPECT_EQ(convert_old_document(dir.filePath("missing.vqx")).kind, OldDocumentResult::not_old);
+}
+
+TEST_F(OldDocumentFile, TheDocumentOpensTheScriptOfAnOldScore)
+{
+    const QString song = in_home("song.vqx");
+    const std::string old = OldWriter().head(1).int32(9).string("3/4").int32(1).jianpu("1 2 3", 144).out;
+    write_bytes(song, old);
+    CLorvDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(song));
+    EXPECT_EQ(doc.GetTextBuffer().GetLines(), (std::vector<std::string>{"%LORV2", "T: ", "M: 3/4", "L: 1/8", "K: C",
+                                                                       "V:1 style=jianpu", "[V:1]", "C2 D2 E2 |", ""}));
+    EXPECT_EQ(doc.opened_path(), in_home("song2.vqx"));
+    EXPECT_EQ(read_bytes(song), old) << "the old file stays as it was";
+
+    write_bytes(song, old.substr(0, old.size() - 2));
+    EXPECT_FALSE(doc.OnOpenDocument(song)) << "a broken old score is not opened as text";
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 // A fixture with every part: header strings, a numbered part, a guitar part
