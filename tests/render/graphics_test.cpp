@@ -237,7 +237,7 @@ TEST_F(Graphics, FontsTakeTheirHeightFromZoomAndScale)
     EXPECT_TRUE(rec.selected_font()->request.italic);
     EXPECT_TRUE(rec.selected_font()->request.underline);
 
-    // While measuring the spec is taken too: texts are measured in the font
+    // While measuring the FontSpec is selected too: texts are measured in the font
     // they will be drawn in, not in whatever font the device holds.
     measure_only = 1;
     spec.size = 30;
