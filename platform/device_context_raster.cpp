@@ -34,9 +34,39 @@ void mono_run(uchar* line, int x0, int x1, bool bit)
     }
 }
 
-void put_pixel(QImage& image, uchar* line, int x, Rgb c)
+// Bits [x0, x1) of a one-bit row take their values from the byte set.
+void mono_pattern_run(uchar* line, int x0, int x1, uchar set)
 {
-    switch (image.format()) {
+    while (x0 < x1 && (x0 & 7)) {
+        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
+        line[x0 >> 3] = static_cast<uchar>((line[x0 >> 3] & ~mask) | (set & mask));
+        ++x0;
+    }
+    const int whole = (x1 - x0) >> 3;
+    if (whole > 0) {
+        std::memset(line + (x0 >> 3), set, static_cast<std::size_t>(whole));
+        x0 += whole * 8;
+    }
+    while (x0 < x1) {
+        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
+        line[x0 >> 3] = static_cast<uchar>((line[x0 >> 3] & ~mask) | (set & mask));
+        ++x0;
+    }
+}
+
+// The image's bits, stride and format, read once per shape: asking the image
+// for its bits checks for sharing every time, which showed in every span.
+struct Surface {
+    uchar* bits;
+    qsizetype stride;
+    QImage::Format format;
+};
+
+Surface surface_of(QImage& image) { return Surface{image.bits(), image.bytesPerLine(), image.format()}; }
+
+void put_pixel(QImage::Format format, uchar* line, int x, Rgb c)
+{
+    switch (format) {
     case QImage::Format_Mono: mono_run(line, x, x + 1, white(c)); break;
     case QImage::Format_RGB16: reinterpret_cast<quint16*>(line)[x] = rgb16(c); break;
     case QImage::Format_BGR888:
@@ -45,6 +75,68 @@ void put_pixel(QImage& image, uchar* line, int x, Rgb c)
         line[x * 3 + 2] = c.r;
         break;
     default: reinterpret_cast<QRgb*>(line)[x] = qRgb(c.r, c.g, c.b); break;
+    }
+}
+
+void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, const Ink& ink)
+{
+    if (y < clip.top() || y > clip.bottom())
+        return;
+    x0 = std::max(x0, clip.left());
+    x1 = std::min(x1, clip.right() + 1);
+    if (x0 >= x1)
+        return;
+    uchar* line = surface.bits + static_cast<qsizetype>(y) * surface.stride;
+    if (ink.pattern) {
+        const std::uint8_t row = ink.rows[static_cast<std::size_t>(y & 7)];
+        switch (surface.format) {
+        case QImage::Format_Mono: {
+            // The pattern's columns line up with the bits of a byte, so the
+            // bits the span sets are one byte repeated.
+            const uchar set = static_cast<uchar>((white(ink.background) ? row : 0) | (white(ink.text) ? ~row : 0));
+            mono_pattern_run(line, x0, x1, set);
+            break;
+        }
+        case QImage::Format_RGB16: {
+            const quint16 on = rgb16(ink.background), off = rgb16(ink.text);
+            quint16* pixels = reinterpret_cast<quint16*>(line);
+            for (int x = x0; x < x1; ++x)
+                pixels[x] = (row & (0x80 >> (x & 7))) ? on : off;
+            break;
+        }
+        case QImage::Format_BGR888:
+            for (int x = x0; x < x1; ++x)
+                put_pixel(surface.format, line, x, (row & (0x80 >> (x & 7))) ? ink.background : ink.text);
+            break;
+        default: {
+            // The row's eight pixels once, then copied along the span.
+            const QRgb on = qRgb(ink.background.r, ink.background.g, ink.background.b), off = qRgb(ink.text.r, ink.text.g, ink.text.b);
+            QRgb eight[8];
+            for (int k = 0; k < 8; ++k)
+                eight[k] = (row & (0x80 >> k)) ? on : off;
+            QRgb* pixels = reinterpret_cast<QRgb*>(line);
+            int x = x0;
+            for (; x < x1 && (x & 7); ++x)
+                pixels[x] = eight[x & 7];
+            for (; x + 8 <= x1; x += 8)
+                std::memcpy(pixels + x, eight, sizeof eight);
+            for (; x < x1; ++x)
+                pixels[x] = eight[x & 7];
+            break;
+        }
+        }
+        return;
+    }
+    switch (surface.format) {
+    case QImage::Format_Mono: mono_run(line, x0, x1, white(ink.colour)); break;
+    case QImage::Format_RGB16: std::fill(reinterpret_cast<quint16*>(line) + x0, reinterpret_cast<quint16*>(line) + x1, rgb16(ink.colour)); break;
+    case QImage::Format_BGR888:
+        for (int x = x0; x < x1; ++x)
+            put_pixel(surface.format, line, x, ink.colour);
+        break;
+    default:
+        std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, qRgb(ink.colour.r, ink.colour.g, ink.colour.b));
+        break;
     }
 }
 
@@ -90,37 +182,19 @@ bool supports(const QImage& image)
 
 void fill_span(QImage& image, const QRect& clip, int y, int x0, int x1, const Ink& ink)
 {
-    if (y < clip.top() || y > clip.bottom())
+    if (y < clip.top() || y > clip.bottom() || std::max(x0, clip.left()) >= std::min(x1, clip.right() + 1))
         return;
-    x0 = std::max(x0, clip.left());
-    x1 = std::min(x1, clip.right() + 1);
-    if (x0 >= x1)
-        return;
-    uchar* line = image.bits() + static_cast<qsizetype>(y) * image.bytesPerLine();
-    if (ink.pattern) {
-        const std::uint8_t row = ink.rows[static_cast<std::size_t>(y & 7)];
-        for (int x = x0; x < x1; ++x)
-            put_pixel(image, line, x, (row & (0x80 >> (x & 7))) ? ink.background : ink.text);
-        return;
-    }
-    switch (image.format()) {
-    case QImage::Format_Mono: mono_run(line, x0, x1, white(ink.colour)); break;
-    case QImage::Format_RGB16: std::fill(reinterpret_cast<quint16*>(line) + x0, reinterpret_cast<quint16*>(line) + x1, rgb16(ink.colour)); break;
-    case QImage::Format_BGR888:
-        for (int x = x0; x < x1; ++x)
-            put_pixel(image, line, x, ink.colour);
-        break;
-    default:
-        std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, qRgb(ink.colour.r, ink.colour.g, ink.colour.b));
-        break;
-    }
+    span(surface_of(image), clip, y, x0, x1, ink);
 }
 
 void fill_rect(QImage& image, const QRect& clip, const QRect& r, const Ink& ink)
 {
     const QRect area = r.normalized() & clip;
+    if (area.isEmpty())
+        return;
+    const Surface surface = surface_of(image);
     for (int y = area.top(); y <= area.bottom(); ++y)
-        fill_span(image, clip, y, area.left(), area.right() + 1, ink);
+        span(surface, clip, y, area.left(), area.right() + 1, ink);
 }
 
 void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool winding, const Ink& ink)
@@ -155,6 +229,7 @@ void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool 
     if (first > last)
         return;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    const Surface surface = surface_of(image);
     std::vector<const Edge*> active;
     std::vector<Crossing> crossings;
     std::size_t next = 0;
@@ -178,7 +253,7 @@ void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool 
                 continue;
             // Pixels whose centres lie between the two crossings.
             const double from = std::clamp(crossings[i].x, -1e9, 1e9), to = std::clamp(crossings[i + 1].x, -1e9, 1e9);
-            fill_span(image, clip, y, static_cast<int>(std::ceil(from - 0.5)), static_cast<int>(std::ceil(to - 0.5)), ink);
+            span(surface, clip, y, static_cast<int>(std::ceil(from - 0.5)), static_cast<int>(std::ceil(to - 0.5)), ink);
         }
     }
 }
@@ -229,12 +304,15 @@ void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& 
             i1 = std::min(i1, static_cast<long long>(std::ceil(std::min(m1, 1e18))) + 2);
         }
     }
+    if (std::max(i0, 0LL) >= i1)
+        return;
+    const Surface surface = surface_of(image);
     for (long long i = std::max(i0, 0LL); i < i1; ++i) {
         const long long m = (2 * i * minor + steps) / (2 * steps);
         const long long x = a.x() + (x_major ? sx * i : sx * m);
         const long long y = a.y() + (x_major ? sy * m : sy * i);
         if (x >= clip.left() && x <= clip.right() && y >= clip.top() && y <= clip.bottom())
-            fill_span(image, clip, static_cast<int>(y), static_cast<int>(x), static_cast<int>(x) + 1, ink);
+            span(surface, clip, static_cast<int>(y), static_cast<int>(x), static_cast<int>(x) + 1, ink);
     }
 }
 

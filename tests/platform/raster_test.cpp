@@ -1,0 +1,75 @@
+#include "platform/device_context_raster.h"
+
+#include <QImage>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace lorv;
+
+namespace {
+
+QImage blank(QImage::Format format)
+{
+    QImage image(37, 9, format);
+    if (format == QImage::Format_Mono) {
+        image.setColor(0, qRgb(0, 0, 0));
+        image.setColor(1, qRgb(255, 255, 255));
+        // Mixed bits, so a span that writes a byte whole where it should
+        // keep some of its bits shows.
+        for (int y = 0; y < image.height(); ++y)
+            std::memset(image.scanLine(y), y % 2 ? 0x5A : 0xC3, static_cast<std::size_t>(image.bytesPerLine()));
+    } else {
+        image.fill(qRgb(0, 0, 255));
+    }
+    return image;
+}
+
+bool same(QImage::Format format, QRgb a, QRgb b)
+{
+    if (format == QImage::Format_Mono)
+        return (qGray(a) >= 128) == (qGray(b) >= 128);
+    return (a & 0xFFFFFF) == (b & 0xFFFFFF);
+}
+
+}  // namespace
+
+// A patterned span takes the background colour where the pattern's bit for
+// its device column is set and the text colour where it is clear, in every
+// format, and leaves the pixels beside it alone.
+TEST(Raster, PatternedSpansFollowThePatternInEveryFormat)
+{
+    const Rgb red{255, 0, 0}, yellow{255, 255, 0};
+    const std::array<std::uint8_t, 8> rows{0x77, 0xFF, 0x00, 0x81, 0x5A, 0x0F, 0xF0, 0x3C};
+    struct Case {
+        int y, x0, x1;
+        Rgb text, background;
+    };
+    const Case cases[] = {
+        {0, 0, 37, red, yellow},     // whole row, partial last byte
+        {1, 3, 5, red, yellow},      // inside one byte
+        {2, 5, 30, red, yellow},     // partial, whole and partial bytes
+        {3, 8, 16, red, yellow},     // exactly one byte
+        {4, -4, 12, yellow, red},    // clipped on the left, colours swapped
+        {5, 30, 60, red, red},       // clipped on the right, one colour
+        {6, 1, 36, yellow, yellow},  // both colours light
+        {7, 9, 9, red, yellow},      // empty
+    };
+    for (QImage::Format format : {QImage::Format_Mono, QImage::Format_RGB16, QImage::Format_BGR888, QImage::Format_RGB32}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " row " << c.y << " [" << c.x0 << ", " << c.x1 << ")");
+            QImage image = blank(format);
+            const QImage before = image.copy();
+            const raster::Ink ink = raster::patterned(*create_pattern_brush(rows), c.text, c.background);
+            raster::fill_span(image, image.rect(), c.y, c.x0, c.x1, ink);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    QRgb want = before.pixel(x, y);
+                    if (y == c.y && x >= c.x0 && x < c.x1) {
+                        const Rgb colour = (rows[static_cast<std::size_t>(y & 7)] & (0x80 >> (x & 7))) ? c.background : c.text;
+                        want = qRgb(colour.r, colour.g, colour.b);
+                    }
+                    EXPECT_TRUE(same(format, image.pixel(x, y), want)) << x << "," << y;
+                }
+        }
+    }
+}
