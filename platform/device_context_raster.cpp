@@ -134,9 +134,15 @@ void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, cons
         for (int x = x0; x < x1; ++x)
             put_pixel(surface.format, line, x, ink.colour);
         break;
-    default:
-        std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, qRgb(ink.colour.r, ink.colour.g, ink.colour.b));
+    default: {
+        const QRgb value = qRgb(ink.colour.r, ink.colour.g, ink.colour.b);
+        // White, every page's background, is one byte repeated.
+        if (value == 0xFFFFFFFFu)
+            std::memset(line + static_cast<qsizetype>(x0) * 4, 0xFF, static_cast<std::size_t>(x1 - x0) * 4);
+        else
+            std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, value);
         break;
+    }
     }
 }
 
