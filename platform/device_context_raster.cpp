@@ -207,7 +207,12 @@ void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool 
 {
     if (clip.isEmpty())
         return;
-    std::vector<Edge> edges;
+    // Kept between calls: a page fills thousands of small shapes.
+    thread_local std::vector<Edge> edges;
+    thread_local std::vector<const Edge*> active;
+    thread_local std::vector<Crossing> crossings;
+    edges.clear();
+    active.clear();
     double top = 1e300, bottom = -1e300;
     for (const QPolygonF& polygon : path.toSubpathPolygons()) {
         const int n = static_cast<int>(polygon.size());
@@ -236,8 +241,6 @@ void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool 
         return;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     const Surface surface = surface_of(image);
-    std::vector<const Edge*> active;
-    std::vector<Crossing> crossings;
     std::size_t next = 0;
     for (int y = first; y <= last; ++y) {
         const double yc = y + 0.5;
