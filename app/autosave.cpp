@@ -29,6 +29,7 @@ public:
 protected:
     void customEvent(QEvent*) override
     {
+        acquire_autosave_requests();
         std::optional<ScriptSnapshot> copy = source_ ? source_() : std::nullopt;
         {
             std::lock_guard guard(handover_->mutex);
@@ -49,7 +50,14 @@ int snapshot_request_type()
     return type;
 }
 
+// Bumped by the worker after it made a request event and before it posts it.
+// Qt's event queue orders the two threads, but thread checkers cannot see into
+// it; this pair of atomics shows them the hand-off of the event's memory.
+std::atomic<unsigned> requests_posted{0};
+
 }  // namespace
+
+void acquire_autosave_requests() { (void)requests_posted.load(std::memory_order_acquire); }
 
 Autosave::Autosave(QString path, SnapshotSource source, std::chrono::milliseconds interval)
     : path_(std::move(path)),
@@ -116,7 +124,9 @@ void Autosave::run()
 
         // The copy is made by the UI thread between two of its events; Stop
         // wakes the wait when no answer comes.
-        QCoreApplication::postEvent(ui_context_.get(), new QEvent(static_cast<QEvent::Type>(request_type_)));
+        auto* request = new QEvent(static_cast<QEvent::Type>(request_type_));
+        requests_posted.fetch_add(1, std::memory_order_release);
+        QCoreApplication::postEvent(ui_context_.get(), request);
 
         lock.lock();
         h->wake.wait(lock, [&] { return h->stop || h->answered; });

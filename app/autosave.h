@@ -55,6 +55,11 @@ private:
     std::thread worker_;
 };
 
+// Called first by whatever on the UI thread looks at events before the
+// autosave's receiver does (the application's event filter): it makes the
+// worker's request events visible to thread checkers. Costs one atomic load.
+void acquire_autosave_requests();
+
 // The autosave file an instance owns, held by a lock file for its life, so
 // that a second running instance never overwrites the first one's copy: the
 // first takes "autosave.vqx" in the folder, a second "autosave2.vqx", and so

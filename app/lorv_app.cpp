@@ -248,6 +248,7 @@ void CLorvApp::add_recent(const QString& path)
 
 bool CLorvApp::eventFilter(QObject* watched, QEvent* event)
 {
+    acquire_autosave_requests();
     if (event->type() == QEvent::KeyPress && keyboard_popup_) {
         QWidget* popup = keyboard_popup_.data();
         auto* target = qobject_cast<QWidget*>(watched);
