@@ -8,8 +8,6 @@
 // promise symbol by symbol, voice by voice.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <sstream>
@@ -26,6 +24,7 @@
 #include "platform/program_folder.h"
 #include "platform/text_buffer.h"
 #include "render/geometry.h"
+#include "tests/engine_state_fixture.h"
 
 // What a voice and its symbols hold that a fresh run must give again.
 inline std::string describe_symbol(const SymbolRecord& s)
@@ -152,26 +151,8 @@ inline void expect_same_score(const ScoreSnapshot& memory, const ScoreSnapshot& 
     }
 }
 
-class EditRun : public ::testing::Test {
+class EditRun : public EngineStateTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home_.isValid());
-        old_home_ = qgetenv("LORV_HOME");
-        qputenv("LORV_HOME", home_.path().toLocal8Bit());
-        lorv::reset_program_folder();
-        reset_engine_state();
-    }
-    void TearDown() override
-    {
-        reset_engine_state();
-        if (old_home_.isNull())
-            qunsetenv("LORV_HOME");
-        else
-            qputenv("LORV_HOME", old_home_);
-        lorv::reset_program_folder();
-    }
-
     // The engine over the buffer as screen editing runs it, with every
     // voice's staff end.
     void run(LineBreaking lines)
@@ -242,8 +223,4 @@ protected:
 
     CCrystalTextBuffer buffer;
     lorv::ConsoleCapture console;
-
-private:
-    QTemporaryDir home_;
-    QByteArray old_home_;
 };
