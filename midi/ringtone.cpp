@@ -249,25 +249,7 @@ std::vector<SymbolRecord> ring_voice_symbols(int voice)
     out.assign(source.begin(), source.begin() + n);
     if (!is_tab_voice(voice))
         return out;
-    int chord_frets[6] = {};
-    for (SymbolRecord& s : out) {
-        if ((s.text_kind == 1 || s.text_kind == 2) && s.text[0] != '\0') {
-            TabChordFrets chord;
-            if (find_tab_chord(s.text, chord))
-                chord_fret_list(&chord, chord_frets);
-        }
-        if (s.type != NOTE)
-            continue;
-        for (NoteHead& h : s.heads) {
-            const int string = h.pitch;
-            int fret = h.accidental - fret_code_base;
-            if (h.accidental == fret_code_muted)
-                fret = string >= 1 && string <= 6 ? chord_frets[string - 1] : 0;
-            const TabPitch p = tab_to_pitch(string, fret);
-            h.pitch = p.pitch - tab_written_shift;
-            h.accidental = p.sharp ? ACC_SHARP : ACC_NONE;
-        }
-    }
+    tab_symbols_to_pitches(out, tab_written_shift);
     return out;
 }
 

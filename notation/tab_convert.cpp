@@ -84,15 +84,10 @@ TabPitch tab_to_pitch(int string, int fret)
     return result;
 }
 
-int tab_voice_to_pitches(int voice, std::vector<SymbolRecord>& out)
+void tab_symbols_to_pitches(std::vector<SymbolRecord>& symbols, int shift)
 {
-    out.clear();
-    if (!is_tab_voice(voice))
-        return 0;
-    if (static_cast<std::size_t>(voice) < laid_out_symbols.size())
-        out = laid_out_symbols[static_cast<std::size_t>(voice)];
     int chord_frets[6] = {};
-    for (SymbolRecord& s : out) {
+    for (SymbolRecord& s : symbols) {
         if ((s.text_kind == 1 || s.text_kind == 2) && s.text[0] != '\0') {
             TabChordFrets chord;
             if (find_tab_chord(s.text, chord))
@@ -107,9 +102,19 @@ int tab_voice_to_pitches(int voice, std::vector<SymbolRecord>& out)
                 // The chord has six strings; a seventh string plays open.
                 fret = string >= 1 && string <= 6 ? chord_frets[string - 1] : 0;
             const TabPitch p = tab_to_pitch(string, fret);
-            h.pitch = p.pitch;
+            h.pitch = p.pitch - shift;
             h.accidental = p.sharp ? ACC_SHARP : ACC_NONE;
         }
     }
+}
+
+int tab_voice_to_pitches(int voice, std::vector<SymbolRecord>& out)
+{
+    out.clear();
+    if (!is_tab_voice(voice))
+        return 0;
+    if (static_cast<std::size_t>(voice) < laid_out_symbols.size())
+        out = laid_out_symbols[static_cast<std::size_t>(voice)];
+    tab_symbols_to_pitches(out, 0);
     return 1;
 }

@@ -37,6 +37,10 @@ struct TabPitch {
     int sharp = 0;
 };
 TabPitch tab_to_pitch(int string, int fret);
+// Every head's string and fret in symbols turned into a staff pitch (lowered by
+// shift steps) and a sharp; muted strings sound the fret of the chord named
+// before them.
+void tab_symbols_to_pitches(std::vector<SymbolRecord>& symbols, int shift);
 // A copy of the voice's laid-out symbols with every head's string and fret
 // turned into a pitch and a sharp; 1, or 0 (out empty) for a voice that is not
 // a tablature voice. The voice itself is not changed.
