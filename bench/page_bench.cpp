@@ -16,8 +16,9 @@
 namespace {
 
 // Each phase does what the one before it does and more; the last one is the
-// figure asked for.
-enum Phase { engine_only = 0, with_layout = 1, with_page_clearing = 2, with_drawing = 3 };
+// figure asked for. Drawing a page paints its paper first, so the image is
+// not cleared apart.
+enum Phase { engine_only = 0, with_layout = 1, with_drawing = 2 };
 
 const std::vector<bench::Tune>& tunes()
 {
@@ -45,12 +46,10 @@ struct PageSurface {
         height = std::max(1, static_cast<int>(current_format.pageheight));
         bitmap = lorv::create_bitmap(width, height, 32);
         dc = std::make_unique<lorv::ImageDeviceContext>(bitmap);
-        white = lorv::stock_brush(lorv::StockObject::WhiteBrush);
     }
     int width = 0, height = 0;
     lorv::BitmapRef bitmap;
     std::unique_ptr<lorv::ImageDeviceContext> dc;
-    lorv::BrushRef white;
 };
 
 // Runs, lays out and draws one tune up to phase; the pages drawn.
@@ -64,11 +63,8 @@ int show_tune(const bench::Tune& tune, PageSurface& surface, Phase phase)
     const int pages = paginate(*surface.dc);
     if (phase == with_layout)
         return 0;
-    for (int p = 1; p <= pages; ++p) {
-        surface.dc->fill_rect(lorv::Rect{0, 0, surface.width, surface.height}, surface.white);
-        if (phase == with_drawing)
-            draw_page(p, *surface.dc);
-    }
+    for (int p = 1; p <= pages; ++p)
+        draw_page(p, *surface.dc);
     return pages;
 }
 
@@ -93,7 +89,7 @@ void BM_CorpusPages(benchmark::State& state)
     }
     const double n = static_cast<double>(list.size());
     state.counters["tunes"] = n;
-    if (phase >= with_page_clearing)
+    if (phase == with_drawing)
         state.counters["pages"] = static_cast<double>(pages);
     state.counters["per_tune"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_mb"] = bench::peak_rss_mb();
@@ -112,7 +108,6 @@ void save_pictures(const char* prefix)
             continue;
         const int pages = paginate(*surface.dc);
         for (int p = 1; p <= pages; ++p) {
-            surface.dc->fill_rect(lorv::Rect{0, 0, surface.width, surface.height}, surface.white);
             draw_page(p, *surface.dc);
             const std::string name = std::string(prefix) + "-" + std::to_string(t + 1) + "-" + std::to_string(p) + ".png";
             if (!surface.bitmap->image.save(QString::fromLocal8Bit(name.c_str())))
@@ -127,7 +122,7 @@ void register_benchmarks()
         save_pictures(prefix);
     auto* b = benchmark::RegisterBenchmark("CorpusPages", BM_CorpusPages);
     bench::with_min(b)->ArgNames({"phase"})->Unit(benchmark::kMillisecond)->Iterations(1);
-    for (int phase : {engine_only, with_layout, with_page_clearing, with_drawing})
+    for (int phase : {engine_only, with_layout, with_drawing})
         b->Arg(phase);
 }
 

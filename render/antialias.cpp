@@ -336,8 +336,21 @@ void AntiAliasRenderer::count_pass(int bits_per_pixel)
         std::uint8_t* line = out_bits + static_cast<qsizetype>(y) * out_stride;
         const std::uint8_t* cov = coverage_.data();
         if (bpp == 32) {
+            // Most of a score is paper: runs of sixteen white pixels are
+            // filled without looking each one up.
             auto* px = reinterpret_cast<std::uint32_t*>(line);
-            for (int x = 0; x < w; ++x)
+            constexpr std::uint64_t full = 0x0101010101010101ull * (F * F);
+            const std::uint32_t paper = levels[F * F];
+            int x = 0;
+            for (; x + 16 <= w; x += 16) {
+                if (load64(cov + x) == full && load64(cov + x + 8) == full) {
+                    std::fill_n(px + x, 16, paper);
+                    continue;
+                }
+                for (int k = 0; k < 16; ++k)
+                    px[x + k] = levels[cov[x + k]];
+            }
+            for (; x < w; ++x)
                 px[x] = levels[cov[x]];
         } else if (bpp == 24) {
             for (int x = 0; x < w; ++x) {

@@ -120,8 +120,8 @@ TEST(AntiAlias, WhiteAndBlackCellsPerFactorAndDepth)
     }
 }
 
-// Random masks (with white runs long enough for the fast paths, and widths
-// that leave tails) against counting each bit.
+// Random masks (with white runs long enough for the fast paths, single dark
+// sub-pixels in them, and widths that leave tails) against counting each bit.
 TEST(AntiAlias, GreyLevelsFollowTheWhiteSubPixelCount)
 {
     std::mt19937 random(13);
@@ -147,6 +147,11 @@ TEST(AntiAlias, GreyLevelsFollowTheWhiteSubPixelCount)
                         for (int b = 0; b < image->bytesPerLine(); ++b) {
                             const unsigned v = random();
                             line[b] = static_cast<uchar>(row_kind == 0 ? 0xFF : row_kind == 1 ? 0x00 : row_kind == 2 ? (v | (v >> 8)) : (v & (v >> 8)));
+                        }
+                        // One dark sub-pixel in a white band: its pixel alone turns grey.
+                        if (row_kind == 0 && random() % 3 == 0) {
+                            const int bit = static_cast<int>(random() % static_cast<unsigned>(image->width()));
+                            line[bit / 8] = static_cast<uchar>(line[bit / 8] & ~(0x80 >> (bit % 8)));
                         }
                         if (y % 7 == 3 && image->bytesPerLine() > 8)
                             std::fill(line + 8, line + std::min<int>(image->bytesPerLine(), 24), 0xFF);
