@@ -137,22 +137,39 @@ void open_line(const OutputRun& run, LineSetup& line, int c, int stored_end)
     line.staffsep = selected_voice_count > 1 ? current_format.sysstaffsep : current_format.systemsep;
 }
 
+// Whether anything but bars and hidden symbols of the voice stands in the
+// columns [first, stop): what copy_line_symbols would copy after the line-start
+// symbols, read in place (nothing that copy changes is a type).
+bool line_has_content(int voice, int first, int stop)
+{
+    if (!is_voice_index(voice) || static_cast<std::size_t>(voice) >= voice_symbols.size())
+        return false;
+    const std::vector<SymbolRecord>& own = voice_symbols[voice];
+    for (int c = first; c != 0 && c != stop; c = xpos_list[c].next) {
+        const int index = xpos_list[c].symbol_index[voice];
+        if (index < 0 || index >= static_cast<int>(own.size()))
+            continue;
+        if (own[index].type != HIDDEN && own[index].type != BAR)
+            return true;
+    }
+    return false;
+}
+
 // A voice is shown on the line when anything but bars and hidden symbols
 // follows its line-start symbols.
 void visibility_pass(const LineSetup& line)
 {
-    if (log_level > 10)
+    const bool tracing = log_level > 10;
+    if (tracing)
         print_xpos_list();
     for (int v = 0; v < voices_in_table(); ++v) {
         VoiceRecord& voice = voice_table[v];
-        const int n = copy_line_symbols(v, line.start, line.end, line.start_width);
-        apply_bar_rewrites(v, line.start, line.end);
-        print_symbol_list(0, n, line_symbols);
-        const int starts = static_cast<std::size_t>(v) < line_start_count.size() ? line_start_count[v] : 0;
-        bool content = false;
-        for (int i = std::max(starts, 0); i < n && !content; ++i)
-            content = line_symbols[i].type != HIDDEN && line_symbols[i].type != BAR;
-        voice.shown_on_line = voice.selected && content;
+        if (tracing) {
+            const int n = copy_line_symbols(v, line.start, line.end, line.start_width);
+            apply_bar_rewrites(v, line.start, line.end);
+            print_symbol_list(0, n, line_symbols);
+        }
+        voice.shown_on_line = voice.selected && line_has_content(v, line.start, line.end);
     }
 }
 
