@@ -53,6 +53,29 @@ BitmapRef unfilled_bitmap(int width, int height, int bpp)
     return bitmap;
 }
 
+// 4x: each mask byte holds two output pixels, the left one in the high nibble.
+// Sixteen output pixels of four mask rows from byte at: false when all their
+// sub-pixels are white, else the white counts of the left and right pixel of
+// each byte, one count a byte.
+bool four_row_counts(const std::uint8_t* const* rows, int at, std::uint64_t& left, std::uint64_t& right)
+{
+    std::uint64_t v[4];
+    std::uint64_t all = all_ones;
+    for (int k = 0; k < 4; ++k) {
+        v[k] = load64(rows[k] + at);
+        all &= v[k];
+    }
+    if (all == all_ones)
+        return false;
+    left = right = 0;   // at most 16 per byte
+    for (int k = 0; k < 4; ++k) {
+        const std::uint64_t n = nibble_counts(v[k]);
+        left += (n >> 4) & m0f;
+        right += n & m0f;
+    }
+    return true;
+}
+
 int clamp_shift(int s) { return std::clamp(s, 0, 15); }
 
 }  // namespace
@@ -236,40 +259,56 @@ void AntiAliasRenderer::count_row_8x(const std::uint8_t* const* rows, int w)
     }
 }
 
-// 4x: each mask byte holds two output pixels, the left one in the high nibble.
 void AntiAliasRenderer::count_row_4x(const std::uint8_t* const* rows, int w)
 {
     std::uint8_t* cov = coverage_.data();
     int x = 0;
     for (; x + 16 <= w; x += 16) {
-        const int at = x / 2;
-        std::uint64_t v[4];
-        std::uint64_t all = all_ones;
-        for (int k = 0; k < 4; ++k) {
-            v[k] = load64(rows[k] + at);
-            all &= v[k];
-        }
-        if (all == all_ones) {
+        std::uint64_t left, right;
+        if (!four_row_counts(rows, x / 2, left, right)) {
             std::memset(cov + x, 16, 16);
             continue;
-        }
-        std::uint64_t left = 0, right = 0;   // at most 16 per byte
-        for (int k = 0; k < 4; ++k) {
-            const std::uint64_t n = nibble_counts(v[k]);
-            left += (n >> 4) & m0f;
-            right += n & m0f;
         }
         for (int j = 0; j < 8; ++j) {
             cov[x + 2 * j] = static_cast<std::uint8_t>(left >> (8 * j));
             cov[x + 2 * j + 1] = static_cast<std::uint8_t>(right >> (8 * j));
         }
     }
+    count_tail_4x(rows, x, w);
+}
+
+// The screen editor's render: counts straight into 32-bit pixels, the paper
+// (most of a score) sixteen pixels at a time.
+void AntiAliasRenderer::count_row_4x_32(const std::uint8_t* const* rows, int w, std::uint32_t* px)
+{
+    const std::uint32_t* levels = levels_.data();
+    const std::uint32_t paper = levels[16];
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        std::uint64_t left, right;
+        if (!four_row_counts(rows, x / 2, left, right)) {
+            std::fill_n(px + x, 16, paper);
+            continue;
+        }
+        for (int j = 0; j < 8; ++j) {
+            px[x + 2 * j] = levels[(left >> (8 * j)) & 0xFF];
+            px[x + 2 * j + 1] = levels[(right >> (8 * j)) & 0xFF];
+        }
+    }
+    count_tail_4x(rows, x, w);
+    for (; x < w; ++x)
+        px[x] = levels[coverage_[static_cast<std::size_t>(x)]];
+}
+
+// Pixels [x, w) one by one into the coverage row.
+void AntiAliasRenderer::count_tail_4x(const std::uint8_t* const* rows, int x, int w)
+{
     for (; x < w; ++x) {
         const std::uint8_t part = (x & 1) ? 0x0F : 0xF0;
         int c = 0;
         for (int k = 0; k < 4; ++k)
             c += bit_count_[rows[k][x / 2] & part];
-        cov[x] = static_cast<std::uint8_t>(c);
+        coverage_[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(c);
     }
 }
 
@@ -327,13 +366,19 @@ void AntiAliasRenderer::count_pass(int bits_per_pixel)
     for (int y = 0; y < h; ++y) {
         for (int k = 0; k < F; ++k)
             rows[k] = mask_bits + (static_cast<qsizetype>(y) * F + k) * mask_stride;
+        std::uint8_t* line = out_bits + static_cast<qsizetype>(y) * out_stride;
+        if constexpr (F == 4) {
+            if (bpp == 32) {
+                count_row_4x_32(rows, w, reinterpret_cast<std::uint32_t*>(line));
+                continue;
+            }
+        }
         if constexpr (F == 8)
             count_row_8x(rows, w);
         else if constexpr (F == 4)
             count_row_4x(rows, w);
         else
             count_row_2x(rows, w);
-        std::uint8_t* line = out_bits + static_cast<qsizetype>(y) * out_stride;
         const std::uint8_t* cov = coverage_.data();
         if (bpp == 32) {
             // Most of a score is paper: runs of sixteen white pixels are

@@ -71,6 +71,8 @@ private:
     void count_pass(int bits_per_pixel);
     void count_row_2x(const std::uint8_t* const* rows, int w);
     void count_row_4x(const std::uint8_t* const* rows, int w);
+    void count_row_4x_32(const std::uint8_t* const* rows, int w, std::uint32_t* px);
+    void count_tail_4x(const std::uint8_t* const* rows, int x, int w);
     void count_row_8x(const std::uint8_t* const* rows, int w);
     void build_levels(int factor, int bits_per_pixel);
 
