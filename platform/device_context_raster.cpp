@@ -203,10 +203,13 @@ void fill_rect(QImage& image, const QRect& clip, const QRect& r, const Ink& ink)
         span(surface, clip, y, area.left(), area.right() + 1, ink);
 }
 
-void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool winding, const Ink& ink)
+namespace {
+
+// Scans a path row by row over rows [row_lo, row_hi], handing each run of
+// covered pixels [x0, x1) of row y to cover(y, x0, x1).
+template <class Cover>
+void scan_path(const QPainterPath& path, bool winding, int row_lo, int row_hi, Cover&& cover)
 {
-    if (clip.isEmpty())
-        return;
     // Kept between calls: a page fills thousands of small shapes.
     thread_local std::vector<Edge> edges;
     thread_local std::vector<const Edge*> active;
@@ -235,12 +238,11 @@ void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool 
     if (edges.empty())
         return;
     // Rows whose centres the shape can reach.
-    const int first = std::max(clip.top(), static_cast<int>(std::ceil(std::max(top, -1e9) - 0.5)));
-    const int last = std::min(clip.bottom(), static_cast<int>(std::ceil(std::min(bottom, 1e9) - 0.5)) - 1);
+    const int first = std::max(row_lo, static_cast<int>(std::ceil(std::max(top, -1e9) - 0.5)));
+    const int last = std::min(row_hi, static_cast<int>(std::ceil(std::min(bottom, 1e9) - 0.5)) - 1);
     if (first > last)
         return;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-    const Surface surface = surface_of(image);
     std::size_t next = 0;
     for (int y = first; y <= last; ++y) {
         const double yc = y + 0.5;
@@ -262,8 +264,50 @@ void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool 
                 continue;
             // Pixels whose centres lie between the two crossings.
             const double from = std::clamp(crossings[i].x, -1e9, 1e9), to = std::clamp(crossings[i + 1].x, -1e9, 1e9);
-            span(surface, clip, y, static_cast<int>(std::ceil(from - 0.5)), static_cast<int>(std::ceil(to - 0.5)), ink);
+            cover(y, static_cast<int>(std::ceil(from - 0.5)), static_cast<int>(std::ceil(to - 0.5)));
         }
+    }
+}
+
+}  // namespace
+
+void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool winding, const Ink& ink)
+{
+    if (clip.isEmpty())
+        return;
+    // The bits are asked for only when something is drawn: asking detaches a shared image.
+    Surface surface{};
+    scan_path(path, winding, clip.top(), clip.bottom(), [&](int y, int x0, int x1) {
+        if (!surface.bits)
+            surface = surface_of(image);
+        span(surface, clip, y, x0, x1, ink);
+    });
+}
+
+void path_spans(const QPainterPath& path, bool winding, std::vector<Span>& out)
+{
+    scan_path(path, winding, -1000000000, 1000000000, [&](int y, int x0, int x1) {
+        if (x0 < x1)
+            out.push_back(Span{y, x0, x1});
+    });
+}
+
+void fill_spans(QImage& image, const QRect& clip, QPoint offset, std::span<const Span> spans, const Ink& ink)
+{
+    if (clip.isEmpty() || spans.empty())
+        return;
+    Surface surface{};
+    const long long dx = offset.x(), dy = offset.y();
+    for (const Span& s : spans) {
+        const long long y = s.y + dy;
+        if (y < clip.top() || y > clip.bottom())
+            continue;
+        const long long x0 = std::max<long long>(s.x0 + dx, clip.left()), x1 = std::min<long long>(s.x1 + dx, clip.right() + 1LL);
+        if (x0 >= x1)
+            continue;
+        if (!surface.bits)
+            surface = surface_of(image);
+        span(surface, clip, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), ink);
     }
 }
 
@@ -325,13 +369,18 @@ void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& 
     }
 }
 
-void wide_stroke(QImage& image, const QRect& clip, const QPainterPath& path, int width, const Ink& ink)
+QPainterPath wide_outline(const QPainterPath& path, int width)
 {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
-    fill_path(image, clip, stroker.createStroke(path), true, ink);
+    return stroker.createStroke(path);
+}
+
+void wide_stroke(QImage& image, const QRect& clip, const QPainterPath& path, int width, const Ink& ink)
+{
+    fill_path(image, clip, wide_outline(path, width), true, ink);
 }
 
 void thin_stroke(QImage& image, const QRect& clip, const QPainterPath& path, const Ink& ink)

@@ -1,0 +1,180 @@
+#include "platform/shape_spans.h"
+
+#include <QPainterPath>
+#include <algorithm>
+#include <vector>
+
+namespace lorv::raster {
+
+namespace {
+
+// Bounds beside the entry and span counts: the words of all keys together,
+// and the spans of one shape (a larger shape is drawn but not kept).
+constexpr std::size_t key_words_limit = std::size_t{1} << 18;
+constexpr std::size_t one_shape_spans = 4096;
+// Open addressing at half load at most, so that a probe always ends.
+constexpr std::size_t table_size = shape_cache_entries * 2;
+static_assert((table_size & (table_size - 1)) == 0, "the table is indexed by masking");
+
+struct Entry {
+    std::uint64_t hash;
+    std::uint32_t key_at, key_len, span_at, span_len;
+};
+
+struct Cache {
+    bool on = true;
+    std::size_t hits = 0, misses = 0;
+    std::vector<Entry> entries;
+    std::vector<std::int32_t> keys;
+    std::vector<Span> spans;
+    std::vector<std::uint32_t> table;   // entry index + 1; 0 is free
+
+    const Entry* find(std::span<const std::int32_t> key, std::uint64_t hash) const
+    {
+        if (entries.empty())
+            return nullptr;
+        for (std::size_t i = hash & (table_size - 1);; i = (i + 1) & (table_size - 1)) {
+            const std::uint32_t slot = table[i];
+            if (slot == 0)
+                return nullptr;
+            const Entry& e = entries[slot - 1];
+            if (e.hash == hash && e.key_len == key.size() && std::equal(key.begin(), key.end(), keys.begin() + e.key_at))
+                return &e;
+        }
+    }
+
+    void add(std::span<const std::int32_t> key, std::uint64_t hash, std::span<const Span> shape)
+    {
+        if (!on || shape.size() > one_shape_spans || key.size() > key_words_limit)
+            return;
+        // Full: start again rather than evict one by one; a page has far
+        // fewer distinct shapes than the bound.
+        if (entries.size() >= shape_cache_entries || spans.size() + shape.size() > shape_cache_spans ||
+            keys.size() + key.size() > key_words_limit)
+            clear();
+        if (table.empty())
+            table.assign(table_size, 0);
+        entries.push_back(Entry{hash, static_cast<std::uint32_t>(keys.size()), static_cast<std::uint32_t>(key.size()),
+                                static_cast<std::uint32_t>(spans.size()), static_cast<std::uint32_t>(shape.size())});
+        keys.insert(keys.end(), key.begin(), key.end());
+        spans.insert(spans.end(), shape.begin(), shape.end());
+        std::size_t i = hash & (table_size - 1);
+        while (table[i] != 0)
+            i = (i + 1) & (table_size - 1);
+        table[i] = static_cast<std::uint32_t>(entries.size());
+    }
+
+    void clear()
+    {
+        entries.clear();
+        keys.clear();
+        spans.clear();
+        std::fill(table.begin(), table.end(), 0u);
+    }
+};
+
+thread_local Cache cache;
+// The key of the shape being drawn; kept so that a hit allocates nothing.
+thread_local std::vector<std::int32_t> key;
+
+std::uint64_t hash_of(std::span<const std::int32_t> words)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (const std::int32_t w : words) {
+        h ^= static_cast<std::uint32_t>(w);
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return h;
+}
+
+// Paints the spans of the shape in key, scanned by scan(out) in the frame
+// whose origin is at when it is not held.
+template <class Scan>
+void draw(QImage& image, const QRect& clip, QPoint at, const Ink& ink, Scan&& scan)
+{
+    const std::uint64_t hash = hash_of(key);
+    if (const Entry* e = cache.find(key, hash)) {
+        ++cache.hits;
+        fill_spans(image, clip, at, std::span<const Span>(cache.spans.data() + e->span_at, e->span_len), ink);
+        return;
+    }
+    ++cache.misses;
+    thread_local std::vector<Span> scanned;
+    scanned.clear();
+    scan(scanned);
+    cache.add(key, hash, scanned);
+    fill_spans(image, clip, at, scanned, ink);
+}
+
+}  // namespace
+
+void fill_small_path(QImage& image, const QRect& clip, std::span<const PathElement> elements, Point origin, bool winding,
+                     const Ink& ink)
+{
+    if (elements.empty())
+        return;
+    const Point first = elements.front().p[0];
+    key.clear();
+    key.push_back(winding ? 2 : 1);
+    for (const PathElement& e : elements) {
+        key.push_back(e.type);
+        for (int k = 0; k < (e.type == PathElement::Bezier ? 3 : 1); ++k) {
+            key.push_back(e.p[k].x - first.x);
+            key.push_back(e.p[k].y - first.y);
+        }
+    }
+    draw(image, clip, QPoint(first.x + origin.x, first.y + origin.y), ink, [&](std::vector<Span>& out) {
+        auto at = [&](Point p) { return QPointF(p.x - first.x, p.y - first.y); };
+        QPainterPath path;
+        for (const PathElement& e : elements) {
+            switch (e.type) {
+            case PathElement::Move:
+                path.closeSubpath();
+                path.moveTo(at(e.p[0]));
+                break;
+            case PathElement::Line: path.lineTo(at(e.p[0])); break;
+            case PathElement::Bezier: path.cubicTo(at(e.p[0]), at(e.p[1]), at(e.p[2])); break;
+            }
+        }
+        path.closeSubpath();
+        path_spans(path, winding, out);
+    });
+}
+
+void stroke_small(QImage& image, const QRect& clip, std::span<const QPoint> points, int width, const Ink& ink)
+{
+    if (points.size() != 2 && points.size() != 4)
+        return;
+    const QPoint first = points.front();
+    key.clear();
+    key.push_back(3);
+    key.push_back(width);
+    for (const QPoint& p : points) {
+        key.push_back(p.x() - first.x());
+        key.push_back(p.y() - first.y());
+    }
+    draw(image, clip, first, ink, [&](std::vector<Span>& out) {
+        auto at = [&](std::size_t i) { return QPointF(points[i] - first); };
+        QPainterPath path(QPointF(0, 0));
+        if (points.size() == 2)
+            path.lineTo(at(1));
+        else
+            path.cubicTo(at(1), at(2), at(3));
+        path_spans(wide_outline(path, width), true, out);
+    });
+}
+
+ShapeCacheUse shape_cache_use() { return ShapeCacheUse{cache.entries.size(), cache.spans.size(), cache.hits, cache.misses}; }
+
+ShapeCacheOff::ShapeCacheOff() : previous_(cache.on)
+{
+    cache.on = false;
+    cache.clear();
+}
+
+ShapeCacheOff::~ShapeCacheOff() { cache.on = previous_; }
+
+void clear_shape_cache() { cache.clear(); }
+
+}  // namespace lorv::raster
