@@ -31,7 +31,7 @@ struct Cache {
 
     const Entry* find(std::span<const std::int32_t> key, std::uint64_t hash) const
     {
-        if (entries.empty())
+        if (!on || entries.empty())
             return nullptr;
         for (std::size_t i = hash & (table_size - 1);; i = (i + 1) & (table_size - 1)) {
             const std::uint32_t slot = table[i];
@@ -167,11 +167,7 @@ void stroke_small(QImage& image, const QRect& clip, std::span<const QPoint> poin
 
 ShapeCacheUse shape_cache_use() { return ShapeCacheUse{cache.entries.size(), cache.spans.size(), cache.hits, cache.misses}; }
 
-ShapeCacheOff::ShapeCacheOff() : previous_(cache.on)
-{
-    cache.on = false;
-    cache.clear();
-}
+ShapeCacheOff::ShapeCacheOff() : previous_(cache.on) { cache.on = false; }
 
 ShapeCacheOff::~ShapeCacheOff() { cache.on = previous_; }
 

@@ -32,8 +32,8 @@ ShapeCacheUse shape_cache_use();
 inline constexpr std::size_t shape_cache_entries = 4096;
 inline constexpr std::size_t shape_cache_spans = std::size_t{1} << 18;
 
-// While alive, the calling thread's cache is empty and keeps nothing, for
-// comparing cached drawing with uncached drawing.
+// While alive, the calling thread's cache is neither read nor added to
+// (what it holds stays), for comparing cached drawing with uncached drawing.
 class ShapeCacheOff {
 public:
     ShapeCacheOff();
