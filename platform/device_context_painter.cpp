@@ -654,15 +654,24 @@ void ImageDeviceContext::paint_ellipse(const Rect& box)
     if (!extent.reaches(clip, 1))
         return;
     const QRectF outer = QRectF(box.left + o.x, box.top + o.y, box.width(), box.height()).normalized();
-    auto add = [](QPainterPath& p, const QRectF& r) { p.addEllipse(r); };
     const Brush* brush = selected_brush().get();
+    const Pen* pen = selected_pen().get();
+    if (extent.fits(raster::shape_cache_side, 0)) {
+        const QRect device = outer.toRect();
+        if (brush && brush->style != BrushStyle::Hollow)
+            raster::ellipse_small(*image, clip, device, 0,
+                                  brush->style == BrushStyle::Pattern ? raster::patterned(*brush, text_color(), bk_color()) : raster::solid(brush->colour));
+        if (pen && pen->style != PenStyle::Null)
+            raster::ellipse_small(*image, clip, device, std::max(1, pen->width), raster::solid(pen->colour));
+        return;
+    }
+    auto add = [](QPainterPath& p, const QRectF& r) { p.addEllipse(r); };
     if (brush && brush->style != BrushStyle::Hollow) {
         QPainterPath inside;
         inside.addEllipse(outer);
         const raster::Ink ink = brush->style == BrushStyle::Pattern ? raster::patterned(*brush, text_color(), bk_color()) : raster::solid(brush->colour);
         raster::fill_path(*image, clip, inside, true, ink);
     }
-    const Pen* pen = selected_pen().get();
     if (pen && pen->style != PenStyle::Null)
         raster::fill_path(*image, clip, ring(outer, std::max(1, pen->width), add), false, raster::solid(pen->colour));
 }

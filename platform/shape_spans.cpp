@@ -165,6 +165,27 @@ void stroke_small(QImage& image, const QRect& clip, std::span<const QPoint> poin
     });
 }
 
+void ellipse_small(QImage& image, const QRect& clip, const QRect& box, int pen, const Ink& ink)
+{
+    key.clear();
+    key.push_back(4);
+    key.push_back(box.width());
+    key.push_back(box.height());
+    key.push_back(pen);
+    draw(image, clip, box.topLeft(), ink, [&](std::vector<Span>& out) {
+        const QRectF outer(0, 0, box.width(), box.height());
+        QPainterPath path;
+        path.addEllipse(outer);
+        if (pen > 0) {
+            // The outline: the box less the box moved in by the pen, even-odd.
+            const QRectF inner = outer.adjusted(pen, pen, -pen, -pen);
+            if (inner.width() > 0 && inner.height() > 0)
+                path.addEllipse(inner);
+        }
+        path_spans(path, pen == 0, out);
+    });
+}
+
 ShapeCacheUse shape_cache_use() { return ShapeCacheUse{cache.entries.size(), cache.spans.size(), cache.hits, cache.misses}; }
 
 ShapeCacheOff::ShapeCacheOff() : previous_(cache.on) { cache.on = false; }

@@ -23,6 +23,9 @@ void fill_small_path(QImage& image, const QRect& clip, std::span<const PathEleme
                      const Ink& ink);
 // A wide round-capped stroke along a line (two points) or a cubic (four), device points.
 void stroke_small(QImage& image, const QRect& clip, std::span<const QPoint> points, int width, const Ink& ink);
+// An ellipse inside box (device pixels, right and bottom edges excluded):
+// filled when pen is 0, else its outline pen pixels wide inside the box.
+void ellipse_small(QImage& image, const QRect& clip, const QRect& box, int pen, const Ink& ink);
 
 // What the calling thread's cache holds.
 struct ShapeCacheUse {

@@ -14,15 +14,19 @@ constexpr int image_w = 72, image_h = 56;
 const Rgb red{255, 0, 0}, yellow{255, 255, 0}, blue{0, 0, 255};
 const std::array<std::uint8_t, 8> pattern_rows{0x77, 0xFF, 0x00, 0x81, 0x5A, 0x0F, 0xF0, 0x3C};
 
-// A shape as the score drawing makes one: a filled path, or a line or cubic
-// stroked with a wide pen (elements: a move and one line or cubic).
+// A shape as the score drawing makes one: a filled path, a line or cubic
+// stroked with a wide pen (elements: a move and one line or cubic), or an
+// ellipse in box outlined with the pen (width 0: none) and filled unless hollow.
+enum Kind { fill, stroke, ellipse };
 struct Shape {
     const char* name;
-    bool stroke;
+    Kind kind;
     std::vector<PathElement> elements;
     bool winding = true;
     int pen_width = 0;
     bool pattern = false;
+    Rect box{};
+    bool hollow = false;
 };
 
 PathElement move(int x, int y) { return PathElement{PathElement::Move, {{x, y}, {}, {}}}; }
@@ -39,23 +43,28 @@ std::vector<Shape> shapes()
         ring.push_back(e);
     const std::vector<PathElement> star{move(10, 0), line(16, 18), line(0, 7), line(20, 7), line(4, 18)};
     return {
-        {"note head", false, head},
-        {"note head, pattern", false, head, true, 0, true},
-        {"head with hole, winding", false, ring, true},
-        {"head with hole, even-odd", false, ring, false},
-        {"star, winding", false, star, true},
-        {"star, even-odd", false, star, false},
-        {"rectangle, four sides", false, {move(0, 0), line(17, 0), line(17, 11), line(0, 11), line(0, 0)}},
-        {"rectangle, three sides, counter-clockwise", false, {move(3, 2), line(3, 20), line(25, 20), line(25, 2)}, false},
-        {"rectangle, pattern", false, {move(0, 0), line(0, 13), line(30, 13), line(30, 0)}, true, 0, true},
-        {"sliver of a rectangle", false, {move(0, 0), line(1, 0), line(1, 40), line(0, 40)}},
-        {"sheared quad", false, {move(0, 0), line(20, 1), line(20, 11), line(0, 10)}},
-        {"wider than the cache takes", false, {move(0, 0), curve({300, -40}, {600, 40}, {900, 0}), line(900, 12), line(0, 12)}},
-        {"stem", true, {move(0, 0), line(0, 30)}, true, 3},
-        {"stem, wider pen", true, {move(0, 0), line(0, 30)}, true, 6},
-        {"slanted wide line", true, {move(0, 0), line(23, 9)}, true, 5},
-        {"wide curve", true, {move(0, 10), curve({8, -6}, {20, -6}, {30, 12})}, true, 4},
-        {"long wide line", true, {move(0, 0), line(1400, 30)}, true, 6},
+        {"note head", fill, head},
+        {"note head, pattern", fill, head, true, 0, true},
+        {"head with hole, winding", fill, ring, true},
+        {"head with hole, even-odd", fill, ring, false},
+        {"star, winding", fill, star, true},
+        {"star, even-odd", fill, star, false},
+        {"rectangle, four sides", fill, {move(0, 0), line(17, 0), line(17, 11), line(0, 11), line(0, 0)}},
+        {"rectangle, three sides, counter-clockwise", fill, {move(3, 2), line(3, 20), line(25, 20), line(25, 2)}, false},
+        {"rectangle, pattern", fill, {move(0, 0), line(0, 13), line(30, 13), line(30, 0)}, true, 0, true},
+        {"sliver of a rectangle", fill, {move(0, 0), line(1, 0), line(1, 40), line(0, 40)}},
+        {"sheared quad", fill, {move(0, 0), line(20, 1), line(20, 11), line(0, 10)}},
+        {"wider than the cache takes", fill, {move(0, 0), curve({300, -40}, {600, 40}, {900, 0}), line(900, 12), line(0, 12)}},
+        {"stem", stroke, {move(0, 0), line(0, 30)}, true, 3},
+        {"stem, wider pen", stroke, {move(0, 0), line(0, 30)}, true, 6},
+        {"slanted wide line", stroke, {move(0, 0), line(23, 9)}, true, 5},
+        {"wide curve", stroke, {move(0, 10), curve({8, -6}, {20, -6}, {30, 12})}, true, 4},
+        {"long wide line", stroke, {move(0, 0), line(1400, 30)}, true, 6},
+        {"dot", ellipse, {}, true, 0, false, Rect{0, 0, 5, 5}},
+        {"filled and outlined ellipse", ellipse, {}, true, 1, false, Rect{0, 0, 21, 13}},
+        {"patterned ellipse, wide pen, box given backwards", ellipse, {}, true, 3, true, Rect{25, 17, 0, 0}},
+        {"hollow ellipse", ellipse, {}, true, 2, false, Rect{0, 0, 14, 19}, true},
+        {"ellipse larger than the cache takes", ellipse, {}, true, 2, false, Rect{-300, -20, 400, 90}},
     };
 }
 
@@ -75,7 +84,14 @@ void paint_ground(QImage& image)
 
 void draw(DeviceContext& dc, const Shape& s)
 {
-    if (s.stroke) {
+    if (s.kind == ellipse) {
+        dc.select_pen(s.pen_width > 0 ? create_pen(PenStyle::Solid, s.pen_width, red) : stock_pen(StockObject::NullPen));
+        dc.select_brush(s.hollow ? stock_brush(StockObject::HollowBrush)
+                                 : (s.pattern ? create_pattern_brush(pattern_rows) : create_solid_brush(blue)));
+        dc.ellipse(s.box);
+        return;
+    }
+    if (s.kind == stroke) {
         dc.select_pen(create_pen(PenStyle::Solid, s.pen_width, blue));
         dc.move_to(s.elements[0].p[0]);
         const PathElement& e = s.elements[1];
@@ -104,6 +120,24 @@ void draw(DeviceContext& dc, const Shape& s)
 // as image contexts drew every shape before spans were cached.
 void draw_reference(QImage& image, const QRect& clip, const Shape& s, Point origin)
 {
+    if (s.kind == ellipse) {
+        const QRectF outer = QRectF(s.box.left + origin.x, s.box.top + origin.y, s.box.width(), s.box.height()).normalized();
+        if (!s.hollow) {
+            QPainterPath inside;
+            inside.addEllipse(outer);
+            raster::fill_path(image, clip, inside, true,
+                              s.pattern ? raster::patterned(*create_pattern_brush(pattern_rows), red, yellow) : raster::solid(blue));
+        }
+        if (s.pen_width > 0) {
+            QPainterPath outline;
+            outline.addEllipse(outer);
+            const QRectF inner = outer.adjusted(s.pen_width, s.pen_width, -s.pen_width, -s.pen_width);
+            if (inner.width() > 0 && inner.height() > 0)
+                outline.addEllipse(inner);
+            raster::fill_path(image, clip, outline, false, raster::solid(red));
+        }
+        return;
+    }
     auto at = [&](Point p) { return QPointF(p.x + origin.x, p.y + origin.y); };
     QPainterPath path;
     for (const PathElement& e : s.elements) {
@@ -116,7 +150,7 @@ void draw_reference(QImage& image, const QRect& clip, const Shape& s, Point orig
             path.cubicTo(at(e.p[0]), at(e.p[1]), at(e.p[2]));
         }
     }
-    if (s.stroke) {
+    if (s.kind == stroke) {
         raster::wide_stroke(image, clip, path, s.pen_width, raster::solid(blue));
         return;
     }
@@ -226,7 +260,7 @@ TEST(ShapeSpans, CacheStaysWithinItsBound)
     const int count = static_cast<int>(raster::shape_cache_entries) * 2 + 50;
     for (int i = 0; i < count; ++i) {
         // Triangles of distinct sizes, each with a tall hundred-row body.
-        Shape s{"triangle", false, {move(0, 0), line(1 + i % 300, 0), line(0, 100 + i / 300)}};
+        Shape s{"triangle", fill, {move(0, 0), line(1 + i % 300, 0), line(0, 100 + i / 300)}};
         draw(surface.dc, s);
         const raster::ShapeCacheUse use = raster::shape_cache_use();
         ASSERT_LE(use.entries, raster::shape_cache_entries);
