@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace lorv::raster {
@@ -79,13 +80,32 @@ thread_local std::vector<std::int32_t> key;
 
 std::uint64_t hash_of(std::span<const std::int32_t> words)
 {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (const std::int32_t w : words) {
-        h ^= static_cast<std::uint32_t>(w);
+    // Two words a step: the keys of note heads are a few dozen words long.
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ words.size();
+    std::size_t i = 0;
+    for (; i + 1 < words.size(); i += 2) {
+        h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(words[i])) << 32) | static_cast<std::uint32_t>(words[i + 1]);
         h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
+        h ^= h >> 29;
+    }
+    if (i < words.size()) {
+        h ^= static_cast<std::uint32_t>(words[i]);
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
     }
     return h;
+}
+
+// A point relative to the shape's first, with a tag of two bits, as one key
+// word; false when it is too far for the 15 bits each coordinate gets.
+bool add_point(Point p, Point first, int tag)
+{
+    const long long dx = static_cast<long long>(p.x) - first.x, dy = static_cast<long long>(p.y) - first.y;
+    if (dx < -16384 || dx > 16383 || dy < -16384 || dy > 16383)
+        return false;
+    key.push_back(static_cast<std::int32_t>((static_cast<std::uint32_t>(tag) << 30) | ((static_cast<std::uint32_t>(dx) & 0x7FFFu) << 15) |
+                                            (static_cast<std::uint32_t>(dy) & 0x7FFFu)));
+    return true;
 }
 
 // Paints the spans of the shape in key, scanned by scan(out) in the frame
@@ -117,13 +137,17 @@ void fill_small_path(QImage& image, const QRect& clip, std::span<const PathEleme
     const Point first = elements.front().p[0];
     key.clear();
     key.push_back(winding ? 2 : 1);
+    bool near = true;
     for (const PathElement& e : elements) {
-        key.push_back(e.type);
-        for (int k = 0; k < (e.type == PathElement::Bezier ? 3 : 1); ++k) {
-            key.push_back(e.p[k].x - first.x);
-            key.push_back(e.p[k].y - first.y);
-        }
+        // The element's type tags its first point.
+        near = near && add_point(e.p[0], first, e.type);
+        if (e.type == PathElement::Bezier)
+            near = near && add_point(e.p[1], first, 3) && add_point(e.p[2], first, 3);
     }
+    // A shape too wide for the key's words is drawn (the same way) but not kept.
+    std::optional<ShapeCacheOff> bypass;
+    if (!near)
+        bypass.emplace();
     draw(image, clip, QPoint(first.x + origin.x, first.y + origin.y), ink, [&](std::vector<Span>& out) {
         auto at = [&](Point p) { return QPointF(p.x - first.x, p.y - first.y); };
         QPainterPath path;

@@ -278,3 +278,21 @@ TEST(ShapeSpans, CacheStaysWithinItsBound)
     }
     EXPECT_EQ(raster::shape_cache_use().entries, held);
 }
+
+// A shape whose points lie too far apart for the cache's key is drawn the
+// same way but not kept.
+TEST(ShapeSpans, ShapesTooWideForTheKeyAreDrawnButNotKept)
+{
+    raster::clear_shape_cache();
+    const std::vector<PathElement> sliver{move(-20000, 10), line(20000, 10), line(20000, 30), line(-20000, 31)};
+    QImage got(image_w, image_h, QImage::Format_RGB32);
+    paint_ground(got);
+    QImage want = got.copy();
+    const QImage ground = got.copy();
+    raster::fill_small_path(got, got.rect(), sliver, Point{3, 2}, true, raster::solid(blue));
+    EXPECT_EQ(raster::shape_cache_use().entries, 0u);
+    Shape s{"sliver", fill, sliver};
+    draw_reference(want, want.rect(), s, Point{3, 2});
+    EXPECT_NE(want, ground);
+    EXPECT_EQ(first_difference(got, want), "");
+}
