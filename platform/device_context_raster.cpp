@@ -14,43 +14,48 @@ bool white(Rgb c) { return qGray(c.r, c.g, c.b) >= 128; }
 
 quint16 rgb16(Rgb c) { return static_cast<quint16>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3)); }
 
+// The bits of the bytes that pixels [x0, x1) (x0 < x1) touch: the first and
+// last byte and the masks of their bits inside the run.
+struct MonoRun {
+    int first, last;
+    uchar first_mask, last_mask;
+};
+
+MonoRun mono_bytes(int x0, int x1)
+{
+    MonoRun r{x0 >> 3, (x1 - 1) >> 3, static_cast<uchar>(0xFF >> (x0 & 7)), static_cast<uchar>(0xFF << (7 - ((x1 - 1) & 7)))};
+    if (r.first == r.last)
+        r.first_mask = r.last_mask = static_cast<uchar>(r.first_mask & r.last_mask);
+    return r;
+}
+
 void mono_run(uchar* line, int x0, int x1, bool bit)
 {
-    // Whole bytes at once, partial bytes at the ends.
-    while (x0 < x1 && (x0 & 7)) {
-        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
-        line[x0 >> 3] = static_cast<uchar>(bit ? (line[x0 >> 3] | mask) : (line[x0 >> 3] & ~mask));
-        ++x0;
-    }
-    const int whole = (x1 - x0) >> 3;
-    if (whole > 0) {
-        std::memset(line + (x0 >> 3), bit ? 0xFF : 0x00, static_cast<std::size_t>(whole));
-        x0 += whole * 8;
-    }
-    while (x0 < x1) {
-        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
-        line[x0 >> 3] = static_cast<uchar>(bit ? (line[x0 >> 3] | mask) : (line[x0 >> 3] & ~mask));
-        ++x0;
+    // Whole bytes at once, masks at the ends.
+    if (x0 >= x1)
+        return;
+    const MonoRun r = mono_bytes(x0, x1);
+    auto put = [&](int at, uchar mask) { line[at] = static_cast<uchar>(bit ? (line[at] | mask) : (line[at] & ~mask)); };
+    put(r.first, r.first_mask);
+    if (r.last > r.first) {
+        if (r.last > r.first + 1)
+            std::memset(line + r.first + 1, bit ? 0xFF : 0x00, static_cast<std::size_t>(r.last - r.first - 1));
+        put(r.last, r.last_mask);
     }
 }
 
 // Bits [x0, x1) of a one-bit row take their values from the byte set.
 void mono_pattern_run(uchar* line, int x0, int x1, uchar set)
 {
-    while (x0 < x1 && (x0 & 7)) {
-        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
-        line[x0 >> 3] = static_cast<uchar>((line[x0 >> 3] & ~mask) | (set & mask));
-        ++x0;
-    }
-    const int whole = (x1 - x0) >> 3;
-    if (whole > 0) {
-        std::memset(line + (x0 >> 3), set, static_cast<std::size_t>(whole));
-        x0 += whole * 8;
-    }
-    while (x0 < x1) {
-        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
-        line[x0 >> 3] = static_cast<uchar>((line[x0 >> 3] & ~mask) | (set & mask));
-        ++x0;
+    if (x0 >= x1)
+        return;
+    const MonoRun r = mono_bytes(x0, x1);
+    auto put = [&](int at, uchar mask) { line[at] = static_cast<uchar>((line[at] & ~mask) | (set & mask)); };
+    put(r.first, r.first_mask);
+    if (r.last > r.first) {
+        if (r.last > r.first + 1)
+            std::memset(line + r.first + 1, set, static_cast<std::size_t>(r.last - r.first - 1));
+        put(r.last, r.last_mask);
     }
 }
 
