@@ -303,6 +303,17 @@ void fill_spans(QImage& image, const QRect& clip, QPoint offset, std::span<const
         return;
     Surface surface{};
     const long long dx = offset.x(), dy = offset.y();
+    // Solid colour and mask spans are written here directly: a note head's
+    // spans are a few pixels long, and the general span's dispatch showed.
+    enum { general, colour32, mask } kind = general;
+    QRgb value = 0;
+    if (!ink.pattern && image.format() == QImage::Format_RGB32) {
+        kind = colour32;
+        value = qRgb(ink.colour.r, ink.colour.g, ink.colour.b);
+    } else if (!ink.pattern && image.format() == QImage::Format_Mono) {
+        kind = mask;
+    }
+    const bool bit = white(ink.colour);
     for (const Span& s : spans) {
         const long long y = s.y + dy;
         if (y < clip.top() || y > clip.bottom())
@@ -312,7 +323,12 @@ void fill_spans(QImage& image, const QRect& clip, QPoint offset, std::span<const
             continue;
         if (!surface.bits)
             surface = surface_of(image);
-        span(surface, clip, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), ink);
+        uchar* line = surface.bits + static_cast<qsizetype>(y) * surface.stride;
+        switch (kind) {
+        case colour32: std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, value); break;
+        case mask: mono_run(line, static_cast<int>(x0), static_cast<int>(x1), bit); break;
+        case general: span(surface, clip, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), ink); break;
+        }
     }
 }
 
@@ -355,9 +371,11 @@ void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& 
             if (from < lo || from > hi)
                 return;
         } else {
+            // The minor coordinate is i * per rounded, so it reaches a row
+            // half a pixel before i * per does: half a pixel over per steps.
             const double per = static_cast<double>(minor) / static_cast<double>(steps);
-            const double m0 = dir > 0 ? (lo - from) / per : (from - hi) / per;
-            const double m1 = dir > 0 ? (hi - from) / per : (from - lo) / per;
+            const double m0 = dir > 0 ? (lo - from - 0.5) / per : (from - hi - 0.5) / per;
+            const double m1 = dir > 0 ? (hi - from + 0.5) / per : (from - lo + 0.5) / per;
             i0 = std::max(i0, static_cast<long long>(std::floor(std::max(m0, -1e18))) - 1);
             i1 = std::min(i1, static_cast<long long>(std::ceil(std::min(m1, 1e18))) + 2);
         }
@@ -365,12 +383,25 @@ void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& 
     if (std::max(i0, 0LL) >= i1)
         return;
     const Surface surface = surface_of(image);
-    for (long long i = std::max(i0, 0LL); i < i1; ++i) {
-        const long long m = (2 * i * minor + steps) / (2 * steps);
+    // The minor step m = round(i * minor / steps) (halves up) kept as a
+    // quotient and remainder rather than divided out at every pixel.
+    const long long den = 2 * steps;
+    long long i = std::max(i0, 0LL);
+    long long m = (2 * i * minor + steps) / den, r = (2 * i * minor + steps) % den;
+    for (; i < i1; ++i) {
         const long long x = a.x() + (x_major ? sx * i : sx * m);
         const long long y = a.y() + (x_major ? sy * m : sy * i);
-        if (x >= clip.left() && x <= clip.right() && y >= clip.top() && y <= clip.bottom())
-            span(surface, clip, static_cast<int>(y), static_cast<int>(x), static_cast<int>(x) + 1, ink);
+        if (x >= clip.left() && x <= clip.right() && y >= clip.top() && y <= clip.bottom()) {
+            if (ink.pattern)
+                span(surface, clip, static_cast<int>(y), static_cast<int>(x), static_cast<int>(x) + 1, ink);
+            else
+                put_pixel(surface.format, surface.bits + static_cast<qsizetype>(y) * surface.stride, static_cast<int>(x), ink.colour);
+        }
+        r += 2 * minor;
+        if (r >= den) {
+            r -= den;
+            ++m;
+        }
     }
 }
 
