@@ -4,11 +4,13 @@
 
 #include "platform/device_context_raster.h"
 #include "platform/gbk.h"
+#include "platform/shape_spans.h"
 
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <QPrinter>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace lorv {
@@ -428,6 +430,69 @@ QRect device_bounds(const QImage& image, const Rect& clip)
         bounds &= qrect(clip);
     return bounds;
 }
+
+// The bounds of a shape's integer device points, inclusive; wide enough that
+// no point overflows. A shape lies inside its points' hull (a cubic inside
+// its control points), so whatever misses the bounds grown by the pen sets
+// no pixel.
+struct Extent {
+    long long left = LLONG_MAX, top = LLONG_MAX, right = LLONG_MIN, bottom = LLONG_MIN;
+    void add(Point p, Point origin)
+    {
+        const long long x = static_cast<long long>(p.x) + origin.x, y = static_cast<long long>(p.y) + origin.y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    // Whether the bounds grown by margin pixels on every side meet clip.
+    bool reaches(const QRect& clip, long long margin) const
+    {
+        return left <= right && right + margin >= clip.left() && left - margin <= clip.right() && bottom + margin >= clip.top() &&
+               top - margin <= clip.bottom();
+    }
+    // Whether the bounds grown by margin on every side fit in side x side.
+    bool fits(long long side, long long margin) const { return right - left + 2 * margin <= side && bottom - top + 2 * margin <= side; }
+};
+
+int point_count(const PathElement& e) { return e.type == PathElement::Bezier ? 3 : 1; }
+
+// A path of one move and lines around an axis-aligned rectangle covers the
+// pixels [left, right) x [top, bottom) of its corners under either rule, as
+// scanning it would; they are filled row by row. False for any other path.
+bool fill_axis_rect(QImage& image, const QRect& clip, const std::vector<PathElement>& elements, Point origin, const raster::Ink& ink)
+{
+    if (elements.size() < 4 || elements.size() > 8)
+        return false;
+    // The corners, repeated points dropped (they add no edge).
+    Point v[8];
+    int n = 0;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const PathElement& e = elements[i];
+        if (e.type != (i == 0 ? PathElement::Move : PathElement::Line))
+            return false;
+        if (n == 0 || !(e.p[0] == v[n - 1]))
+            v[n++] = e.p[0];
+    }
+    if (n == 5 && v[4] == v[0])
+        n = 4;
+    if (n != 4)
+        return false;
+    // Sides alternate between horizontal and vertical.
+    const bool first_horizontal = v[0].y == v[1].y;
+    for (int i = 0; i < 4; ++i) {
+        const Point a = v[i], b = v[(i + 1) % 4];
+        if ((i % 2 == 0) == first_horizontal ? a.y != b.y : a.x != b.x)
+            return false;
+    }
+    const long long x0 = static_cast<long long>(std::min(v[0].x, v[2].x)) + origin.x, x1 = static_cast<long long>(std::max(v[0].x, v[2].x)) + origin.x;
+    const long long y0 = static_cast<long long>(std::min(v[0].y, v[2].y)) + origin.y, y1 = static_cast<long long>(std::max(v[0].y, v[2].y)) + origin.y;
+    const long long left = std::max<long long>(x0, clip.left()), right = std::min<long long>(x1 - 1, clip.right());
+    const long long top = std::max<long long>(y0, clip.top()), bottom = std::min<long long>(y1 - 1, clip.bottom());
+    if (left <= right && top <= bottom)
+        raster::fill_rect(image, clip, QRect(QPoint(static_cast<int>(left), static_cast<int>(top)), QPoint(static_cast<int>(right), static_cast<int>(bottom))), ink);
+    return true;
+}
 }  // namespace
 
 QImage* ImageDeviceContext::raster_target(QRect& clip)
@@ -472,6 +537,17 @@ void ImageDeviceContext::paint_line(Point from, Point to)
         raster::thin_line(*image, clip, QPoint(from.x + o.x, from.y + o.y), QPoint(to.x + o.x, to.y + o.y), raster::solid(pen->colour));
         return;
     }
+    const Point o = viewport_org();
+    Extent extent;
+    extent.add(from, o);
+    extent.add(to, o);
+    if (!extent.reaches(clip, pen->width + 1))
+        return;
+    if (extent.fits(raster::shape_cache_side, pen->width)) {
+        const QPoint points[2] = {QPoint(from.x + o.x, from.y + o.y), QPoint(to.x + o.x, to.y + o.y)};
+        raster::stroke_small(*image, clip, points, pen->width, raster::solid(pen->colour));
+        return;
+    }
     QPainterPath path(device_point(from));
     path.lineTo(device_point(to));
     stroke(path, *image, clip);
@@ -484,6 +560,20 @@ void ImageDeviceContext::paint_bezier(Point from, const Point* points)
     const Pen* pen = selected_pen().get();
     if (!image || !pen || (pen->width <= 1 && pen->style != PenStyle::Solid)) {
         PainterDeviceContext::paint_bezier(from, points);
+        return;
+    }
+    const Point o = viewport_org();
+    Extent extent;
+    extent.add(from, o);
+    for (int k = 0; k < 3; ++k)
+        extent.add(points[k], o);
+    const int width = std::max(pen->width, 1);
+    if (!extent.reaches(clip, width + 1))
+        return;
+    if (pen->width > 1 && extent.fits(raster::shape_cache_side, width)) {
+        const QPoint device[4] = {QPoint(from.x + o.x, from.y + o.y), QPoint(points[0].x + o.x, points[0].y + o.y),
+                                  QPoint(points[1].x + o.x, points[1].y + o.y), QPoint(points[2].x + o.x, points[2].y + o.y)};
+        raster::stroke_small(*image, clip, device, width, raster::solid(pen->colour));
         return;
     }
     QPainterPath path(device_point(from));
@@ -499,6 +589,26 @@ void ImageDeviceContext::paint_fill_path(const std::vector<PathElement>& element
         PainterDeviceContext::paint_fill_path(elements, mode);
         return;
     }
+    const Brush& brush = *selected_brush();
+    const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color()) : raster::solid(brush.colour);
+    const bool winding = mode == FillMode::Winding;
+    // A path that does not start with a move starts at the device origin (so
+    // the toolkit's paths do) and is drawn the plain way.
+    if (!elements.empty() && elements.front().type == PathElement::Move) {
+        const Point o = viewport_org();
+        Extent extent;
+        for (const PathElement& e : elements)
+            for (int k = 0; k < point_count(e); ++k)
+                extent.add(e.p[k], o);
+        if (!extent.reaches(clip, 1))
+            return;
+        if (fill_axis_rect(*image, clip, elements, o, ink))
+            return;
+        if (extent.fits(raster::shape_cache_side, 0)) {
+            raster::fill_small_path(*image, clip, elements, o, winding, ink);
+            return;
+        }
+    }
     QPainterPath path;
     for (const PathElement& e : elements) {
         switch (e.type) {
@@ -511,9 +621,7 @@ void ImageDeviceContext::paint_fill_path(const std::vector<PathElement>& element
         }
     }
     path.closeSubpath();
-    const Brush& brush = *selected_brush();
-    const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color()) : raster::solid(brush.colour);
-    raster::fill_path(*image, clip, path, mode == FillMode::Winding, ink);
+    raster::fill_path(*image, clip, path, winding, ink);
 }
 
 namespace {
@@ -540,16 +648,30 @@ void ImageDeviceContext::paint_ellipse(const Rect& box)
         return;
     }
     const Point o = viewport_org();
+    Extent extent;
+    extent.add(Point{box.left, box.top}, o);
+    extent.add(Point{box.right, box.bottom}, o);
+    if (!extent.reaches(clip, 1))
+        return;
     const QRectF outer = QRectF(box.left + o.x, box.top + o.y, box.width(), box.height()).normalized();
-    auto add = [](QPainterPath& p, const QRectF& r) { p.addEllipse(r); };
     const Brush* brush = selected_brush().get();
+    const Pen* pen = selected_pen().get();
+    if (extent.fits(raster::shape_cache_side, 0)) {
+        const QRect device = outer.toRect();
+        if (brush && brush->style != BrushStyle::Hollow)
+            raster::ellipse_small(*image, clip, device, 0,
+                                  brush->style == BrushStyle::Pattern ? raster::patterned(*brush, text_color(), bk_color()) : raster::solid(brush->colour));
+        if (pen && pen->style != PenStyle::Null)
+            raster::ellipse_small(*image, clip, device, std::max(1, pen->width), raster::solid(pen->colour));
+        return;
+    }
+    auto add = [](QPainterPath& p, const QRectF& r) { p.addEllipse(r); };
     if (brush && brush->style != BrushStyle::Hollow) {
         QPainterPath inside;
         inside.addEllipse(outer);
         const raster::Ink ink = brush->style == BrushStyle::Pattern ? raster::patterned(*brush, text_color(), bk_color()) : raster::solid(brush->colour);
         raster::fill_path(*image, clip, inside, true, ink);
     }
-    const Pen* pen = selected_pen().get();
     if (pen && pen->style != PenStyle::Null)
         raster::fill_path(*image, clip, ring(outer, std::max(1, pen->width), add), false, raster::solid(pen->colour));
 }
@@ -563,6 +685,11 @@ void ImageDeviceContext::paint_rectangle(const Rect& box)
         return;
     }
     const Point o = viewport_org();
+    Extent extent;
+    extent.add(Point{box.left, box.top}, o);
+    extent.add(Point{box.right, box.bottom}, o);
+    if (!extent.reaches(clip, 1))
+        return;
     const QRectF outer = QRectF(box.left + o.x, box.top + o.y, box.width(), box.height()).normalized();
     auto add = [](QPainterPath& p, const QRectF& r) { p.addRect(r); };
     const Brush* brush = selected_brush().get();

@@ -14,43 +14,48 @@ bool white(Rgb c) { return qGray(c.r, c.g, c.b) >= 128; }
 
 quint16 rgb16(Rgb c) { return static_cast<quint16>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3)); }
 
+// The bits of the bytes that pixels [x0, x1) (x0 < x1) touch: the first and
+// last byte and the masks of their bits inside the run.
+struct MonoRun {
+    int first, last;
+    uchar first_mask, last_mask;
+};
+
+MonoRun mono_bytes(int x0, int x1)
+{
+    MonoRun r{x0 >> 3, (x1 - 1) >> 3, static_cast<uchar>(0xFF >> (x0 & 7)), static_cast<uchar>(0xFF << (7 - ((x1 - 1) & 7)))};
+    if (r.first == r.last)
+        r.first_mask = r.last_mask = static_cast<uchar>(r.first_mask & r.last_mask);
+    return r;
+}
+
 void mono_run(uchar* line, int x0, int x1, bool bit)
 {
-    // Whole bytes at once, partial bytes at the ends.
-    while (x0 < x1 && (x0 & 7)) {
-        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
-        line[x0 >> 3] = static_cast<uchar>(bit ? (line[x0 >> 3] | mask) : (line[x0 >> 3] & ~mask));
-        ++x0;
-    }
-    const int whole = (x1 - x0) >> 3;
-    if (whole > 0) {
-        std::memset(line + (x0 >> 3), bit ? 0xFF : 0x00, static_cast<std::size_t>(whole));
-        x0 += whole * 8;
-    }
-    while (x0 < x1) {
-        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
-        line[x0 >> 3] = static_cast<uchar>(bit ? (line[x0 >> 3] | mask) : (line[x0 >> 3] & ~mask));
-        ++x0;
+    // Whole bytes at once, masks at the ends.
+    if (x0 >= x1)
+        return;
+    const MonoRun r = mono_bytes(x0, x1);
+    auto put = [&](int at, uchar mask) { line[at] = static_cast<uchar>(bit ? (line[at] | mask) : (line[at] & ~mask)); };
+    put(r.first, r.first_mask);
+    if (r.last > r.first) {
+        if (r.last > r.first + 1)
+            std::memset(line + r.first + 1, bit ? 0xFF : 0x00, static_cast<std::size_t>(r.last - r.first - 1));
+        put(r.last, r.last_mask);
     }
 }
 
 // Bits [x0, x1) of a one-bit row take their values from the byte set.
 void mono_pattern_run(uchar* line, int x0, int x1, uchar set)
 {
-    while (x0 < x1 && (x0 & 7)) {
-        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
-        line[x0 >> 3] = static_cast<uchar>((line[x0 >> 3] & ~mask) | (set & mask));
-        ++x0;
-    }
-    const int whole = (x1 - x0) >> 3;
-    if (whole > 0) {
-        std::memset(line + (x0 >> 3), set, static_cast<std::size_t>(whole));
-        x0 += whole * 8;
-    }
-    while (x0 < x1) {
-        const uchar mask = static_cast<uchar>(0x80 >> (x0 & 7));
-        line[x0 >> 3] = static_cast<uchar>((line[x0 >> 3] & ~mask) | (set & mask));
-        ++x0;
+    if (x0 >= x1)
+        return;
+    const MonoRun r = mono_bytes(x0, x1);
+    auto put = [&](int at, uchar mask) { line[at] = static_cast<uchar>((line[at] & ~mask) | (set & mask)); };
+    put(r.first, r.first_mask);
+    if (r.last > r.first) {
+        if (r.last > r.first + 1)
+            std::memset(line + r.first + 1, set, static_cast<std::size_t>(r.last - r.first - 1));
+        put(r.last, r.last_mask);
     }
 }
 
@@ -203,10 +208,13 @@ void fill_rect(QImage& image, const QRect& clip, const QRect& r, const Ink& ink)
         span(surface, clip, y, area.left(), area.right() + 1, ink);
 }
 
-void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool winding, const Ink& ink)
+namespace {
+
+// Scans a path row by row over rows [row_lo, row_hi], handing each run of
+// covered pixels [x0, x1) of row y to cover(y, x0, x1).
+template <class Cover>
+void scan_path(const QPainterPath& path, bool winding, int row_lo, int row_hi, Cover&& cover)
 {
-    if (clip.isEmpty())
-        return;
     // Kept between calls: a page fills thousands of small shapes.
     thread_local std::vector<Edge> edges;
     thread_local std::vector<const Edge*> active;
@@ -235,12 +243,11 @@ void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool 
     if (edges.empty())
         return;
     // Rows whose centres the shape can reach.
-    const int first = std::max(clip.top(), static_cast<int>(std::ceil(std::max(top, -1e9) - 0.5)));
-    const int last = std::min(clip.bottom(), static_cast<int>(std::ceil(std::min(bottom, 1e9) - 0.5)) - 1);
+    const int first = std::max(row_lo, static_cast<int>(std::ceil(std::max(top, -1e9) - 0.5)));
+    const int last = std::min(row_hi, static_cast<int>(std::ceil(std::min(bottom, 1e9) - 0.5)) - 1);
     if (first > last)
         return;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-    const Surface surface = surface_of(image);
     std::size_t next = 0;
     for (int y = first; y <= last; ++y) {
         const double yc = y + 0.5;
@@ -262,7 +269,65 @@ void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool 
                 continue;
             // Pixels whose centres lie between the two crossings.
             const double from = std::clamp(crossings[i].x, -1e9, 1e9), to = std::clamp(crossings[i + 1].x, -1e9, 1e9);
-            span(surface, clip, y, static_cast<int>(std::ceil(from - 0.5)), static_cast<int>(std::ceil(to - 0.5)), ink);
+            cover(y, static_cast<int>(std::ceil(from - 0.5)), static_cast<int>(std::ceil(to - 0.5)));
+        }
+    }
+}
+
+}  // namespace
+
+void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool winding, const Ink& ink)
+{
+    if (clip.isEmpty())
+        return;
+    // The bits are asked for only when something is drawn: asking detaches a shared image.
+    Surface surface{};
+    scan_path(path, winding, clip.top(), clip.bottom(), [&](int y, int x0, int x1) {
+        if (!surface.bits)
+            surface = surface_of(image);
+        span(surface, clip, y, x0, x1, ink);
+    });
+}
+
+void path_spans(const QPainterPath& path, bool winding, std::vector<Span>& out)
+{
+    scan_path(path, winding, -1000000000, 1000000000, [&](int y, int x0, int x1) {
+        if (x0 < x1)
+            out.push_back(Span{y, x0, x1});
+    });
+}
+
+void fill_spans(QImage& image, const QRect& clip, QPoint offset, std::span<const Span> spans, const Ink& ink)
+{
+    if (clip.isEmpty() || spans.empty())
+        return;
+    Surface surface{};
+    const long long dx = offset.x(), dy = offset.y();
+    // Solid colour and mask spans are written here directly: a note head's
+    // spans are a few pixels long, and the general span's dispatch showed.
+    enum { general, colour32, mask } kind = general;
+    QRgb value = 0;
+    if (!ink.pattern && image.format() == QImage::Format_RGB32) {
+        kind = colour32;
+        value = qRgb(ink.colour.r, ink.colour.g, ink.colour.b);
+    } else if (!ink.pattern && image.format() == QImage::Format_Mono) {
+        kind = mask;
+    }
+    const bool bit = white(ink.colour);
+    for (const Span& s : spans) {
+        const long long y = s.y + dy;
+        if (y < clip.top() || y > clip.bottom())
+            continue;
+        const long long x0 = std::max<long long>(s.x0 + dx, clip.left()), x1 = std::min<long long>(s.x1 + dx, clip.right() + 1LL);
+        if (x0 >= x1)
+            continue;
+        if (!surface.bits)
+            surface = surface_of(image);
+        uchar* line = surface.bits + static_cast<qsizetype>(y) * surface.stride;
+        switch (kind) {
+        case colour32: std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, value); break;
+        case mask: mono_run(line, static_cast<int>(x0), static_cast<int>(x1), bit); break;
+        case general: span(surface, clip, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), ink); break;
         }
     }
 }
@@ -306,9 +371,11 @@ void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& 
             if (from < lo || from > hi)
                 return;
         } else {
+            // The minor coordinate is i * per rounded, so it reaches a row
+            // half a pixel before i * per does: half a pixel over per steps.
             const double per = static_cast<double>(minor) / static_cast<double>(steps);
-            const double m0 = dir > 0 ? (lo - from) / per : (from - hi) / per;
-            const double m1 = dir > 0 ? (hi - from) / per : (from - lo) / per;
+            const double m0 = dir > 0 ? (lo - from - 0.5) / per : (from - hi - 0.5) / per;
+            const double m1 = dir > 0 ? (hi - from + 0.5) / per : (from - lo + 0.5) / per;
             i0 = std::max(i0, static_cast<long long>(std::floor(std::max(m0, -1e18))) - 1);
             i1 = std::min(i1, static_cast<long long>(std::ceil(std::min(m1, 1e18))) + 2);
         }
@@ -316,22 +383,40 @@ void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& 
     if (std::max(i0, 0LL) >= i1)
         return;
     const Surface surface = surface_of(image);
-    for (long long i = std::max(i0, 0LL); i < i1; ++i) {
-        const long long m = (2 * i * minor + steps) / (2 * steps);
+    // The minor step m = round(i * minor / steps) (halves up) kept as a
+    // quotient and remainder rather than divided out at every pixel.
+    const long long den = 2 * steps;
+    long long i = std::max(i0, 0LL);
+    long long m = (2 * i * minor + steps) / den, r = (2 * i * minor + steps) % den;
+    for (; i < i1; ++i) {
         const long long x = a.x() + (x_major ? sx * i : sx * m);
         const long long y = a.y() + (x_major ? sy * m : sy * i);
-        if (x >= clip.left() && x <= clip.right() && y >= clip.top() && y <= clip.bottom())
-            span(surface, clip, static_cast<int>(y), static_cast<int>(x), static_cast<int>(x) + 1, ink);
+        if (x >= clip.left() && x <= clip.right() && y >= clip.top() && y <= clip.bottom()) {
+            if (ink.pattern)
+                span(surface, clip, static_cast<int>(y), static_cast<int>(x), static_cast<int>(x) + 1, ink);
+            else
+                put_pixel(surface.format, surface.bits + static_cast<qsizetype>(y) * surface.stride, static_cast<int>(x), ink.colour);
+        }
+        r += 2 * minor;
+        if (r >= den) {
+            r -= den;
+            ++m;
+        }
     }
 }
 
-void wide_stroke(QImage& image, const QRect& clip, const QPainterPath& path, int width, const Ink& ink)
+QPainterPath wide_outline(const QPainterPath& path, int width)
 {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
-    fill_path(image, clip, stroker.createStroke(path), true, ink);
+    return stroker.createStroke(path);
+}
+
+void wide_stroke(QImage& image, const QRect& clip, const QPainterPath& path, int width, const Ink& ink)
+{
+    fill_path(image, clip, wide_outline(path, width), true, ink);
 }
 
 void thin_stroke(QImage& image, const QRect& clip, const QPainterPath& path, const Ink& ink)

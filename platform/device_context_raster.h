@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QPoint>
 #include <QRect>
+#include <span>
+#include <vector>
 
 namespace lorv::raster {
 
@@ -34,9 +36,21 @@ void fill_span(QImage& image, const QRect& clip, int y, int x0, int x1, const In
 void fill_rect(QImage& image, const QRect& clip, const QRect& r, const Ink& ink);
 // A path in device coordinates, curves flattened; winding or even-odd rule.
 void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool winding, const Ink& ink);
+// Covered pixels [x0, x1) of row y, in the frame a shape was scanned in.
+struct Span {
+    int y, x0, x1;
+    friend bool operator==(const Span&, const Span&) = default;
+};
+// The spans of a whole path (no clip), rows top to bottom, appended to out;
+// the same pixels as fill_path.
+void path_spans(const QPainterPath& path, bool winding, std::vector<Span>& out);
+// Spans moved by offset, clipped and painted.
+void fill_spans(QImage& image, const QRect& clip, QPoint offset, std::span<const Span> spans, const Ink& ink);
+
 // One pixel wide, from a up to but not including b.
 void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& ink);
-// A wide stroke with round caps and joins.
+// A wide stroke with round caps and joins, and the outline it fills (winding).
+QPainterPath wide_outline(const QPainterPath& path, int width);
 void wide_stroke(QImage& image, const QRect& clip, const QPainterPath& path, int width, const Ink& ink);
 // One pixel wide along a path (curves flattened), end point excluded.
 void thin_stroke(QImage& image, const QRect& clip, const QPainterPath& path, const Ink& ink);

@@ -73,3 +73,38 @@ TEST(Raster, PatternedSpansFollowThePatternInEveryFormat)
         }
     }
 }
+
+// A thin line sets, at step i along its major axis, the pixel whose minor
+// coordinate is i * minor / steps rounded half up, end point excluded; in
+// every direction and slope, and when the clip cuts off its start, so that
+// the stepping begins part way along.
+TEST(Raster, ThinLinesStepToTheRoundedExactPosition)
+{
+    const QPoint ends[] = {{30, 4}, {2, 8}, {36, 0}, {5, 1}, {19, 8}, {-40, 3}, {60, 7}, {21, -30}, {17, 40}, {8, 4}};
+    const QRect clips[] = {QRect(0, 0, 37, 9), QRect(6, 2, 20, 5)};
+    const QPoint start(18, 4);
+    for (const QRect& clip : clips) {
+        for (QPoint end : ends) {
+            for (bool reversed : {false, true}) {
+                const QPoint a = reversed ? end : start, b = reversed ? start : end;
+                SCOPED_TRACE(testing::Message() << "(" << a.x() << "," << a.y() << ") to (" << b.x() << "," << b.y() << ") clip "
+                                                << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height());
+                QImage image = blank(QImage::Format_RGB32);
+                QImage want = image.copy();
+                raster::thin_line(image, clip, a, b, raster::solid(Rgb{255, 0, 0}));
+                const long long dx = std::llabs(static_cast<long long>(b.x()) - a.x()), dy = std::llabs(static_cast<long long>(b.y()) - a.y());
+                const bool x_major = dx >= dy;
+                const long long steps = x_major ? dx : dy, minor = x_major ? dy : dx;
+                const int sx = b.x() > a.x() ? 1 : -1, sy = b.y() > a.y() ? 1 : -1;
+                for (long long i = 0; i < steps; ++i) {
+                    const long long m = (2 * i * minor + steps) / (2 * steps);
+                    const int x = static_cast<int>(a.x() + (x_major ? sx * i : sx * m));
+                    const int y = static_cast<int>(a.y() + (x_major ? sy * m : sy * i));
+                    if (clip.contains(x, y))
+                        want.setPixel(x, y, qRgb(255, 0, 0));
+                }
+                EXPECT_EQ(image, want);
+            }
+        }
+    }
+}
