@@ -4,6 +4,7 @@
 
 #include "platform/device_context_raster.h"
 #include "platform/gbk.h"
+#include "platform/text_runs.h"
 
 #include <QFontMetrics>
 #include <QPainterPath>
@@ -302,26 +303,48 @@ void PainterDeviceContext::paint_invert_rect(const Rect& box)
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+FontTexts& PainterDeviceContext::selected_font_texts()
+{
+    const Font& font = *selected_font();
+    if (!font_texts_ || !(font_texts_request_ == font.request)) {
+        font_texts_ = font_texts(font);
+        font_texts_request_ = font.request;
+    }
+    return *font_texts_;
+}
+
 void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
 {
-    QPainter* p = painter();
-    if (!p || !selected_font())
+    if (!selected_font())
         return;
-    const QFont& font = selected_font()->qfont;
-    const QFontMetrics metrics(font);
-    const QString text = gbk_to_qstring(gbk_text);
+    FontTexts& texts = selected_font_texts();
+    // Most texts of a long line lie outside the window being drawn. Our own
+    // painter draws in device pixels offset by the viewport origin only.
+    if (!external_) {
+        if (const QPaintDevice* device = paint_device()) {
+            QRect visible(0, 0, device->width(), device->height());
+            if (const QRect clip = device_clip_rect(); !clip.isEmpty())
+                visible &= clip;
+            const QPoint device_at(at.x + viewport_org().x, at.y + viewport_org().y);
+            if (!texts.ink_bounds(device_at, gbk_text).intersects(visible))
+                return;
+        }
+    }
+    QPainter* p = painter();
+    if (!p)
+        return;
     if (bk_mode() == BkMode::Opaque)
-        p->fillRect(QRect(at.x, at.y, metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()), qcolour(bk_color()));
-    p->setFont(font);
+        p->fillRect(QRect(at.x, at.y, texts.width(gbk_text), texts.cell()), qcolour(bk_color()));
     p->setPen(qcolour(text_color()));
-    p->drawText(QPoint(at.x, at.y + metrics.ascent()), text);
+    texts.draw(*p, QPoint(at.x, at.y), gbk_text);
 }
 
 Size PainterDeviceContext::measure_text(std::string_view gbk_text)
 {
     if (!selected_font())
         return Size{};
-    return Size{font_text_width(*selected_font(), gbk_text), font_cell_height(*selected_font())};
+    FontTexts& texts = selected_font_texts();
+    return Size{texts.width(gbk_text), texts.cell()};
 }
 
 bool PainterDeviceContext::paint_blit(Point dst, Size size, DeviceContext& src, Point src_point, RasterOp op)

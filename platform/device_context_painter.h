@@ -15,6 +15,8 @@ class QPrinter;
 
 namespace lorv {
 
+class FontTexts;
+
 class PainterDeviceContext : public DeviceContext {
 public:
     ~PainterDeviceContext() override;
@@ -56,11 +58,17 @@ protected:
 private:
     QBrush qbrush(const Brush& brush) const;
     void apply_pen_and_brush(QPainter& p, bool with_brush);
+    // The measured and shaped texts of the selected font (which must exist).
+    FontTexts& selected_font_texts();
 
     std::unique_ptr<QPainter> painter_;
     QPainter* external_ = nullptr;
     QTransform base_transform_;
     bool dirty_ = true;
+    // The texts of the font last drawn or measured with, by request: font
+    // objects are made anew at every state restore, their requests repeat.
+    std::shared_ptr<FontTexts> font_texts_;
+    FontRequest font_texts_request_;
 };
 
 // A memory context: draws into its selected bitmap. It starts with a 1 x 1
