@@ -306,11 +306,14 @@ void PainterDeviceContext::paint_invert_rect(const Rect& box)
 FontTexts& PainterDeviceContext::selected_font_texts()
 {
     const Font& font = *selected_font();
-    if (!font_texts_ || !(font_texts_request_ == font.request)) {
-        font_texts_ = font_texts(font);
-        font_texts_request_ = font.request;
-    }
-    return *font_texts_;
+    for (const RecentFont& recent : recent_fonts_)
+        if (recent.texts && recent.request == font.request)
+            return *recent.texts;
+    RecentFont& slot = recent_fonts_[next_recent_font_];
+    next_recent_font_ = (next_recent_font_ + 1) % recent_fonts_.size();
+    slot.texts = font_texts(font);
+    slot.request = font.request;
+    return *slot.texts;
 }
 
 void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
@@ -318,6 +321,7 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
     if (!selected_font())
         return;
     FontTexts& texts = selected_font_texts();
+    FontTexts::Text& text = texts.text(gbk_text);
     // Most texts of a long line lie outside the window being drawn. Our own
     // painter draws in device pixels offset by the viewport origin only.
     if (!external_) {
@@ -326,7 +330,7 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
             if (const QRect clip = device_clip_rect(); !clip.isEmpty())
                 visible &= clip;
             const QPoint device_at(at.x + viewport_org().x, at.y + viewport_org().y);
-            if (!texts.ink_bounds(device_at, gbk_text).intersects(visible))
+            if (!texts.ink_bounds(device_at, text).intersects(visible))
                 return;
         }
     }
@@ -334,9 +338,9 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
     if (!p)
         return;
     if (bk_mode() == BkMode::Opaque)
-        p->fillRect(QRect(at.x, at.y, texts.width(gbk_text), texts.cell()), qcolour(bk_color()));
+        p->fillRect(QRect(at.x, at.y, text.width, texts.cell()), qcolour(bk_color()));
     p->setPen(qcolour(text_color()));
-    texts.draw(*p, QPoint(at.x, at.y), gbk_text);
+    texts.draw(*p, QPoint(at.x, at.y), gbk_text, text);
 }
 
 Size PainterDeviceContext::measure_text(std::string_view gbk_text)

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QTransform>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -65,10 +66,15 @@ private:
     QPainter* external_ = nullptr;
     QTransform base_transform_;
     bool dirty_ = true;
-    // The texts of the font last drawn or measured with, by request: font
-    // objects are made anew at every state restore, their requests repeat.
-    std::shared_ptr<FontTexts> font_texts_;
-    FontRequest font_texts_request_;
+    // The texts of the fonts last drawn or measured with, by request: font
+    // objects are made anew at every state restore, their requests repeat
+    // (layout switches between a few: lyrics, chords, numbers).
+    struct RecentFont {
+        FontRequest request;
+        std::shared_ptr<FontTexts> texts;
+    };
+    std::array<RecentFont, 4> recent_fonts_;
+    std::size_t next_recent_font_ = 0;
 };
 
 // A memory context: draws into its selected bitmap. It starts with a 1 x 1

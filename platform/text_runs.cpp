@@ -11,6 +11,15 @@
 
 namespace lorv {
 
+struct FontTexts::Shaped {
+    // Baseline at y 0, pen starting at x 0; one run per font engine (the CJK
+    // fallback of a Latin face gives a second run).
+    QList<QGlyphRun> runs;
+    // Texts the shaped route cannot reproduce (control characters,
+    // decorated fonts) are drawn by drawText.
+    bool plain_draw = false;
+};
+
 FontTexts::FontTexts(const QFont& font) : font_(font)
 {
     const QFontMetrics metrics(font_);
@@ -21,39 +30,44 @@ FontTexts::FontTexts(const QFont& font) : font_(font)
     // font's stretch) leaves room to spare.
     margin_x_ = cell_ + std::max(0, metrics.maxWidth()) + 2;
     margin_y_ = cell_ + 2;
+    char_widths_.fill(-1);
 }
 
-FontTexts::Entry& FontTexts::entry(std::string_view gbk_text)
+FontTexts::~FontTexts() = default;
+
+FontTexts::Text& FontTexts::text(std::string_view gbk_text)
 {
     if (auto it = texts_.find(gbk_text); it != texts_.end())
         return it->second;
     if (texts_.size() >= max_entries)
         texts_.clear();
-    return texts_.emplace(std::string(gbk_text), Entry{}).first->second;
+    Text& t = texts_.emplace(std::string(gbk_text), Text{}).first->second;
+    t.width = QFontMetrics(font_).horizontalAdvance(gbk_to_qstring(gbk_text));
+    return t;
 }
 
 int FontTexts::width(std::string_view gbk_text)
 {
-    Entry& e = entry(gbk_text);
-    if (e.width < 0)
-        e.width = QFontMetrics(font_).horizontalAdvance(gbk_to_qstring(gbk_text));
-    return e.width;
+    if (gbk_text.size() == 1 && static_cast<unsigned char>(gbk_text[0]) < 0x80) {
+        int& w = char_widths_[static_cast<unsigned char>(gbk_text[0])];
+        if (w < 0)
+            w = QFontMetrics(font_).horizontalAdvance(gbk_to_qstring(gbk_text));
+        return w;
+    }
+    return text(gbk_text).width;
 }
 
-QRect FontTexts::ink_bounds(QPoint at, std::string_view gbk_text)
+QRect FontTexts::ink_bounds(QPoint at, const Text& text) const
 {
-    const int w = width(gbk_text);
-    return QRect(at.x() - margin_x_, at.y() - margin_y_, w + 2 * margin_x_, cell_ + 2 * margin_y_);
+    return QRect(at.x() - margin_x_, at.y() - margin_y_, text.width + 2 * margin_x_, cell_ + 2 * margin_y_);
 }
 
-const FontTexts::Shaped& FontTexts::shaped(Entry& e, std::string_view gbk_text)
+const FontTexts::Shaped& FontTexts::shaped(Text& text, std::string_view gbk_text)
 {
-    if (e.shaped && e.shaped->shaped)
-        return *e.shaped;
-    if (!e.shaped)
-        e.shaped = std::make_unique<Shaped>();
-    Shaped& s = *e.shaped;
-    s.shaped = true;
+    if (text.shaped)
+        return *text.shaped;
+    text.shaped = std::make_unique<Shaped>();
+    Shaped& s = *text.shaped;
     // drawText lays tabs and line breaks out its own way, and draws the
     // underline of a text across its whole advance.
     const bool control = std::any_of(gbk_text.begin(), gbk_text.end(), [](char c) {
@@ -88,9 +102,9 @@ const FontTexts::Shaped& FontTexts::shaped(Entry& e, std::string_view gbk_text)
     return s;
 }
 
-void FontTexts::draw(QPainter& painter, QPoint at, std::string_view gbk_text)
+void FontTexts::draw(QPainter& painter, QPoint at, std::string_view gbk_text, Text& text)
 {
-    const Shaped& s = shaped(entry(gbk_text), gbk_text);
+    const Shaped& s = shaped(text, gbk_text);
     const QPoint baseline(at.x(), at.y() + ascent_);
     if (s.plain_draw) {
         painter.setFont(font_);

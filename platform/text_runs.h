@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -20,13 +21,24 @@
 namespace lorv {
 
 class FontTexts {
+    struct Shaped;
+
 public:
     explicit FontTexts(const QFont& font);
+    ~FontTexts();
 
     const QFont& font() const { return font_; }
     int ascent() const { return ascent_; }
     // Ascent plus descent in pixels.
     int cell() const { return cell_; }
+
+    // A text's row: measured when it is added, shaped when it is first drawn.
+    // Valid until the next text is added (a full table starts again empty).
+    struct Text {
+        int width = 0;   // advance in pixels, as QFontMetrics::horizontalAdvance
+        std::unique_ptr<Shaped> shaped;
+    };
+    Text& text(std::string_view gbk_text);
 
     // Advance width in pixels, as QFontMetrics::horizontalAdvance gives it.
     int width(std::string_view gbk_text);
@@ -35,44 +47,33 @@ public:
     // set: the advance box widened by a margin for glyphs that overhang it
     // (italics, accents above the ascent, wide stretched glyphs) and for the
     // underline. Generous on purpose: it only decides what is surely unseen.
-    QRect ink_bounds(QPoint at, std::string_view gbk_text);
+    QRect ink_bounds(QPoint at, const Text& text) const;
 
     // Draws the text as QPainter::drawText(QPoint(at.x, at.y + ascent), text)
-    // would, with the painter's pen, from glyphs shaped once. The font is set
-    // on the painter only when the painter holds another one.
-    void draw(QPainter& painter, QPoint at, std::string_view gbk_text);
+    // would, with the painter's pen, from glyphs shaped once. `text` is the
+    // row of gbk_text.
+    void draw(QPainter& painter, QPoint at, std::string_view gbk_text, Text& text);
 
-    // Entries held now (widths and shaped texts); bounded by max_entries.
+    // Rows held now; bounded by max_entries.
     std::size_t entries() const { return texts_.size(); }
     static constexpr std::size_t max_entries = 8192;
 
 private:
-    struct Shaped {
-        // Baseline at y 0, pen starting at x 0; one run per font engine
-        // (the CJK fallback of a Latin face gives a second run).
-        QList<QGlyphRun> runs;
-        bool shaped = false;
-        // Texts the shaped route cannot reproduce (control characters,
-        // underlined fonts) are drawn by drawText.
-        bool plain_draw = false;
-    };
-    struct Entry {
-        int width = -1;
-        std::unique_ptr<Shaped> shaped;
-    };
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    Entry& entry(std::string_view gbk_text);
-    const Shaped& shaped(Entry& e, std::string_view gbk_text);
+    const Shaped& shaped(Text& text, std::string_view gbk_text);
 
     QFont font_;
     int ascent_ = 0;
     int cell_ = 0;
     int margin_x_ = 0;
     int margin_y_ = 0;
-    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> texts_;
+    // Layout measures texts character by character too: single ASCII
+    // characters skip the table (-1: not measured yet).
+    std::array<int, 128> char_widths_;
+    std::unordered_map<std::string, Text, Hash, std::equal_to<>> texts_;
 };
 
 // The table of a font that create_font made (shared by every font object of
