@@ -138,18 +138,22 @@ QFont make_qfont(const FontRequest& request)
     return font;
 }
 
+bool FontRequestLess::operator()(const FontRequest& a, const FontRequest& b) const
+{
+    return std::tie(a.height, a.width, a.weight, a.italic, a.underline, a.face) <
+           std::tie(b.height, b.width, b.weight, b.italic, b.underline, b.face);
+}
+
 FontRef create_font(const FontRequest& request)
 {
     // The drawing makes a new font object at every state restore; the fonts
     // themselves repeat, so their resolution is kept.
-    using Key = std::tuple<std::string, int, int, int, bool, bool>;
-    static std::map<Key, QFont> resolved;
-    const Key key{request.face, request.height, request.width, request.weight, request.italic, request.underline};
-    auto it = resolved.find(key);
+    static std::map<FontRequest, QFont, FontRequestLess> resolved;
+    auto it = resolved.find(request);
     if (it == resolved.end()) {
         if (resolved.size() >= 1024)
             resolved.clear();
-        it = resolved.emplace(key, make_qfont(request)).first;
+        it = resolved.emplace(request, make_qfont(request)).first;
     }
     return std::make_shared<Font>(request, it->second);
 }

@@ -1,5 +1,6 @@
 #include "platform/text_runs.h"
 
+#include "platform/fonts.h"
 #include "platform/gbk.h"
 
 #include <QFontMetrics>
@@ -7,7 +8,6 @@
 #include <QTextOption>
 #include <algorithm>
 #include <map>
-#include <tuple>
 
 namespace lorv {
 
@@ -117,17 +117,14 @@ void FontTexts::draw(QPainter& painter, QPoint at, std::string_view gbk_text, Te
 
 std::shared_ptr<FontTexts> font_texts(const Font& font)
 {
-    using Key = std::tuple<std::string, int, int, int, bool, bool>;
-    static std::map<Key, std::shared_ptr<FontTexts>> tables;
-    const FontRequest& r = font.request;
-    Key key{r.face, r.height, r.width, r.weight, r.italic, r.underline};
-    auto it = tables.find(key);
+    static std::map<FontRequest, std::shared_ptr<FontTexts>, FontRequestLess> tables;
+    auto it = tables.find(font.request);
     if (it == tables.end()) {
         // A score uses a handful of fonts per zoom; zooming through many
         // sizes must not grow the tables without end.
         if (tables.size() >= 256)
             tables.clear();
-        it = tables.emplace(std::move(key), std::make_shared<FontTexts>(font.qfont)).first;
+        it = tables.emplace(font.request, std::make_shared<FontTexts>(font.qfont)).first;
     }
     return it->second;
 }
