@@ -339,7 +339,13 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
         return;
     if (bk_mode() == BkMode::Opaque)
         p->fillRect(QRect(at.x, at.y, text.width, texts.cell()), qcolour(bk_color()));
-    p->setPen(qcolour(text_color()));
+    if (!text_pen_made_ || !(text_pen_colour_ == text_color())) {
+        text_pen_ = QPen(qcolour(text_color()));
+        text_pen_colour_ = text_color();
+        text_pen_made_ = true;
+    }
+    if (!(p->pen() == text_pen_))
+        p->setPen(text_pen_);
     texts.draw(*p, QPoint(at.x, at.y), gbk_text, text);
 }
 

@@ -75,6 +75,11 @@ private:
     };
     std::array<RecentFont, 4> recent_fonts_;
     std::size_t next_recent_font_ = 0;
+    // The pen texts are drawn with, kept so that an unchanged colour finds
+    // the painter's pen shared with it instead of building a new one.
+    QPen text_pen_;
+    Rgb text_pen_colour_;
+    bool text_pen_made_ = false;
 };
 
 // A memory context: draws into its selected bitmap. It starts with a 1 x 1
