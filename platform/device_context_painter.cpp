@@ -323,15 +323,20 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
     FontTexts& texts = selected_font_texts();
     FontTexts::Text& text = texts.text(gbk_text);
     // Most texts of a long line lie outside the window being drawn. Our own
-    // painter draws in device pixels offset by the viewport origin only.
+    // painter draws in device pixels offset by the viewport origin only, so
+    // there the text's pixels can also be written without it.
+    QImage* image = nullptr;
+    QRect visible;
+    const QPoint device_at(at.x + viewport_org().x, at.y + viewport_org().y);
     if (!external_) {
-        if (const QPaintDevice* device = paint_device()) {
-            QRect visible(0, 0, device->width(), device->height());
+        if (QPaintDevice* device = paint_device()) {
+            visible = QRect(0, 0, device->width(), device->height());
             if (const QRect clip = device_clip_rect(); !clip.isEmpty())
                 visible &= clip;
-            const QPoint device_at(at.x + viewport_org().x, at.y + viewport_org().y);
             if (!texts.ink_bounds(device_at, text).intersects(visible))
                 return;
+            if (device->devType() == QInternal::Image)
+                image = static_cast<QImage*>(device);
         }
     }
     QPainter* p = painter();
@@ -339,6 +344,16 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
         return;
     if (bk_mode() == BkMode::Opaque)
         p->fillRect(QRect(at.x, at.y, text.width, texts.cell()), qcolour(bk_color()));
+    if (image) {
+        // Writing to a shared image detaches it from the painter's copy.
+        if (!image->isDetached())
+            end_painting();
+        if (texts.blit(*image, visible, device_at, gbk_text, text, text_color()))
+            return;
+        p = painter();
+        if (!p)
+            return;
+    }
     if (!text_pen_made_ || !(text_pen_colour_ == text_color())) {
         text_pen_ = QPen(qcolour(text_color()));
         text_pen_colour_ = text_color();

@@ -7,7 +7,9 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 namespace lorv {
 
@@ -18,6 +20,15 @@ struct FontTexts::Shaped {
     // Texts the shaped route cannot reproduce (control characters,
     // decorated fonts) are drawn by drawText.
     bool plain_draw = false;
+    // The pixels the runs set, as rows of spans relative to the cell's
+    // top-left: glyphs land on whole pixels, so one drawing serves every
+    // integer position. Made at the first blit.
+    struct Span {
+        int y, left, right;   // right exclusive
+    };
+    std::vector<Span> ink;
+    bool ink_made = false;
+    bool ink_usable = false;
 };
 
 FontTexts::FontTexts(const QFont& font) : font_(font)
@@ -62,7 +73,7 @@ QRect FontTexts::ink_bounds(QPoint at, const Text& text) const
     return QRect(at.x() - margin_x_, at.y() - margin_y_, text.width + 2 * margin_x_, cell_ + 2 * margin_y_);
 }
 
-const FontTexts::Shaped& FontTexts::shaped(Text& text, std::string_view gbk_text)
+FontTexts::Shaped& FontTexts::shaped(Text& text, std::string_view gbk_text)
 {
     if (text.shaped)
         return *text.shaped;
@@ -113,6 +124,177 @@ void FontTexts::draw(QPainter& painter, QPoint at, std::string_view gbk_text, Te
     }
     for (const QGlyphRun& run : s.runs)
         painter.drawGlyphRun(baseline, run);
+}
+
+namespace {
+
+QPainter& plain_painter(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    return p;
+}
+
+bool blit_format(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_RGB16:
+    case QImage::Format_BGR888: return true;
+    case QImage::Format_Mono:
+        return image.colorCount() == 2 && image.color(0) == qRgb(0, 0, 0) && image.color(1) == qRgb(255, 255, 255);
+    default: return false;
+    }
+}
+
+// The raw pixel that the painter's glyph drawing writes for a pen colour in
+// a format: found once by drawing a text and reading it back. Empty when the
+// drawing did not write one value over every ink pixel and nothing else.
+struct PenPixel {
+    bool usable = false;
+    std::uint32_t value = 0;
+};
+
+std::uint32_t raw_pixel(const QImage& image, int x, int y)
+{
+    const uchar* line = image.constScanLine(y);
+    switch (image.format()) {
+    case QImage::Format_RGB32: return reinterpret_cast<const std::uint32_t*>(line)[x];
+    case QImage::Format_RGB16: return reinterpret_cast<const std::uint16_t*>(line)[x];
+    case QImage::Format_BGR888: return line[3 * x] | (line[3 * x + 1] << 8) | (line[3 * x + 2] << 16);
+    case QImage::Format_Mono: return (line[x >> 3] >> (7 - (x & 7))) & 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void FontTexts::make_ink(Shaped& s, const Text& text)
+{
+    s.ink_made = true;
+    if (s.plain_draw)
+        return;
+    // Drawn black on white, with the margins of ink_bounds around the cell;
+    // ink on the border would mean the margins were too small.
+    QImage scratch(text.width + 2 * margin_x_, cell_ + 2 * margin_y_, QImage::Format_RGB32);
+    scratch.fill(qRgb(255, 255, 255));
+    {
+        QPainter p(&scratch);
+        plain_painter(p).setPen(QPen(Qt::black));
+        for (const QGlyphRun& run : s.runs)
+            p.drawGlyphRun(QPointF(margin_x_, margin_y_ + ascent_), run);
+    }
+    const QRgb paper = scratch.pixel(0, 0);
+    for (int y = 0; y < scratch.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < scratch.width();) {
+            if (line[x] == paper) {
+                ++x;
+                continue;
+            }
+            if (y == 0 || x == 0 || y == scratch.height() - 1)
+                return;
+            const int left = x;
+            while (x < scratch.width() && line[x] != paper)
+                ++x;
+            if (x == scratch.width())
+                return;
+            s.ink.push_back(Shaped::Span{y - margin_y_, left - margin_x_, x - margin_x_});
+        }
+    }
+    s.ink_usable = true;
+}
+
+bool FontTexts::blit(QImage& image, const QRect& visible, QPoint at, std::string_view gbk_text, Text& text, Rgb colour)
+{
+    if (!blit_format(image))
+        return false;
+    Shaped& s = shaped(text, gbk_text);
+    if (!s.ink_made)
+        make_ink(s, text);
+    if (!s.ink_usable)
+        return false;
+    if (s.ink.empty())
+        return true;
+
+    static std::map<std::pair<int, std::uint32_t>, PenPixel> pen_pixels;
+    const std::uint32_t rgb = (colour.r << 16) | (colour.g << 8) | colour.b;
+    auto it = pen_pixels.find({image.format(), rgb});
+    if (it == pen_pixels.end()) {
+        // This very text shows what the painter writes, over a background
+        // of zero bits and again over one of ones (the pen may write either).
+        const auto probe_over = [&](std::uint32_t background) {
+            QImage probe(text.width + 2 * margin_x_, cell_ + 2 * margin_y_, image.format());
+            if (image.format() == QImage::Format_Mono)
+                probe.setColorTable(image.colorTable());
+            probe.fill(background);
+            background = raw_pixel(probe, 0, 0);
+            {
+                QPainter p(&probe);
+                plain_painter(p).setPen(QPen(QColor(colour.r, colour.g, colour.b)));
+                for (const QGlyphRun& run : s.runs)
+                    p.drawGlyphRun(QPointF(margin_x_, margin_y_ + ascent_), run);
+            }
+            PenPixel pen;
+            pen.value = raw_pixel(probe, s.ink.front().left + margin_x_, s.ink.front().y + margin_y_);
+            pen.usable = pen.value != background;
+            std::size_t span = 0;
+            for (int y = 0; y < probe.height() && pen.usable; ++y)
+                for (int x = 0; x < probe.width() && pen.usable; ++x) {
+                    while (span < s.ink.size() &&
+                           (s.ink[span].y + margin_y_ < y ||
+                            (s.ink[span].y + margin_y_ == y && s.ink[span].right + margin_x_ <= x)))
+                        ++span;
+                    const bool inked =
+                        span < s.ink.size() && s.ink[span].y + margin_y_ == y && s.ink[span].left + margin_x_ <= x;
+                    if (raw_pixel(probe, x, y) != (inked ? pen.value : background))
+                        pen.usable = false;
+                }
+            return pen;
+        };
+        PenPixel pen = probe_over(0);
+        if (!pen.usable)
+            pen = probe_over(~0u);
+        it = pen_pixels.emplace(std::make_pair(int(image.format()), rgb), pen).first;
+    }
+    if (!it->second.usable)
+        return false;
+    const std::uint32_t value = it->second.value;
+
+    const QRect bounds = visible & image.rect();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const Shaped::Span& span : s.ink) {
+        const int y = at.y() + span.y;
+        if (y < bounds.top() || y > bounds.bottom())
+            continue;
+        const int left = std::max(at.x() + span.left, bounds.left());
+        const int right = std::min(at.x() + span.right, bounds.right() + 1);
+        if (left >= right)
+            continue;
+        uchar* line = bits + y * stride;
+        switch (image.format()) {
+        case QImage::Format_RGB32: std::fill(reinterpret_cast<std::uint32_t*>(line) + left, reinterpret_cast<std::uint32_t*>(line) + right, value); break;
+        case QImage::Format_RGB16:
+            std::fill(reinterpret_cast<std::uint16_t*>(line) + left, reinterpret_cast<std::uint16_t*>(line) + right,
+                      static_cast<std::uint16_t>(value));
+            break;
+        case QImage::Format_BGR888:
+            for (int x = left; x < right; ++x) {
+                line[3 * x] = static_cast<uchar>(value);
+                line[3 * x + 1] = static_cast<uchar>(value >> 8);
+                line[3 * x + 2] = static_cast<uchar>(value >> 16);
+            }
+            break;
+        default:
+            for (int x = left; x < right; ++x) {
+                const uchar mask = static_cast<uchar>(0x80 >> (x & 7));
+                line[x >> 3] = static_cast<uchar>(value ? (line[x >> 3] | mask) : (line[x >> 3] & ~mask));
+            }
+            break;
+        }
+    }
+    return true;
 }
 
 std::shared_ptr<FontTexts> font_texts(const Font& font)

@@ -54,6 +54,13 @@ public:
     // row of gbk_text.
     void draw(QPainter& painter, QPoint at, std::string_view gbk_text, Text& text);
 
+    // Writes the text's pixels straight into a bitmap of create_bitmap's
+    // formats, exactly as draw would set them through a painter clipped to
+    // `visible` (device pixels); `at` in device pixels too. The image must
+    // not be shared with a painter's copy. False (and nothing written) when
+    // this text or image needs the painter.
+    bool blit(QImage& image, const QRect& visible, QPoint at, std::string_view gbk_text, Text& text, Rgb colour);
+
     // Rows held now; bounded by max_entries.
     std::size_t entries() const { return texts_.size(); }
     static constexpr std::size_t max_entries = 8192;
@@ -63,7 +70,8 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    const Shaped& shaped(Text& text, std::string_view gbk_text);
+    Shaped& shaped(Text& text, std::string_view gbk_text);
+    void make_ink(Shaped& s, const Text& text);
 
     QFont font_;
     int ascent_ = 0;

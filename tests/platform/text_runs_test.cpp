@@ -16,13 +16,12 @@ using namespace lorv;
 
 namespace {
 
-const Rgb ink_colour{200, 30, 60};
-const Rgb paper_colour{20, 200, 90};
-
 struct Style {
     BkMode mode;
     Point origin;   // viewport origin
     Rect clip;      // device clip, empty for none
+    Rgb ink{200, 30, 60};
+    Rgb paper{20, 200, 90};
 };
 
 // The drawing as paint_text did it before texts were cached: metrics, GBK
@@ -40,9 +39,9 @@ void draw_plain(QImage& image, const Font& font, const Style& style, Point at, s
     const QString text = gbk_to_qstring(gbk);
     if (style.mode == BkMode::Opaque)
         p.fillRect(QRect(at.x, at.y, metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()),
-                   QColor(paper_colour.r, paper_colour.g, paper_colour.b));
+                   QColor(style.paper.r, style.paper.g, style.paper.b));
     p.setFont(font.qfont);
-    p.setPen(QColor(ink_colour.r, ink_colour.g, ink_colour.b));
+    p.setPen(QColor(style.ink.r, style.ink.g, style.ink.b));
     p.drawText(QPoint(at.x, at.y + metrics.ascent()), text);
 }
 
@@ -52,8 +51,8 @@ struct Pair {
     {
         dc.fill_rect(Rect{0, 0, w, h}, stock_brush(StockObject::WhiteBrush));
         plain->image = dc.surface_image()->copy();
-        dc.set_text_color(ink_colour);
-        dc.set_bk_color(paper_colour);
+        dc.set_text_color(style.ink);
+        dc.set_bk_color(style.paper);
         dc.set_bk_mode(style.mode);
         dc.set_viewport_org(style.origin);
         if (!style.clip.empty())
@@ -127,11 +126,12 @@ TEST(TextRuns, CachedRunsDrawTheSamePixelsAsDrawText)
         {"Times wide", "Times New Roman", 400, false, 30, false}, {"Arial underlined", "Arial", 400, false, 0, true},
     };
     const int heights[] = {6, 9, 13, 17, 24, 31, 40};
-    const int formats[] = {1, 16, 32};
+    const int formats[] = {1, 16, 24, 32};
     const Style styles[] = {
         {BkMode::Transparent, Point{0, 0}, Rect{}},
-        {BkMode::Opaque, Point{0, 0}, Rect{}},
-        {BkMode::Transparent, Point{-7, 5}, Rect{3, 2, 500, 60}},
+        {BkMode::Opaque, Point{0, 0}, Rect{}, rgb_black, rgb_white},
+        {BkMode::Transparent, Point{-7, 5}, Rect{3, 2, 500, 60}, rgb_black},
+        {BkMode::Opaque, Point{3, 0}, Rect{}, rgb_white, Rgb{90, 90, 90}},
     };
     for (int bpp : formats)
         for (const Style& style : styles)
