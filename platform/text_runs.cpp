@@ -22,13 +22,16 @@ struct FontTexts::Shaped {
     bool plain_draw = false;
     // The pixels the runs set, as rows of spans relative to the cell's
     // top-left: glyphs land on whole pixels, so one drawing serves every
-    // integer position. Made at the first blit.
+    // integer position. Made at the second blit.
     struct Span {
         int y, left, right;   // right exclusive
     };
     std::vector<Span> ink;
     bool ink_made = false;
     bool ink_usable = false;
+    // Blits asked for before the spans were made: a text drawn only once
+    // (a title) is cheaper drawn by the painter.
+    int blits_asked = 0;
 };
 
 FontTexts::FontTexts(const QFont& font) : font_(font)
@@ -185,19 +188,20 @@ void FontTexts::make_ink(Shaped& s, const Text& text)
             p.drawGlyphRun(QPointF(margin_x_, margin_y_ + ascent_), run);
     }
     const QRgb paper = scratch.pixel(0, 0);
-    for (int y = 0; y < scratch.height(); ++y) {
+    const int w = scratch.width(), h = scratch.height();
+    for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-        for (int x = 0; x < scratch.width();) {
+        for (int x = 0; x < w;) {
             if (line[x] == paper) {
                 ++x;
                 continue;
             }
-            if (y == 0 || x == 0 || y == scratch.height() - 1)
+            if (y == 0 || x == 0 || y == h - 1)
                 return;
             const int left = x;
-            while (x < scratch.width() && line[x] != paper)
+            while (x < w && line[x] != paper)
                 ++x;
-            if (x == scratch.width())
+            if (x == w)
                 return;
             s.ink.push_back(Shaped::Span{y - margin_y_, left - margin_x_, x - margin_x_});
         }
@@ -210,8 +214,11 @@ bool FontTexts::blit(QImage& image, const QRect& visible, QPoint at, std::string
     if (!blit_format(image))
         return false;
     Shaped& s = shaped(text, gbk_text);
-    if (!s.ink_made)
+    if (!s.ink_made) {
+        if (++s.blits_asked < 2)
+            return false;
         make_ink(s, text);
+    }
     if (!s.ink_usable)
         return false;
     if (s.ink.empty())
