@@ -13,7 +13,14 @@
 
 namespace lorv {
 
+namespace {
+std::size_t ink_bytes_held = 0;
+}  // namespace
+
+std::size_t FontTexts::ink_bytes() { return ink_bytes_held; }
+
 struct FontTexts::Shaped {
+    ~Shaped() { ink_bytes_held -= ink.capacity() * sizeof(Span); }
     // Baseline at y 0, pen starting at x 0; one run per font engine (the CJK
     // fallback of a Latin face gives a second run).
     QList<QGlyphRun> runs;
@@ -189,6 +196,7 @@ void FontTexts::make_ink(Shaped& s, const Text& text)
     }
     const QRgb paper = scratch.pixel(0, 0);
     const int w = scratch.width(), h = scratch.height();
+    std::vector<Shaped::Span> ink;
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
         for (int x = 0; x < w;) {
@@ -203,9 +211,12 @@ void FontTexts::make_ink(Shaped& s, const Text& text)
                 ++x;
             if (x == w)
                 return;
-            s.ink.push_back(Shaped::Span{y - margin_y_, left - margin_x_, x - margin_x_});
+            ink.push_back(Shaped::Span{y - margin_y_, left - margin_x_, x - margin_x_});
         }
     }
+    ink.shrink_to_fit();
+    s.ink = std::move(ink);
+    ink_bytes_held += s.ink.capacity() * sizeof(Shaped::Span);
     s.ink_usable = true;
 }
 
@@ -215,7 +226,7 @@ bool FontTexts::blit(QImage& image, const QRect& visible, QPoint at, std::string
         return false;
     Shaped& s = shaped(text, gbk_text);
     if (!s.ink_made) {
-        if (++s.blits_asked < 2)
+        if (++s.blits_asked < 2 || ink_bytes_held > ink_budget)
             return false;
         make_ink(s, text);
     }
@@ -311,7 +322,7 @@ std::shared_ptr<FontTexts> font_texts(const Font& font)
     if (it == tables.end()) {
         // A score uses a handful of fonts per zoom; zooming through many
         // sizes must not grow the tables without end.
-        if (tables.size() >= 256)
+        if (tables.size() >= 64)
             tables.clear();
         it = tables.emplace(font.request, std::make_shared<FontTexts>(font.qfont)).first;
     }

@@ -64,6 +64,10 @@ public:
     // Rows held now; bounded by max_entries.
     std::size_t entries() const { return texts_.size(); }
     static constexpr std::size_t max_entries = 8192;
+    // Bytes that the pixel spans of all tables hold; past the budget new
+    // texts go through the painter until tables are dropped.
+    static std::size_t ink_bytes();
+    static constexpr std::size_t ink_budget = std::size_t{32} << 20;
 
 private:
     struct Hash {

@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -224,6 +225,42 @@ TEST(TextRuns, TablesStayBoundedAndMeasureAsTheMetrics)
     EXPECT_GT(table->entries(), 0u);
     // Every font object of one request shares the table.
     EXPECT_EQ(font_texts(*font_of("Arial", 15)), table);
+}
+
+TEST(TextRuns, PixelSpansStayWithinTheirBudgetAndAreGivenBackWithTheirTable)
+{
+    // Wide 40 px Chinese texts: a few tens of kilobytes of spans each.
+    const std::string line = "\xd6\xd0\xce\xc4\xb8\xe8\xb4\xca\xd6\xd0\xce\xc4\xb8\xe8\xb4\xca";
+    const std::size_t before = FontTexts::ink_bytes();
+    {
+        Pair pair(600, 60, 32, Style{BkMode::Transparent, Point{0, 0}, Rect{}});
+        const FontRef font = font_of(heiti, 40, 700, false, 50);
+        std::size_t most = 0;
+        // Well past the point where the budget is reached.
+        for (int i = 0, past = 0; i < 6000 && past < 300; ++i) {
+            const std::string text = line + std::to_string(i);
+            pair.dc.select_font(font);
+            pair.dc.text_out(Point{0, 0}, text);
+            pair.dc.text_out(Point{0, 0}, text);   // the second drawing makes the spans
+            most = std::max(most, FontTexts::ink_bytes());
+            past += most + (std::size_t{1} << 20) > FontTexts::ink_budget;
+        }
+        EXPECT_GT(most, FontTexts::ink_budget / 2);
+        // One text's spans may cross the budget, no more.
+        EXPECT_LT(most, FontTexts::ink_budget + (std::size_t{1} << 20));
+        // Past the budget texts still draw, through the painter.
+        Pair past(600, 60, 32, Style{BkMode::Transparent, Point{0, 0}, Rect{}});
+        past.draw(font, Point{5, 5}, line + "past");
+        past.draw(font, Point{5, 5}, line + "past");
+        EXPECT_EQ(past.difference(), "");
+    }
+    // Dropping the tables gives every byte back: all 64 tables are replaced.
+    for (int h = 100; h < 100 + 64; ++h) {
+        ImageDeviceContext dc(create_bitmap(8, 8, 32));
+        dc.select_font(font_of("Arial", h));
+        dc.text_extent("x y");
+    }
+    EXPECT_LE(FontTexts::ink_bytes(), before);
 }
 
 }  // namespace
