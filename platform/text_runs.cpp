@@ -15,7 +15,7 @@ namespace lorv {
 
 namespace {
 std::size_t ink_bytes_held = 0;
-}  // namespace
+}   // namespace
 
 std::size_t FontTexts::ink_bytes() { return ink_bytes_held; }
 
@@ -150,10 +150,12 @@ bool blit_format(const QImage& image)
     switch (image.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_RGB16:
-    case QImage::Format_BGR888: return true;
+    case QImage::Format_BGR888:
+        return true;
     case QImage::Format_Mono:
         return image.colorCount() == 2 && image.color(0) == qRgb(0, 0, 0) && image.color(1) == qRgb(255, 255, 255);
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -169,15 +171,20 @@ std::uint32_t raw_pixel(const QImage& image, int x, int y)
 {
     const uchar* line = image.constScanLine(y);
     switch (image.format()) {
-    case QImage::Format_RGB32: return reinterpret_cast<const std::uint32_t*>(line)[x];
-    case QImage::Format_RGB16: return reinterpret_cast<const std::uint16_t*>(line)[x];
-    case QImage::Format_BGR888: return line[3 * x] | (line[3 * x + 1] << 8) | (line[3 * x + 2] << 16);
-    case QImage::Format_Mono: return (line[x >> 3] >> (7 - (x & 7))) & 1;
-    default: return 0;
+    case QImage::Format_RGB32:
+        return reinterpret_cast<const std::uint32_t*>(line)[x];
+    case QImage::Format_RGB16:
+        return reinterpret_cast<const std::uint16_t*>(line)[x];
+    case QImage::Format_BGR888:
+        return line[3 * x] | (line[3 * x + 1] << 8) | (line[3 * x + 2] << 16);
+    case QImage::Format_Mono:
+        return (line[x >> 3] >> (7 - (x & 7))) & 1;
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+}   // namespace
 
 void FontTexts::make_ink(Shaped& s, const Text& text)
 {
@@ -292,7 +299,10 @@ bool FontTexts::blit(QImage& image, const QRect& visible, QPoint at, std::string
             continue;
         uchar* line = bits + y * stride;
         switch (image.format()) {
-        case QImage::Format_RGB32: std::fill(reinterpret_cast<std::uint32_t*>(line) + left, reinterpret_cast<std::uint32_t*>(line) + right, value); break;
+        case QImage::Format_RGB32:
+            std::fill(reinterpret_cast<std::uint32_t*>(line) + left, reinterpret_cast<std::uint32_t*>(line) + right,
+                      value);
+            break;
         case QImage::Format_RGB16:
             std::fill(reinterpret_cast<std::uint16_t*>(line) + left, reinterpret_cast<std::uint16_t*>(line) + right,
                       static_cast<std::uint16_t>(value));
@@ -329,4 +339,4 @@ std::shared_ptr<FontTexts> font_texts(const Font& font)
     return it->second;
 }
 
-}  // namespace lorv
+}   // namespace lorv

@@ -93,4 +93,4 @@ private:
 // alive for whoever still holds it.
 std::shared_ptr<FontTexts> font_texts(const Font& font);
 
-}  // namespace lorv
+}   // namespace lorv

@@ -105,11 +105,11 @@ TEST(TextRuns, CachedRunsDrawTheSamePixelsAsDrawText)
         "Hg",
         "0123456789",
         "Allegro moderato (f)",
-        "\xd6\xd0\xce\xc4\xb8\xe8\xb4\xca",                    // 中文歌词
-        "1=C \xb5\xf7 4/4 Am7 \xa1\xa2\xa1\xb0x\xa1\xb1",      // mixed, with CJK punctuation
-        "p\xa8\xa2ng \xa8\xa4 W\xa8\xa6",                      // pinyin accents (GBK Latin)
+        "\xd6\xd0\xce\xc4\xb8\xe8\xb4\xca",                 // 中文歌词
+        "1=C \xb5\xf7 4/4 Am7 \xa1\xa2\xa1\xb0x\xa1\xb1",   // mixed, with CJK punctuation
+        "p\xa8\xa2ng \xa8\xa4 W\xa8\xa6",                   // pinyin accents (GBK Latin)
         "  lead and trail  ",
-        "tab\there",                                           // drawn by drawText
+        "tab\there",   // drawn by drawText
     };
     struct FontCase {
         const char* name;
@@ -120,11 +120,16 @@ TEST(TextRuns, CachedRunsDrawTheSamePixelsAsDrawText)
         bool underline;
     };
     const FontCase fonts[] = {
-        {"Times", "Times New Roman", 400, false, 0, false}, {"Times bold italic", "Times New Roman", 700, true, 0, false},
-        {"Arial", "Arial", 400, false, 0, false},           {"Helvetica bold", "Helvetica", 700, false, 0, false},
-        {"Courier", "Courier New", 400, false, 0, false},   {"Heiti", heiti, 400, false, 0, false},
-        {"Songti italic", songti, 400, true, 0, false},     {"Arial narrow", "Arial", 400, false, 3, false},
-        {"Times wide", "Times New Roman", 400, false, 30, false}, {"Arial underlined", "Arial", 400, false, 0, true},
+        {"Times", "Times New Roman", 400, false, 0, false},
+        {"Times bold italic", "Times New Roman", 700, true, 0, false},
+        {"Arial", "Arial", 400, false, 0, false},
+        {"Helvetica bold", "Helvetica", 700, false, 0, false},
+        {"Courier", "Courier New", 400, false, 0, false},
+        {"Heiti", heiti, 400, false, 0, false},
+        {"Songti italic", songti, 400, true, 0, false},
+        {"Arial narrow", "Arial", 400, false, 3, false},
+        {"Times wide", "Times New Roman", 400, false, 30, false},
+        {"Arial underlined", "Arial", 400, false, 0, true},
     };
     const int heights[] = {6, 9, 13, 17, 24, 31, 40};
     const int formats[] = {1, 16, 24, 32};
@@ -190,8 +195,8 @@ TEST(TextRuns, TextsAcrossTheClipEdgesDrawTheirInsidePixels)
                 // The bitmap's own edges, with the viewport moved.
                 for (const Point at : {Point{-extent.cx + 2, 10}, Point{215, 10}, Point{30, -extent.cy + 1},
                                        Point{30, 128}, Point{-extent.cx - 200, 10}}) {
-                    SCOPED_TRACE(testing::Message() << bpp << " bpp, mode " << int(mode) << ", at " << at.x << ","
-                                                    << at.y);
+                    SCOPED_TRACE(testing::Message()
+                                 << bpp << " bpp, mode " << int(mode) << ", at " << at.x << "," << at.y);
                     Pair pair(220, 130, bpp, Style{mode, Point{-3, 4}, Rect{}});
                     pair.draw(font, Point{at.x + 3, at.y - 4}, text);
                     EXPECT_EQ(pair.difference(), "");
@@ -263,4 +268,4 @@ TEST(TextRuns, PixelSpansStayWithinTheirBudgetAndAreGivenBackWithTheirTable)
     EXPECT_LE(FontTexts::ink_bytes(), before);
 }
 
-}  // namespace
+}   // namespace
