@@ -8,6 +8,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -184,6 +185,25 @@ std::uint32_t raw_pixel(const QImage& image, int x, int y)
     }
 }
 
+// Bits left..right (exclusive) of a mask row, most significant bit leftmost.
+void fill_mono(uchar* line, int left, int right, bool set)
+{
+    const auto put = [&](int x) {
+        const uchar mask = static_cast<uchar>(0x80 >> (x & 7));
+        line[x >> 3] = static_cast<uchar>(set ? (line[x >> 3] | mask) : (line[x >> 3] & ~mask));
+    };
+    int x = left;
+    for (; x < right && (x & 7) != 0; ++x)
+        put(x);
+    const int whole_end = right & ~7;
+    if (x < whole_end) {
+        std::memset(line + (x >> 3), set ? 0xFF : 0x00, static_cast<std::size_t>((whole_end - x) >> 3));
+        x = whole_end;
+    }
+    for (; x < right; ++x)
+        put(x);
+}
+
 }   // namespace
 
 void FontTexts::make_ink(Shaped& s, const Text& text)
@@ -315,10 +335,7 @@ bool FontTexts::blit(QImage& image, const QRect& visible, QPoint at, std::string
             }
             break;
         default:
-            for (int x = left; x < right; ++x) {
-                const uchar mask = static_cast<uchar>(0x80 >> (x & 7));
-                line[x >> 3] = static_cast<uchar>(value ? (line[x >> 3] | mask) : (line[x >> 3] & ~mask));
-            }
+            fill_mono(line, left, right, value != 0);
             break;
         }
     }
