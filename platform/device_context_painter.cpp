@@ -361,7 +361,8 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
     }
     if (!(p->pen() == text_pen_))
         p->setPen(text_pen_);
-    texts.draw(*p, QPoint(at.x, at.y), gbk_text, text);
+    // A caller's painter may be a printer's: it gets the characters.
+    texts.draw(*p, QPoint(at.x, at.y), gbk_text, text, external_ != nullptr);
 }
 
 Size PainterDeviceContext::measure_text(std::string_view gbk_text)

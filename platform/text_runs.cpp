@@ -124,16 +124,16 @@ FontTexts::Shaped& FontTexts::shaped(Text& text, std::string_view gbk_text)
     return s;
 }
 
-void FontTexts::draw(QPainter& painter, QPoint at, std::string_view gbk_text, Text& text)
+void FontTexts::draw(QPainter& painter, QPoint at, std::string_view gbk_text, Text& text, bool as_text)
 {
-    const Shaped& s = shaped(text, gbk_text);
     const QPoint baseline(at.x(), at.y() + ascent_);
-    if (s.plain_draw) {
+    const Shaped* s = as_text ? nullptr : &shaped(text, gbk_text);
+    if (!s || s->plain_draw) {
         painter.setFont(font_);
         painter.drawText(baseline, gbk_to_qstring(gbk_text));
         return;
     }
-    for (const QGlyphRun& run : s.runs)
+    for (const QGlyphRun& run : s->runs)
         painter.drawGlyphRun(baseline, run);
 }
 

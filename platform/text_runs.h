@@ -51,8 +51,9 @@ public:
 
     // Draws the text as QPainter::drawText(QPoint(at.x, at.y + ascent), text)
     // would, with the painter's pen, from glyphs shaped once. `text` is the
-    // row of gbk_text.
-    void draw(QPainter& painter, QPoint at, std::string_view gbk_text, Text& text);
+    // row of gbk_text. With `as_text` it is drawText itself: printers and PDF
+    // files keep the characters of a text, not only its glyphs.
+    void draw(QPainter& painter, QPoint at, std::string_view gbk_text, Text& text, bool as_text = false);
 
     // Writes the text's pixels straight into a bitmap of create_bitmap's
     // formats, exactly as draw would set them through a painter clipped to
