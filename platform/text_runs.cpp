@@ -185,23 +185,24 @@ std::uint32_t raw_pixel(const QImage& image, int x, int y)
     }
 }
 
-// Bits left..right (exclusive) of a mask row, most significant bit leftmost.
+// Bits left..right (exclusive, left < right) of a mask row, most
+// significant bit leftmost.
 void fill_mono(uchar* line, int left, int right, bool set)
 {
-    const auto put = [&](int x) {
-        const uchar mask = static_cast<uchar>(0x80 >> (x & 7));
-        line[x >> 3] = static_cast<uchar>(set ? (line[x >> 3] | mask) : (line[x >> 3] & ~mask));
+    const auto apply = [&](int i, unsigned mask) {
+        line[i] = static_cast<uchar>(set ? (line[i] | mask) : (line[i] & ~mask));
     };
-    int x = left;
-    for (; x < right && (x & 7) != 0; ++x)
-        put(x);
-    const int whole_end = right & ~7;
-    if (x < whole_end) {
-        std::memset(line + (x >> 3), set ? 0xFF : 0x00, static_cast<std::size_t>((whole_end - x) >> 3));
-        x = whole_end;
+    const int first = left >> 3, last = (right - 1) >> 3;
+    const unsigned head = 0xFFu >> (left & 7);
+    const unsigned tail = (0xFFu << (7 - ((right - 1) & 7))) & 0xFFu;
+    if (first == last) {
+        apply(first, head & tail);
+        return;
     }
-    for (; x < right; ++x)
-        put(x);
+    apply(first, head);
+    if (last > first + 1)
+        std::memset(line + first + 1, set ? 0xFF : 0x00, static_cast<std::size_t>(last - first - 1));
+    apply(last, tail);
 }
 
 }   // namespace
