@@ -1,8 +1,9 @@
 #pragma once
 // Texts of one font, measured and shaped once. Layout measures the same
 // syllables, chord names and numbers thousands of times and every page draws
-// them again; shaping a text costs far more than drawing its glyphs, so both
-// the advance and the positioned glyphs are kept per font and GBK text.
+// them again; shaping a text costs far more than drawing its glyphs, so the
+// advance, the positioned glyphs and (for texts drawn again) the pixels they
+// set are kept per font and GBK text.
 #include "platform/device_context_objects.h"
 
 #include <QFont>
