@@ -5,6 +5,7 @@
 #include "platform/device_context_raster.h"
 #include "platform/gbk.h"
 #include "platform/shape_spans.h"
+#include "platform/text_runs.h"
 
 #include <QFontMetrics>
 #include <QPainterPath>
@@ -304,26 +305,74 @@ void PainterDeviceContext::paint_invert_rect(const Rect& box)
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+FontTexts& PainterDeviceContext::selected_font_texts()
+{
+    const Font& font = *selected_font();
+    for (const RecentFont& recent : recent_fonts_)
+        if (recent.texts && recent.request == font.request)
+            return *recent.texts;
+    RecentFont& slot = recent_fonts_[next_recent_font_];
+    next_recent_font_ = (next_recent_font_ + 1) % recent_fonts_.size();
+    slot.texts = font_texts(font);
+    slot.request = font.request;
+    return *slot.texts;
+}
+
 void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
 {
-    QPainter* p = painter();
-    if (!p || !selected_font())
+    if (!selected_font())
         return;
-    const QFont& font = selected_font()->qfont;
-    const QFontMetrics metrics(font);
-    const QString text = gbk_to_qstring(gbk_text);
+    FontTexts& texts = selected_font_texts();
+    FontTexts::Text& text = texts.text(gbk_text);
+    // Most texts of a long line lie outside the window being drawn. Our own
+    // painter draws in device pixels offset by the viewport origin only, so
+    // there the text's pixels can also be written without it.
+    QImage* image = nullptr;
+    QRect visible;
+    const QPoint device_at(at.x + viewport_org().x, at.y + viewport_org().y);
+    if (!external_) {
+        if (QPaintDevice* device = paint_device()) {
+            visible = QRect(0, 0, device->width(), device->height());
+            if (const QRect clip = device_clip_rect(); !clip.isEmpty())
+                visible &= clip;
+            if (!texts.ink_bounds(device_at, text).intersects(visible))
+                return;
+            if (device->devType() == QInternal::Image)
+                image = static_cast<QImage*>(device);
+        }
+    }
+    QPainter* p = painter();
+    if (!p)
+        return;
     if (bk_mode() == BkMode::Opaque)
-        p->fillRect(QRect(at.x, at.y, metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()), qcolour(bk_color()));
-    p->setFont(font);
-    p->setPen(qcolour(text_color()));
-    p->drawText(QPoint(at.x, at.y + metrics.ascent()), text);
+        p->fillRect(QRect(at.x, at.y, text.width, texts.cell()), qcolour(bk_color()));
+    if (image) {
+        // Writing to a shared image detaches it from the painter's copy.
+        if (!image->isDetached())
+            end_painting();
+        if (texts.blit(*image, visible, device_at, gbk_text, text, text_color()))
+            return;
+        p = painter();
+        if (!p)
+            return;
+    }
+    if (!text_pen_made_ || !(text_pen_colour_ == text_color())) {
+        text_pen_ = QPen(qcolour(text_color()));
+        text_pen_colour_ = text_color();
+        text_pen_made_ = true;
+    }
+    if (!(p->pen() == text_pen_))
+        p->setPen(text_pen_);
+    // A caller's painter may be a printer's: it gets the characters.
+    texts.draw(*p, QPoint(at.x, at.y), gbk_text, text, external_ != nullptr);
 }
 
 Size PainterDeviceContext::measure_text(std::string_view gbk_text)
 {
     if (!selected_font())
         return Size{};
-    return Size{font_text_width(*selected_font(), gbk_text), font_cell_height(*selected_font())};
+    FontTexts& texts = selected_font_texts();
+    return Size{texts.width(gbk_text), texts.cell()};
 }
 
 bool PainterDeviceContext::paint_blit(Point dst, Size size, DeviceContext& src, Point src_point, RasterOp op)

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QTransform>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,8 @@ class QPaintDevice;
 class QPrinter;
 
 namespace lorv {
+
+class FontTexts;
 
 class PainterDeviceContext : public DeviceContext {
 public:
@@ -56,11 +59,27 @@ protected:
 private:
     QBrush qbrush(const Brush& brush) const;
     void apply_pen_and_brush(QPainter& p, bool with_brush);
+    // The measured and shaped texts of the selected font (which must exist).
+    FontTexts& selected_font_texts();
 
     std::unique_ptr<QPainter> painter_;
     QPainter* external_ = nullptr;
     QTransform base_transform_;
     bool dirty_ = true;
+    // The texts of the fonts last drawn or measured with, by request: font
+    // objects are made anew at every state restore, their requests repeat
+    // (layout switches between a few: lyrics, chords, numbers).
+    struct RecentFont {
+        FontRequest request;
+        std::shared_ptr<FontTexts> texts;
+    };
+    std::array<RecentFont, 4> recent_fonts_;
+    std::size_t next_recent_font_ = 0;
+    // The pen texts are drawn with, kept so that an unchanged colour finds
+    // the painter's pen shared with it instead of building a new one.
+    QPen text_pen_;
+    Rgb text_pen_colour_;
+    bool text_pen_made_ = false;
 };
 
 // A memory context: draws into its selected bitmap. It starts with a 1 x 1

@@ -1,6 +1,7 @@
 #include "platform/fonts.h"
 
 #include "platform/gbk.h"
+#include "platform/text_runs.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <map>
 #include <tuple>
-#include <unordered_map>
 
 namespace lorv {
 
@@ -109,45 +109,9 @@ QStringList font_families(std::string_view gbk_face)
     return families;
 }
 
-namespace {
+int font_text_width(const Font& font, std::string_view gbk_text) { return font_texts(font)->width(gbk_text); }
 
-struct MeasuredFont {
-    QFontMetrics metrics;
-    int cell;
-    std::unordered_map<std::string, int> widths;
-};
-
-// One table per font request; the requests of a score are few.
-MeasuredFont& measured(const Font& font)
-{
-    using Key = std::tuple<std::string, int, int, int, bool, bool>;
-    static std::map<Key, MeasuredFont> fonts;
-    const FontRequest& r = font.request;
-    const Key key{r.face, r.height, r.width, r.weight, r.italic, r.underline};
-    auto it = fonts.find(key);
-    if (it == fonts.end()) {
-        const QFontMetrics metrics(font.qfont);
-        it = fonts.emplace(key, MeasuredFont{metrics, metrics.ascent() + metrics.descent(), {}}).first;
-    }
-    return it->second;
-}
-
-}  // namespace
-
-int font_text_width(const Font& font, std::string_view gbk_text)
-{
-    MeasuredFont& m = measured(font);
-    std::string key(gbk_text);
-    if (auto it = m.widths.find(key); it != m.widths.end())
-        return it->second;
-    if (m.widths.size() >= 65536)
-        m.widths.clear();
-    const int width = m.metrics.horizontalAdvance(gbk_to_qstring(gbk_text));
-    m.widths.emplace(std::move(key), width);
-    return width;
-}
-
-int font_cell_height(const Font& font) { return measured(font).cell; }
+int font_cell_height(const Font& font) { return font_texts(font)->cell(); }
 
 int font_cell_height(const QFont& font)
 {
@@ -174,18 +138,22 @@ QFont make_qfont(const FontRequest& request)
     return font;
 }
 
+bool FontRequestLess::operator()(const FontRequest& a, const FontRequest& b) const
+{
+    return std::tie(a.height, a.width, a.weight, a.italic, a.underline, a.face) <
+           std::tie(b.height, b.width, b.weight, b.italic, b.underline, b.face);
+}
+
 FontRef create_font(const FontRequest& request)
 {
     // The drawing makes a new font object at every state restore; the fonts
     // themselves repeat, so their resolution is kept.
-    using Key = std::tuple<std::string, int, int, int, bool, bool>;
-    static std::map<Key, QFont> resolved;
-    const Key key{request.face, request.height, request.width, request.weight, request.italic, request.underline};
-    auto it = resolved.find(key);
+    static std::map<FontRequest, QFont, FontRequestLess> resolved;
+    auto it = resolved.find(request);
     if (it == resolved.end()) {
         if (resolved.size() >= 1024)
             resolved.clear();
-        it = resolved.emplace(key, make_qfont(request)).first;
+        it = resolved.emplace(request, make_qfont(request)).first;
     }
     return std::make_shared<Font>(request, it->second);
 }

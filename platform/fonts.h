@@ -40,6 +40,11 @@ QFont make_qfont(const FontRequest& request);
 // Ascent plus descent in pixels.
 int font_cell_height(const QFont& font);
 
+// Orders requests for tables keyed by them.
+struct FontRequestLess {
+    bool operator()(const FontRequest& a, const FontRequest& b) const;
+};
+
 // The installed families (GBK names), sorted, for font lists.
 std::vector<std::string> installed_font_families();
 
