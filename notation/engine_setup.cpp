@@ -4,6 +4,7 @@
 #include "notation/engine_hooks.h"
 #include "notation/format.h"
 #include "notation/script_lines.h"
+#include "notation/symbol_pool.h"
 #include "platform/console.h"
 
 EngineOptions engine_options;
@@ -32,9 +33,9 @@ void alloc_engine_tables() {
 // of a voice stays valid for readers between a free and the next allocation.
 void free_engine_tables() {
     if (!tables_allocated) return;
-    line_symbols.clear();
-    for (auto& v : laid_out_symbols) v.clear();
-    for (auto& v : voice_symbols) v.clear();
+    recycle_symbols(line_symbols);
+    for (auto& v : laid_out_symbols) recycle_symbols(v);
+    for (auto& v : voice_symbols) recycle_symbols(v);
     for (auto& v : lyrics_store) v.clear();
     call_hook(engine_hooks().clear_xpos_list);
     for (auto& v : voice_table) v = VoiceRecord{};
