@@ -24,7 +24,9 @@ void alloc_engine_tables() {
     lyrics_store.resize(voice_capacity);
     line_start_symbols.resize(voice_capacity);
     for (auto& v : voice_table) v = VoiceRecord{};
-    for (auto& starts : line_start_symbols) starts.assign(line_start_capacity, SymbolRecord{});
+    // Only the first line_start_count entries are ever read, and each line
+    // sets them afresh: earlier records stay rather than being made anew.
+    for (auto& starts : line_start_symbols) starts.resize(line_start_capacity);
     line_start_count.assign(voice_capacity, 0);
     tables_allocated = true;
 }
@@ -39,7 +41,6 @@ void free_engine_tables() {
     for (auto& v : lyrics_store) v.clear();
     call_hook(engine_hooks().clear_xpos_list);
     for (auto& v : voice_table) v = VoiceRecord{};
-    for (auto& v : line_start_symbols) v.clear();
     line_start_count.assign(voice_capacity, 0);
     call_hook(engine_hooks().clear_score_chords);
     ClearScriptLines();
