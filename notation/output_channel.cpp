@@ -46,12 +46,14 @@ void drop_kept_output() {
     kept_output = KeptOutputFile{};
 }
 
-// The kept file, emptied, when it can serve path; else nullptr.
+// The kept file, emptied, when it can serve path; else nullptr. An empty file
+// is taken as it is (nothing reads it; a stat per run would cost as much as
+// the opening did); one with content is emptied through its path, which fails
+// when it is gone, and the file is then made anew.
 std::FILE* reuse_kept_output(const std::string& path) {
     if (!kept_output.file || kept_output.path != path) return nullptr;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) return nullptr;
     if (kept_output.written) {
+        std::error_code error;
         std::fflush(kept_output.file);
         std::filesystem::resize_file(std::filesystem::path(path), 0, error);
         if (error) return nullptr;
