@@ -37,6 +37,14 @@ void take_pooled_heads(SymbolRecord& symbol)
         return;
     symbol.heads = std::move(kept.back());
     kept.pop_back();
+    // The kept storage lies scattered and has long left the cache; the notes
+    // that follow take the next ones, which are fetched now (a note's parse
+    // is long enough for them to arrive).
+#if defined(__GNUC__)
+    constexpr std::size_t ahead = 4;
+    if (kept.size() >= ahead)
+        __builtin_prefetch(kept[kept.size() - ahead].data(), 1);
+#endif
 }
 
 SymbolRecord& append_symbol_copy(std::vector<SymbolRecord>& symbols, const SymbolRecord& model)
