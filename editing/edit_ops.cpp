@@ -431,11 +431,11 @@ void settle_tied_from(int voice)
         for (int h = 0; h < heads; ++h)
             sym.heads[h].tied_from = std::find(tied.begin(), tied.end(), sym.heads[h].pitch) != tied.end() ? 1 : 0;
         tied.clear();
-        // A tie leaves from the last beat piece of a split note.
-        const SymbolRecord whole = merged_symbol(voice, c);
-        for (int h = 0; h < heads && h < static_cast<int>(whole.heads.size()); ++h)
-            if (whole.heads[h].tie > 0)
-                tied.push_back(whole.heads[h].pitch);
+        // A tie leaves from the last beat piece of a split note (the unit's
+        // heads are this symbol's, with the last piece's ties).
+        for (int h = 0; h < heads; ++h)
+            if (script_head_tie(voice, c, h) > 0)
+                tied.push_back(sym.heads[h].pitch);
     }
 }
 

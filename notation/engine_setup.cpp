@@ -4,6 +4,7 @@
 #include "notation/engine_hooks.h"
 #include "notation/format.h"
 #include "notation/script_lines.h"
+#include "notation/symbol_pool.h"
 #include "platform/console.h"
 
 EngineOptions engine_options;
@@ -23,7 +24,9 @@ void alloc_engine_tables() {
     lyrics_store.resize(voice_capacity);
     line_start_symbols.resize(voice_capacity);
     for (auto& v : voice_table) v = VoiceRecord{};
-    for (auto& starts : line_start_symbols) starts.assign(line_start_capacity, SymbolRecord{});
+    // Only the first line_start_count entries are ever read, and each line
+    // sets them afresh: earlier records stay rather than being made anew.
+    for (auto& starts : line_start_symbols) starts.resize(line_start_capacity);
     line_start_count.assign(voice_capacity, 0);
     tables_allocated = true;
 }
@@ -32,13 +35,12 @@ void alloc_engine_tables() {
 // of a voice stays valid for readers between a free and the next allocation.
 void free_engine_tables() {
     if (!tables_allocated) return;
-    line_symbols.clear();
-    for (auto& v : laid_out_symbols) v.clear();
-    for (auto& v : voice_symbols) v.clear();
+    recycle_symbols(line_symbols);
+    for (auto& v : laid_out_symbols) recycle_symbols(v);
+    for (auto& v : voice_symbols) recycle_symbols(v);
     for (auto& v : lyrics_store) v.clear();
     call_hook(engine_hooks().clear_xpos_list);
     for (auto& v : voice_table) v = VoiceRecord{};
-    for (auto& v : line_start_symbols) v.clear();
     line_start_count.assign(voice_capacity, 0);
     call_hook(engine_hooks().clear_score_chords);
     ClearScriptLines();

@@ -24,7 +24,8 @@ extern EngineOptions engine_options;
 // Layout and parser trace level; 0 in every run.
 extern int log_level;
 
-// Clef, key and meter symbols that begin the next output line, per voice.
+// Clef, key and meter symbols that begin the next output line, per voice;
+// entries from line_start_count[v] on hold nothing meaningful.
 constexpr int line_start_capacity = 11;
 extern std::vector<std::vector<SymbolRecord>> line_start_symbols;
 extern std::vector<int> line_start_count;

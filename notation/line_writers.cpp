@@ -523,9 +523,12 @@ bool WriteLyricLine(int voice, int verse)
             notes.push_back(c);
     bool ok = true;
     const int total = static_cast<int>(notes.size());
-    // Every pass covers at least one note, so the walk always ends.
+    // Every pass covers at least one note, so the walk always ends. Lines are
+    // added and replaced only after the line found, so the lookups go on
+    // from it: one pass over the script for all the voice's lines.
+    ScriptTokenWalk walk;
     for (int i = 0; i < total;) {
-        if (!LocateScriptToken(voice, notes[i])) {
+        if (!LocateScriptTokenFrom(voice, notes[i], walk)) {
             ok = false;
             ++i;
             continue;

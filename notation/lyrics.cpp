@@ -99,7 +99,8 @@ int parse_lyrics(std::string_view line) {
     VoiceLyrics& lyrics = lyrics_store[voice];
     if (static_cast<int>(lyrics.size()) < lyric_line_index + 1) lyrics.resize(lyric_line_index + 1);
     LyricLine& verse = lyrics[lyric_line_index];
-    int ordinal = count_notes_in_range(syms, 0, first);
+    const int notes_before = count_notes_in_range(syms, 0, first);
+    int ordinal = notes_before;
     verse.resize(ordinal);
 
     parse_line.assign(line);
@@ -139,7 +140,7 @@ int parse_lyrics(std::string_view line) {
         verse[ordinal] = syllable_text(token);
         ++ordinal;
     }
-    verse.resize(count_notes_in_range(syms, 0, count));
+    verse.resize(notes_before + count_notes_in_range(syms, first, count));
     ++lyric_line_index;
     return 1;
 }

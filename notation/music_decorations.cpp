@@ -64,7 +64,9 @@ int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts) {
     int n = 0;
     const int len = static_cast<int>(parse_line.size());
     // Places this reading is the first to pass: the run from each ends where this one does.
-    std::vector<int> first_seen;
+    // Kept between calls (the reader does not nest): most calls see one place.
+    static std::vector<int> first_seen;
+    first_seen.clear();
     while (parse_cursor < len) {
         // Read before from here and nothing more to keep: the run is skipped.
         const int known_end = known_decoration_run_end(DecorationReader::music, parse_cursor);

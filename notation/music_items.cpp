@@ -52,6 +52,12 @@ int parse_gchord() {
 }
 
 int parse_bar() {
+    // Most items are notes: what cannot begin a chord text, decoration or bar
+    // is not a bar, and reading decorations there would find none.
+    const char first = at(parse_cursor);
+    if (first != '"' && first != '!' && first != '[' && first != '|' && first != ':' &&
+        decoration_code_for_letter(first) == 0)
+        return 0;
     int start = parse_cursor;
     std::string gchord_before = pending_gchord;
     parse_gchord();

@@ -206,6 +206,18 @@ int parse_note() {
         int slur_starts = 0, slur_ends = 0;
         for (;;) {
             add_note_head(sym());
+            if (!chord) {
+                // A single note is read straight into its head: a copy of a
+                // head just written piece by piece stalls behind the stores.
+                NoteHead& head = sym().heads.back();
+                if (!parse_basic_note(head.pitch, head.length, head.accidental)) {
+                    remove_last_symbol();
+                    return 0;
+                }
+                for (int i = 0; i < pending_ties.count; ++i)
+                    if (pending_ties.pitches[i] == head.pitch) head.tied_from = 1;
+                break;
+            }
             NoteHead head;
             if (chord && at(parse_cursor) == '(') {
                 head.slur_start = ++slur_starts;
@@ -228,10 +240,6 @@ int parse_note() {
             }
             for (int i = 0; i < pending_ties.count; ++i)
                 if (pending_ties.pitches[i] == head.pitch) head.tied_from = 1;
-            if (!chord) {
-                sym().heads.back() = head;
-                break;
-            }
             if (at(parse_cursor) == '-') head.tie = 1, ++parse_cursor;
             if (at(parse_cursor) == ')') head.slur_end = ++slur_ends, ++parse_cursor;
             if (at(parse_cursor) == '-') head.tie = 1, ++parse_cursor;

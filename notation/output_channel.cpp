@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "notation/diagnostics.h"
@@ -29,6 +30,39 @@ namespace {
 
 std::string output_stream_name;
 
+// The scratch file stays open between runs: opening and emptying it on every
+// run cost more than a whole small tune's engine run. It is emptied only when
+// the run before wrote to it, and opened afresh when its path changes or the
+// file is gone.
+struct KeptOutputFile {
+    std::string path;
+    std::FILE* file = nullptr;
+    bool written = false;
+};
+KeptOutputFile kept_output;
+
+void drop_kept_output() {
+    if (kept_output.file) std::fclose(kept_output.file);
+    kept_output = KeptOutputFile{};
+}
+
+// The kept file, emptied, when it can serve path; else nullptr. An empty file
+// is taken as it is (nothing reads it; a stat per run would cost as much as
+// the opening did); one with content is emptied through its path, which fails
+// when it is gone, and the file is then made anew.
+std::FILE* reuse_kept_output(const std::string& path) {
+    if (!kept_output.file || kept_output.path != path) return nullptr;
+    if (kept_output.written) {
+        std::error_code error;
+        std::fflush(kept_output.file);
+        std::filesystem::resize_file(std::filesystem::path(path), 0, error);
+        if (error) return nullptr;
+        std::rewind(kept_output.file);
+        kept_output.written = false;
+    }
+    return kept_output.file;
+}
+
 void put(std::FILE* stream, const std::string& text) {
     if (stream) std::fputs(text.c_str(), stream);
 }
@@ -41,12 +75,23 @@ bool open_output_stream(std::string_view name) {
     close_output_stream();
     output_stream_name = std::string(name);
     std::string path = lorv::native_path(program_file_path(name));
-    output_stream = std::fopen(path.c_str(), "w");
+    output_stream = reuse_kept_output(path);
+    if (!output_stream) {
+        drop_kept_output();
+        output_stream = std::fopen(path.c_str(), "w");
+        if (output_stream) kept_output = KeptOutputFile{path, output_stream, false};
+    }
     return output_stream != nullptr;
 }
 
+// The file keeps its handle; what was written is on disk, as after a close.
 void close_output_stream() {
-    if (output_stream) std::fclose(output_stream);
+    if (output_stream) {
+        if (std::ftell(output_stream) > 0) {
+            kept_output.written = true;
+            std::fflush(output_stream);
+        }
+    }
     output_stream = nullptr;
 }
 

@@ -21,7 +21,9 @@ extern bool tune_start_pending;
 extern std::string output_font_text;
 
 // Opens the stream on name in the program's folder (created or emptied);
-// false, with the stream null, when that fails. Closing is safe without one.
+// false, with the stream null, when that fails. Closing is safe without one;
+// it leaves the file's content on disk and the stream null, and keeps the
+// file's handle for the next opening of the same path.
 bool open_output_stream(std::string_view name);
 void close_output_stream();
 // Counters and position of a new run (page counter, header flag, block height,

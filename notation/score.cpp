@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "notation/music_line.h"
+#include "notation/symbol_pool.h"
 #include "platform/console.h"
 
 VoiceRecord voice_table[voice_capacity];
@@ -35,7 +36,7 @@ std::vector<SymbolRecord>& current_symbols() {
     int& count = voice_table[current_voice].symbol_count;
     if (count < 0) count = 0;
     if (count > static_cast<int>(symbols.size())) count = static_cast<int>(symbols.size());
-    symbols.resize(count);
+    recycle_symbols(symbols, static_cast<std::size_t>(count));
     return symbols;
 }
 
@@ -59,12 +60,11 @@ int append_symbol(int type) {
     auto& symbols = current_symbols();
     VoiceRecord& v = voice_table[current_voice];
     if (v.symbol_count >= max_symbols) lorv::console_write("over maxsyms\n");
-    SymbolRecord s = symbol_template;
+    SymbolRecord& s = append_symbol_copy(symbols, symbol_template);
     s.type = type;
     s.default_length = v.meter.default_length;
     s.clef_type = v.key.clef_type;
     if (type == NOTE) s.voice = current_voice;
-    symbols.push_back(std::move(s));
     return v.symbol_count++;
 }
 
@@ -90,6 +90,7 @@ int insert_symbol(int type, int position) {
 }
 
 int add_note_head(SymbolRecord& symbol) {
+    take_pooled_heads(symbol);
     symbol.heads.push_back(NoteHead{});
     return static_cast<int>(symbol.heads.size());
 }
@@ -167,7 +168,7 @@ void restore_tune_info() {
 
 void clear_voice_slot(int voice) {
     if (!is_voice_index(voice)) return;
-    if (static_cast<std::size_t>(voice) < voice_symbols.size()) voice_symbols[voice].clear();
+    if (static_cast<std::size_t>(voice) < voice_symbols.size()) recycle_symbols(voice_symbols[voice]);
     if (static_cast<std::size_t>(voice) < lyrics_store.size()) lyrics_store[voice].clear();
     voice_table[voice].symbol_count = 0;
     voice_table[voice].verse_count = 0;

@@ -157,6 +157,11 @@ int FindMusicLine(int voice) {
 }
 
 int LocateScriptToken(int voice, int symbol_index) {
+    ScriptTokenWalk walk;
+    return LocateScriptTokenFrom(voice, symbol_index, walk);
+}
+
+int LocateScriptTokenFrom(int voice, int symbol_index, ScriptTokenWalk& walk) {
     found_line_index = -1;
     found_token_index = -1;
     if (!is_voice_index(voice) || static_cast<std::size_t>(voice) >= voice_symbols.size()) return 0;
@@ -168,10 +173,17 @@ int LocateScriptToken(int voice, int symbol_index) {
         if (symbols[c - 1].type == KEYSIG || symbols[c - 1].type == CLEF) --c;
         if (c > 0 && symbols[c - 1].type == CLEF) --c;
     }
-    const int ordinal = c < 0 ? -1 : CountSymbolUnits(symbols, c + 1) - 1;
+    // Units add up over consecutive ranges, so the walk counts only the new ones.
+    if (c < 0 || c + 1 < walk.symbol || walk.line < 0 || walk.line > static_cast<int>(ScriptLineList.size()))
+        walk = ScriptTokenWalk{};
+    if (c >= 0) {
+        walk.units += CountSymbolUnits(symbols, walk.symbol, c + 1);
+        walk.symbol = c + 1;
+    }
+    const int ordinal = c < 0 ? -1 : walk.units - 1;
 
-    int counted = 0;
-    for (int n = 0; n < static_cast<int>(ScriptLineList.size()); ++n) {
+    int counted = walk.counted;
+    for (int n = walk.line; n < static_cast<int>(ScriptLineList.size()); ++n) {
         const ScriptLine& line = ScriptLineList[n];
         if (line.tune_index != score_tune_index) continue;
         const int editable = line.kind == 3 ? editable_tokens_of(line, voice) : 0;
@@ -185,6 +197,8 @@ int LocateScriptToken(int voice, int symbol_index) {
                 if (position < 0) return 0;
                 found_line_index = n;
                 found_token_index = position;
+                walk.line = n;
+                walk.counted = counted;
                 return 1;
             }
             counted += editable;

@@ -84,6 +84,18 @@ void AssignTokenVoices(ScriptLine& line, int start_voice);
 
 int FindMusicLine(int voice);
 int LocateScriptToken(int voice, int symbol_index);
+// Where a walk over one voice's symbols in rising order stands: each lookup
+// goes on from the line the last one found instead of from the first line.
+struct ScriptTokenWalk {
+    int line = 0;      // the line the last lookup found
+    int counted = 0;   // editable units of the voice before that line
+    int symbol = 0;    // symbols whose units are in `units`
+    int units = 0;
+};
+// LocateScriptToken for symbol_index at or after the walk's last one, while
+// the lines up to the last one found stay as they were; any other lookup
+// starts the walk again from the first line.
+int LocateScriptTokenFrom(int voice, int symbol_index, ScriptTokenWalk& walk);
 int InsertSymbolToken(int voice, int symbol_index, int kind);
 int FindScriptLine(int kind, std::string_view name, int start, int n);
 int CountLyricLines(int voice, int start);

@@ -505,6 +505,35 @@ SymbolRecord script_symbol(int voice, int column)
     return merge_beat_pieces(s, column, std::min<int>(voice_table[voice].symbol_count, static_cast<int>(s.size())));
 }
 
+namespace {
+
+// The last beat piece that belongs to the symbol at column, or column.
+int last_beat_piece(const std::vector<SymbolRecord>& s, int column, int count)
+{
+    int last = column;
+    for (int c = column + 1; c < count && s[c].beat_piece; ++c)
+        last = c;
+    return last;
+}
+
+}  // namespace
+
+int script_head_tie(int voice, int column, int h)
+{
+    if (!valid_column(voice, column) || h < 0)
+        return 0;
+    const auto& s = voice_symbols[voice];
+    const SymbolRecord& first = s[column];
+    if (h >= static_cast<int>(first.heads.size()))
+        return 0;
+    const int count = std::min<int>(voice_table[voice].symbol_count, static_cast<int>(s.size()));
+    const int last = last_beat_piece(s, column, count);
+    // As merge_beat_pieces: the tail's tie, where it has one, is the unit's.
+    if (last != column && h < static_cast<int>(s[last].heads.size()) && s[last].heads[h].tie)
+        return s[last].heads[h].tie;
+    return first.heads[h].tie;
+}
+
 SymbolRecord merge_beat_pieces(const std::vector<SymbolRecord>& s, int column, int count)
 {
     SymbolRecord m = s[column];

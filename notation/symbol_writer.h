@@ -63,6 +63,9 @@ void WriteVoiceSymbol(int voice, const SymbolRecord& symbol, std::string& out);
 SymbolRecord script_symbol(int voice, int column);
 // The same over symbols[column] and the beat pieces after it (up to count).
 SymbolRecord merge_beat_pieces(const std::vector<SymbolRecord>& symbols, int column, int count);
+// The tie of head h of script_symbol(voice, column), without the copy; 0 for
+// a head or column it does not have.
+int script_head_tie(int voice, int column, int h);
 
 // ---- Tokens ---------------------------------------------------------------
 // NOTE, REST or BAR: the text of script_symbol replaces its token (kind = its type);

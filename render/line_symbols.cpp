@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "notation/engine_setup.h"
+#include "notation/symbol_pool.h"
 #include "render/geometry.h"
 #include "render/spacing.h"
 
@@ -21,14 +22,25 @@ bool note_or_rest(const SymbolRecord& s) { return s.type == NOTE || s.type == RE
 
 int copy_line_symbols(int voice, int first, int stop, float start_width)
 {
-    line_symbols.clear();
-    if (!is_voice_index(voice))
+    if (!is_voice_index(voice)) {
+        recycle_symbols(line_symbols);
         return 0;
+    }
+    // The records of the previous line are assigned over: their vectors keep
+    // their storage, so a line of notes is copied without allocating.
+    std::size_t used = 0;
+    auto put = [&used](const SymbolRecord& s) -> SymbolRecord& {
+        if (used < line_symbols.size())
+            return line_symbols[used++] = s;
+        ++used;
+        return append_symbol_copy(line_symbols, s);
+    };
     if (static_cast<std::size_t>(voice) < line_start_symbols.size() &&
         static_cast<std::size_t>(voice) < line_start_count.size()) {
         const std::vector<SymbolRecord>& starts = line_start_symbols[voice];
         const int n = std::clamp(line_start_count[voice], 0, static_cast<int>(starts.size()));
-        line_symbols.assign(starts.begin(), starts.begin() + n);
+        for (int i = 0; i < n; ++i)
+            put(starts[static_cast<std::size_t>(i)]);
     }
 
     int first_symbol = -1;
@@ -49,10 +61,10 @@ int copy_line_symbols(int voice, int first, int stop, float start_width)
             const int index = xpos_list[c].symbol_index[voice];
             if (index < 0 || index >= static_cast<int>(own.size()))
                 continue;
-            line_symbols.push_back(own[index]);
-            line_symbols.back().x = start_width + xpos_list[c].x;
+            put(own[static_cast<std::size_t>(index)]).x = start_width + xpos_list[c].x;
         }
     }
+    recycle_symbols(line_symbols, used);
 
     const int count = static_cast<int>(line_symbols.size());
     center_measure_rests(count);

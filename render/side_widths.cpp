@@ -204,7 +204,7 @@ void add_lyric_widths(int voice, int note_ordinal, FontMeasure& fonts, float& wl
         const std::string syllable = get_lyric_syllable(voice, u, note_ordinal);
         if (syllable.empty())
             continue;
-        fonts.units(font, syllable);   // selects the lyric font
+        fonts.select(font);   // lyric_syllable_room measures in the current font
         float left = 0, right = 0;
         lyric_syllable_room(syllable, font.size, left, right);
         wl = std::max(wl, left);

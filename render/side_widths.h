@@ -25,6 +25,8 @@ public:
     // Widest of the pieces of text split at the two characters "\n", each
     // the sum of its characters' widths, in units of the font size.
     float split_units(const FontSpec& spec, std::string_view text);
+    // Makes spec the font of the measures that follow outside this class.
+    void select(const FontSpec& spec) { use(spec); }
 
 private:
     void use(const FontSpec& spec);

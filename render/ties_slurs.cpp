@@ -70,14 +70,21 @@ int slur_direction(int i, int j)
     return lowest > 11 ? 1 : -1;
 }
 
+namespace {
+
+bool is_closing_bar(const SymbolRecord& s)
+{
+    return s.type == BAR && ((s.value_a >= 4 && s.value_a <= 7) || s.value_b == 2);
+}
+
+}  // namespace
+
 int next_closing_bar(int i)
 {
     const int count = line_count();
-    for (int k = std::max(i + 1, 0); k < count; ++k) {
-        const SymbolRecord& s = line_symbols[k];
-        if (s.type == BAR && ((s.value_a >= 4 && s.value_a <= 7) || s.value_b == 2))
+    for (int k = std::max(i + 1, 0); k < count; ++k)
+        if (is_closing_bar(line_symbols[k]))
             return k;
-    }
     return std::max(count - 1, 0);
 }
 
@@ -324,6 +331,17 @@ void draw_tie_pairs(int i, int j, int type, const TiePair* pairs, int count)
 void pair_slurs(void (*range)(int i, int j, int level))
 {
     const int count = line_count();
+    // next_closing_bar of every symbol, found in one backward walk: a line of
+    // many slurs and few closing bars would walk to its end for each slur.
+    // Drawing a slur changes no bar, so the table holds for the whole pairing.
+    static std::vector<int> closing;
+    closing.resize(static_cast<std::size_t>(count));
+    for (int k = count - 1, next = std::max(count - 1, 0); k >= 0; --k) {
+        closing[static_cast<std::size_t>(k)] = next;
+        if (is_closing_bar(line_symbols[k]))
+            next = k;
+    }
+    const auto closing_bar_after = [](int i) { return closing[static_cast<std::size_t>(i)]; };
     for (int level = 0;; ++level) {
         bool matched = false;
         for (int j = 0; j < count; ++j) {
@@ -341,7 +359,7 @@ void pair_slurs(void (*range)(int i, int j, int level))
             }
             if (a < 0)
                 continue;
-            const int b = next_closing_bar(j);
+            const int b = closing_bar_after(j);
             if (b < a) {
                 range(j, b, level);
                 range(previous_opening_bar(a), a, level);
@@ -359,7 +377,7 @@ void pair_slurs(void (*range)(int i, int j, int level))
         if (line_symbols[k].slur_ends > 0)
             range(previous_opening_bar(k), k, 0);
         if (line_symbols[k].slur_starts > 0)
-            range(k, next_closing_bar(k), 0);
+            range(k, closing_bar_after(k), 0);
     }
 }
 

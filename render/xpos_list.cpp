@@ -26,12 +26,20 @@ int symbol_count_of(int voice)
     return std::clamp(voice_table[voice].symbol_count, 0, static_cast<int>(voice_symbols[voice].size()));
 }
 
+// Voice index vectors of cleared columns (voice_capacity ints each), kept so
+// that a list of a few thousand columns is built again without allocating.
+std::vector<std::vector<int>> spare_indexes;
+
 XposEntry make_column(int type, float time, int eol)
 {
     XposEntry e;
     e.type = type;
     e.time = time;
     e.eol = eol;
+    if (!spare_indexes.empty()) {
+        e.symbol_index = std::move(spare_indexes.back());
+        spare_indexes.pop_back();
+    }
     e.symbol_index.assign(voice_capacity, -1);
     return e;
 }
@@ -49,6 +57,11 @@ int count_selected_voices()
 
 void clear_xpos_list()
 {
+    // Twice the columns of the largest score (one per symbol of four full voices).
+    constexpr std::size_t spare_bound = 8 * max_symbols;
+    for (XposEntry& e : xpos_list)
+        if (e.symbol_index.capacity() != 0 && spare_indexes.size() < spare_bound)
+            spare_indexes.push_back(std::move(e.symbol_index));
     xpos_list.assign(1, XposEntry{});
     xpos_count = 1;
     merged_voices.clear();

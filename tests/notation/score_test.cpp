@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "notation/engine_setup.h"
+#include "notation/symbol_pool.h"
 #include "platform/console.h"
 
 namespace {
@@ -205,6 +206,38 @@ TEST(ScoreRecords, MeterRecordIsFiftySixBytesAndBarTexts) {
     EXPECT_STREQ(bar_kind_text(BAR_BRACKET_REPEAT), "[:]");
     EXPECT_STREQ(bar_kind_text(10), "");
     EXPECT_STREQ(bar_kind_text(-1), "");
+}
+
+// Heads storage let go by one table serves the next symbols: none of its
+// former heads may show, and copies must equal their model.
+TEST_F(ScoreModel, KeptHeadStorageShowsNothingOfItsPast) {
+    std::vector<SymbolRecord> old(3);
+    for (SymbolRecord& s : old) {
+        for (int h = 0; h < 4; ++h) s.heads.push_back(NoteHead{h + 20, 48, ACC_SHARP, 1, 1, 1, 1, 2.5f, 3, 2, {7, 8, 9}});
+    }
+    recycle_symbols(old, 1);
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_EQ(old[0].heads.size(), 4u);   // entries before `from` keep their heads
+    EXPECT_GE(pooled_heads_count(), 2u);
+
+    const int i = append_symbol(NOTE);
+    SymbolRecord& note = voice_symbols[0][static_cast<std::size_t>(i)];
+    EXPECT_TRUE(note.heads.empty());
+    ASSERT_EQ(add_note_head(note), 1);
+    EXPECT_EQ(note.heads[0].pitch, 0);
+    EXPECT_EQ(note.heads[0].accidental, 0);
+    EXPECT_EQ(note.heads[0].marks[2], 0);
+
+    std::vector<SymbolRecord> line;
+    append_symbol_copy(line, old[0]);
+    append_symbol_copy(line, note);
+    ASSERT_EQ(line.size(), 2u);
+    ASSERT_EQ(line[0].heads.size(), 4u);
+    EXPECT_EQ(line[0].heads[3].pitch, 23);
+    EXPECT_EQ(line[0].heads[3].marks[1], 8);
+    ASSERT_EQ(line[1].heads.size(), 1u);
+    EXPECT_EQ(line[1].heads[0].pitch, 0);
+    EXPECT_EQ(line[1].voice, 0);
 }
 
 }  // namespace
