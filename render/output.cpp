@@ -19,6 +19,7 @@
 #include "notation/engine_setup.h"
 #include "notation/format.h"
 #include "notation/output_channel.h"
+#include "notation/symbol_pool.h"
 #include "platform/console.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
@@ -173,6 +174,18 @@ void visibility_pass(const LineSetup& line)
     }
 }
 
+// The row becomes a copy of line_symbols: its records are assigned over, and
+// the ones it lacks take kept heads storage (every engine run empties the rows).
+void keep_line_in_row(std::vector<SymbolRecord>& row)
+{
+    const std::size_t n = line_symbols.size(), common = std::min(row.size(), n);
+    std::copy(line_symbols.begin(), line_symbols.begin() + static_cast<std::ptrdiff_t>(common), row.begin());
+    recycle_symbols(row, n);
+    row.reserve(n);
+    for (std::size_t i = common; i < n; ++i)
+        append_symbol_copy(row, line_symbols[i]);
+}
+
 // The geometry the drawing computed, back into the stored row.
 void keep_drawn_geometry(int row)
 {
@@ -271,7 +284,7 @@ void drawing_pass(const OutputRun& run, const LineSetup& line)
 
         if (row_kept && drawing()) {
             if (!run.redraw) {
-                laid_out_symbols[row] = line_symbols;
+                keep_line_in_row(laid_out_symbols[row]);
                 RowSymbolCount[row] = n;
             }
             RowVoice[row] = v;
