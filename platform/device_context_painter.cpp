@@ -248,19 +248,8 @@ void PainterDeviceContext::paint_fill_path(const std::vector<PathElement>& eleme
     QPainter* p = painter();
     if (!p || !selected_brush())
         return;
-    QPainterPath path;
+    QPainterPath path = raster::element_path(elements, QPointF(0, 0));
     path.setFillRule(mode == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-    for (const PathElement& e : elements) {
-        switch (e.type) {
-        case PathElement::Move:
-            path.closeSubpath();
-            path.moveTo(e.p[0].x, e.p[0].y);
-            break;
-        case PathElement::Line: path.lineTo(e.p[0].x, e.p[0].y); break;
-        case PathElement::Bezier: path.cubicTo(e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y); break;
-        }
-    }
-    path.closeSubpath();
     p->setBrushOrigin(-viewport_org().x, -viewport_org().y);
     p->fillPath(path, qbrush(*selected_brush()));
 }
@@ -658,19 +647,7 @@ void ImageDeviceContext::paint_fill_path(const std::vector<PathElement>& element
             return;
         }
     }
-    QPainterPath path;
-    for (const PathElement& e : elements) {
-        switch (e.type) {
-        case PathElement::Move:
-            path.closeSubpath();
-            path.moveTo(device_point(e.p[0]));
-            break;
-        case PathElement::Line: path.lineTo(device_point(e.p[0])); break;
-        case PathElement::Bezier: path.cubicTo(device_point(e.p[0]), device_point(e.p[1]), device_point(e.p[2])); break;
-        }
-    }
-    path.closeSubpath();
-    raster::fill_path(*image, clip, path, winding, ink);
+    raster::fill_path(*image, clip, raster::element_path(elements, QPointF(viewport_org().x, viewport_org().y)), winding, ink);
 }
 
 namespace {

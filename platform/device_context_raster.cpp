@@ -276,6 +276,24 @@ void scan_path(const QPainterPath& path, bool winding, int row_lo, int row_hi, C
 
 }  // namespace
 
+QPainterPath element_path(std::span<const PathElement> elements, QPointF offset)
+{
+    auto at = [offset](Point p) { return QPointF(p.x + offset.x(), p.y + offset.y()); };
+    QPainterPath path;
+    for (const PathElement& e : elements) {
+        switch (e.type) {
+        case PathElement::Move:
+            path.closeSubpath();
+            path.moveTo(at(e.p[0]));
+            break;
+        case PathElement::Line: path.lineTo(at(e.p[0])); break;
+        case PathElement::Bezier: path.cubicTo(at(e.p[0]), at(e.p[1]), at(e.p[2])); break;
+        }
+    }
+    path.closeSubpath();
+    return path;
+}
+
 void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool winding, const Ink& ink)
 {
     if (clip.isEmpty())

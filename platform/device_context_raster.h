@@ -4,6 +4,7 @@
 // one-bit images (the supersampled masks are up to 64 times the window), and
 // one rasterizer for every format keeps masks and direct renders alike.
 // A pixel is covered when its centre lies inside the shape.
+#include "platform/device_context.h"
 #include "platform/device_context_objects.h"
 
 #include <QImage>
@@ -36,6 +37,9 @@ void fill_span(QImage& image, const QRect& clip, int y, int x0, int x1, const In
 void fill_rect(QImage& image, const QRect& clip, const QRect& r, const Ink& ink);
 // A path in device coordinates, curves flattened; winding or even-odd rule.
 void fill_path(QImage& image, const QRect& clip, const QPainterPath& path, bool winding, const Ink& ink);
+// A context's path as the toolkit's, every subpath closed and every point
+// moved by offset.
+QPainterPath element_path(std::span<const PathElement> elements, QPointF offset);
 // Covered pixels [x0, x1) of row y, in the frame a shape was scanned in.
 struct Span {
     int y, x0, x1;

@@ -149,20 +149,7 @@ void fill_small_path(QImage& image, const QRect& clip, std::span<const PathEleme
     if (!near)
         bypass.emplace();
     draw(image, clip, QPoint(first.x + origin.x, first.y + origin.y), ink, [&](std::vector<Span>& out) {
-        auto at = [&](Point p) { return QPointF(p.x - first.x, p.y - first.y); };
-        QPainterPath path;
-        for (const PathElement& e : elements) {
-            switch (e.type) {
-            case PathElement::Move:
-                path.closeSubpath();
-                path.moveTo(at(e.p[0]));
-                break;
-            case PathElement::Line: path.lineTo(at(e.p[0])); break;
-            case PathElement::Bezier: path.cubicTo(at(e.p[0]), at(e.p[1]), at(e.p[2])); break;
-            }
-        }
-        path.closeSubpath();
-        path_spans(path, winding, out);
+        path_spans(element_path(elements, QPointF(-first.x, -first.y)), winding, out);
     });
 }
 
