@@ -32,6 +32,7 @@
 #include "platform/gbk.h"
 #include "render/jianpu_draw.h"
 #include "render/score_layout.h"
+#include "ui/dialog_units.h"
 
 using lorv::font_families;
 using lorv::gbk_is_lead;
@@ -148,7 +149,7 @@ std::map<int, QWidget*> build_controls(QDialog* dialog, const ControlSpec (&tabl
     const QFont font = dialog->font();
     for (const ControlSpec& c : table) {
         const QString text = QString::fromUtf8(c.text);
-        QRect r = dialog_units_rect(font, c.x, c.y, c.w, c.h);
+        QRect r = dialog_rect(font, c.x, c.y, c.w, c.h);
         QWidget* w = nullptr;
         switch (c.kind) {
         case Kind::label:
@@ -290,14 +291,6 @@ std::function<void(QWidget*, const QString&, const QString&)>& decoration_messag
     return box;
 }
 
-QRect dialog_units_rect(const QFont& font, int x, int y, int w, int h)
-{
-    // A quarter of the average character width across, an eighth of the height down.
-    const QFontMetrics m(font);
-    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
-    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
-}
-
 // ---- Decoration hotkeys ------------------------------------------------------------------
 
 namespace {
@@ -325,7 +318,7 @@ CDecoHotKeyDlg::CDecoHotKeyDlg(QWidget* parent) : QDialog(parent)
     connect(as<QPushButton>(controls_, IDC_ASSIGN), &QPushButton::clicked, this, [this] { OnAssign(); });
     connect(as<QPushButton>(controls_, IDC_DELETE), &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(as<QPushButton>(controls_, IDOK_CLOSE), &QPushButton::clicked, this, [this] { OnClose(); });
-    setFixedSize(dialog_units_rect(font(), 0, 0, hotkey_width, hotkey_height).size());
+    setFixedSize(dialog_rect(font(), 0, 0, hotkey_width, hotkey_height).size());
     OnInitDialog();
 }
 
@@ -491,7 +484,7 @@ CCharDecorationDlg::CCharDecorationDlg(CNotarionView* owner, QWidget* parent)
     connect(as<QPushButton>(controls_, IDC_INSERT), &QPushButton::clicked, this, [this] { OnInsert(); });
     connect(as<QPushButton>(controls_, IDC_HOTKEY), &QPushButton::clicked, this, [this] { OnHotKey(); });
     connect(as<QPushButton>(controls_, IDOK_CLOSE), &QPushButton::clicked, this, [this] { OnOK(); });
-    setFixedSize(dialog_units_rect(font(), 0, 0, panel_width, panel_height).size());
+    setFixedSize(dialog_rect(font(), 0, 0, panel_width, panel_height).size());
     OnInitDialog();
 }
 
@@ -679,7 +672,7 @@ CDecorationDlg::CDecorationDlg(QWidget* parent) : QDialog(parent)
     connect(as<QPushButton>(controls_, IDC_HOTKEY), &QPushButton::clicked, this, [this] { OnHotKey(); });
     connect(as<QPushButton>(controls_, IDOK_DONE), &QPushButton::clicked, this, &QDialog::accept);
     connect(as<QPushButton>(controls_, IDCANCEL_BUTTON), &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(dialog_units_rect(font(), 0, 0, picker_width, picker_height).size());
+    setFixedSize(dialog_rect(font(), 0, 0, picker_width, picker_height).size());
     preview_ = decoration_preview_symbol(0);
 }
 

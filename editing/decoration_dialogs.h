@@ -31,9 +31,6 @@ constexpr unsigned kCharDecorationInsert = 0x4D3;
 // Warning boxes of these dialogs (caption, text, UTF-8); tests replace it.
 std::function<void(QWidget* parent, const QString& caption, const QString& text)>& decoration_message_box();
 
-// A control's rectangle from dialog units of the dialog's font.
-QRect dialog_units_rect(const QFont& font, int x, int y, int w, int h);
-
 class CDecoHotKeyDlg : public QDialog {
 public:
     enum : int {

@@ -9,6 +9,7 @@
 #include "editing/score_view.h"
 #include "platform/device_context_painter.h"
 #include "platform/gbk.h"
+#include "ui/dialog_units.h"
 #include "ui/icon_button.h"
 
 #include <QButtonGroup>
@@ -75,12 +76,6 @@ constexpr const char* chord_types[] = {"M",    "7",    "7M",    "6",     "m",   
                                        "sus2", "sus4", "7sus2", "7sus4", "dim", "aug", "5"};
 constexpr int first_fret = 1, last_fret = 20;
 constexpr int name_characters = chord_name_size - 1;
-
-QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
-{
-    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
-    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
-}
 
 }   // namespace
 

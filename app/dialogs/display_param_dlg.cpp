@@ -20,6 +20,7 @@
 #include "notation/score.h"
 #include "platform/gbk.h"
 #include "platform/numbers.h"
+#include "ui/dialog_units.h"
 #include "ui/icon_button.h"
 #include "ui/label_control.h"
 
@@ -36,12 +37,6 @@ struct ControlSpec {
 };
 
 constexpr int static_id = -1;
-
-QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
-{
-    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
-    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
-}
 
 template <std::size_t N>
 void build_controls(QWidget& owner, std::map<int, QWidget*>& controls, const ControlSpec (&spec)[N])

@@ -2,6 +2,7 @@
 
 #include "platform/gbk.h"
 #include "platform/midi_out.h"
+#include "ui/dialog_units.h"
 #include "ui/icon_button.h"
 
 #include <QComboBox>
@@ -29,11 +30,6 @@ const ControlSpec template_172[] = {
 
 // Dialog units from the dialog font: a quarter of the average character
 // width across, an eighth of the height down.
-QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
-{
-    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
-    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "app/app_prompts.h"
 #include "app/lorv_app.h"
 #include "app/lorv_doc.h"
+#include "ui/dialog_units.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,11 +52,6 @@ const char* const key_entries[] = {
 
 // Dialog units from the dialog font: a quarter of the average character
 // width across, an eighth of the height down.
-QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
-{
-    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
-    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
-}
 
 }  // namespace
 

@@ -11,16 +11,11 @@
 #include <QRadioButton>
 
 #include "platform/gbk.h"
+#include "ui/dialog_units.h"
 #include "ui/gradient_caption_button.h"
 #include "ui/icon_button.h"
 
 namespace {
-
-QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
-{
-    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
-    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
-}
 
 QWidget* find_control(const std::map<int, QWidget*>& controls, int id)
 {

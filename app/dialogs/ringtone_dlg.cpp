@@ -20,6 +20,7 @@
 #include "editing/score_input_commands.h"
 #include "platform/file_replace.h"
 #include "platform/gbk.h"
+#include "ui/dialog_units.h"
 #include "ui/icon_button.h"
 
 namespace {
@@ -65,11 +66,6 @@ const ControlSpec template_153[] = {
 
 // Dialog units from the dialog font: a quarter of the average character
 // width across, an eighth of the height down.
-QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
-{
-    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
-    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
-}
 
 template <std::size_t N>
 std::map<int, QWidget*> build_controls(QDialog& dialog, const ControlSpec (&spec)[N], int width, int height)

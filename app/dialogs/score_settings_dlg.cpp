@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "platform/gbk.h"
+#include "ui/dialog_units.h"
 #include "ui/icon_button.h"
 
 const char* const GmFamilyNames[16] = {
@@ -161,12 +162,6 @@ struct ControlSpec {
 };
 
 constexpr int static_id = -1;
-
-QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
-{
-    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
-    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
-}
 
 template <std::size_t N>
 std::map<int, QWidget*> build(QDialog& dialog, const ControlSpec (&spec)[N], int width, int height)

@@ -1,5 +1,6 @@
 #include "app/dialogs/studio_dlg.h"
 
+#include "ui/dialog_units.h"
 #include "ui/hyperlink_control.h"
 #include "ui/icon_button.h"
 
@@ -402,12 +403,6 @@ QString studio_credits_text()
 // ---- The dialog ---------------------------------------------------------------------
 
 namespace {
-
-QRect dialog_rect(const QFontMetrics& m, int x, int y, int w, int h)
-{
-    const double bx = m.averageCharWidth() / 4.0, by = m.height() / 8.0;
-    return QRect(qRound(x * bx), qRound(y * by), qRound(w * bx), qRound(h * by));
-}
 
 }   // namespace
 
