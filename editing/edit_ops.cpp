@@ -711,9 +711,8 @@ bool token_insert_point(int voice, int position, int& line, int& index)
         index = found_token_index + 1;
         return true;
     }
-    if (!LocateScriptToken(voice, position) || found_token_index < 0) {
-        // Before a change that a whole field line made: at the end of the
-        // symbol before it, on that symbol's line.
+    // After the token of the symbol before position, on that symbol's line.
+    auto after_previous = [&] {
         if (position == 0 || !LocateScriptToken(voice, position - 1) || found_token_index < 0)
             return false;
         const ScriptToken& before = ScriptLineList[found_line_index].tokens[found_token_index];
@@ -722,19 +721,13 @@ bool token_insert_point(int voice, int position, int& line, int& index)
         line = found_line_index;
         index = found_token_index + 1;
         return true;
-    }
+    };
+    // Before a change that a whole field line made, or before a skip line.
+    if (!LocateScriptToken(voice, position) || found_token_index < 0)
+        return after_previous();
     const ScriptToken& token = ScriptLineList[found_line_index].tokens[found_token_index];
-    if (token.kind == TOKEN_TEXT_BLOCK || token.kind == TOKEN_SKIP) {
-        // Before a skip line: after the previous symbol on its own line.
-        if (position == 0 || !LocateScriptToken(voice, position - 1) || found_token_index < 0)
-            return false;
-        const ScriptToken& before = ScriptLineList[found_line_index].tokens[found_token_index];
-        if (before.kind == TOKEN_TEXT_BLOCK || before.kind == TOKEN_SKIP)
-            return false;
-        line = found_line_index;
-        index = found_token_index + 1;
-        return true;
-    }
+    if (token.kind == TOKEN_TEXT_BLOCK || token.kind == TOKEN_SKIP)
+        return after_previous();
     line = found_line_index;
     index = found_token_index;
     return true;
