@@ -2,19 +2,15 @@
 #include <QApplication>
 
 #include "app/lorv_app.h"
-#if __has_include("app/main_frame.h")
 #include "app/main_frame.h"
-#define LORV_HAVE_MAIN_FRAME 1
-#endif
 
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorv"));
-    CLorvApp::FrameFactory frame;
-#ifdef LORV_HAVE_MAIN_FRAME
-    frame = [](CLorvApp& app, CLorvDoc& doc) -> QWidget* { return new CMainFrame(app, doc); };
-#endif
+    const CLorvApp::FrameFactory frame = [](CLorvApp& app, CLorvDoc& doc) -> QWidget* {
+        return new CMainFrame(app, doc);
+    };
     CLorvApp app(frame);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

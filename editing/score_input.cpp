@@ -9,16 +9,12 @@
 #include "editing/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
+#include "editing/lyrics_edit.h"
 #include "editing/palette_insert.h"
 #include "editing/score_commands.h"
 #include "editing/score_view.h"
 #include "notation/score.h"
 #include "render/layout_geometry.h"
-
-#if __has_include("editing/lyrics_edit.h")
-#define LORV_LYRICS_EDIT 1
-#include "editing/lyrics_edit.h"
-#endif
 
 namespace {
 
@@ -33,7 +29,6 @@ bool on_syllable() { return EditState.EditTool == tool_lyrics && EditState.Caret
 // edit names.
 void syllable_key(int code)
 {
-#ifdef LORV_LYRICS_EDIT
     const int voice = CaretVoice();
     const int offset = DisplayOffset(EditState.EditRow);
     const int column = EditState.CaretIndex - offset;
@@ -54,9 +49,6 @@ void syllable_key(int code)
     }
     if (result >= 0)
         RequestRedraw(2);
-#else
-    (void)code;
-#endif
 }
 
 void redraw() { RequestRedraw(2); }
@@ -502,7 +494,6 @@ int ApplyTextEntry(std::string_view gbk_text)
     if (voice < 0)
         return -1;
     if (EditState.EditTool == tool_lyrics) {
-#ifdef LORV_LYRICS_EDIT
         const int column = EditState.CaretIndex - DisplayOffset(EditState.EditRow);
         if (EditState.CaretInputKind != 4 || column < 0)
             return -1;
@@ -510,9 +501,6 @@ int ApplyTextEntry(std::string_view gbk_text)
             return -1;
         RequestRedraw(2);
         return 1;
-#else
-        return -1;
-#endif
     }
     const int inserted = InsertTextAtCaret(gbk_text);
     if (inserted > 0) {

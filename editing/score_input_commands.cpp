@@ -1,23 +1,16 @@
 // Screen editing's commands by identifier.
 #include "editing/score_input_commands.h"
 
+#include "editing/annotations.h"
+#include "editing/beam_tools.h"
 #include "editing/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/score_commands.h"
 #include "editing/score_input.h"
 #include "editing/score_view.h"
-#include "notation/score.h"
-
-// The clipboard, annotation, beam and import commands live with their own
-// code; they are called from here once that code is in the tree.
-#if __has_include("editing/annotations.h") && __has_include("editing/symbol_clipboard.h") && \
-    __has_include("editing/beam_tools.h") && __has_include("editing/tab_import_dialog.h")
-#define LORV_SCORE_EDIT_EXTRAS 1
-#include "editing/annotations.h"
-#include "editing/beam_tools.h"
 #include "editing/symbol_clipboard.h"
 #include "editing/tab_import_dialog.h"
-#endif
+#include "notation/score.h"
 
 namespace {
 
@@ -45,7 +38,6 @@ bool caret_column_inside()
     return voice >= 0 && column >= 0 && column <= voice_table[voice].symbol_count - 2;
 }
 
-#ifdef LORV_SCORE_EDIT_EXTRAS
 bool extra_command(int command)
 {
     switch (command) {
@@ -88,14 +80,11 @@ bool extra_update(int command, bool& enabled)
     default: return false;
     }
 }
-#endif
 
 bool try_extensions(int command)
 {
-#ifdef LORV_SCORE_EDIT_EXTRAS
     if (extra_command(command))
         return true;
-#endif
     for (const auto& handler : score_input_services().commands)
         if (handler && handler(command))
             return true;
@@ -104,10 +93,8 @@ bool try_extensions(int command)
 
 bool try_extension_updates(int command, bool& enabled, bool& checked)
 {
-#ifdef LORV_SCORE_EDIT_EXTRAS
     if (extra_update(command, enabled))
         return true;
-#endif
     for (const auto& update : score_input_services().updates)
         if (update && update(command, enabled, checked))
             return true;

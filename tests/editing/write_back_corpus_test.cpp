@@ -41,7 +41,7 @@ std::string without_signs(std::string text)
     return text;
 }
 
-class WriteBackCorpus : public EditRun {
+class WriteBackScripts : public EditRun {
 protected:
     // Writes back every symbol of every voice and checks the promise and that
     // only symbol tokens changed.
@@ -79,8 +79,12 @@ protected:
     }
 };
 
+// The corpus cases carry "Corpus" in their names, which leaves them out of a
+// build without the corpus.
+class WriteBackCorpus : public WriteBackScripts {};
+
 // The scripts of the test data: staff, numbered notation, tablature, text blocks.
-TEST_F(WriteBackCorpus, TestScriptsWrittenBackUnchanged)
+TEST_F(WriteBackScripts, TestScriptsWrittenBackUnchanged)
 {
     for (const char* name : {"engine/body_fields.abc", "engine/skip_history.abc", "engine/text_blocks.abc",
                              "engine/title_first.abc", "engine/two_tunes.abc", "marks/marks.abc",

@@ -58,7 +58,8 @@ std::uint32_t pixel(const Bitmap& b, int x, int y)
 
 std::uint32_t grey(int level) { return static_cast<std::uint32_t>(level | (level << 8) | (level << 16)); }
 
-// The pixel value the renderer must give for c white sub-pixels, with ink shifts 0.
+// The pixel value the renderer must give for c white sub-pixels, with ink
+// shifts 0; pinned to worked values by AntiAlias.PixelValuesAtWorkedCounts.
 std::uint32_t expected_value(int factor, int bpp, int c)
 {
     if (bpp == 16) {
@@ -174,6 +175,45 @@ TEST(AntiAlias, GreyLevelsFollowTheWhiteSubPixelCount)
                 }
             }
         }
+    }
+}
+
+// Counts worked out by hand: no white sub-pixel is black, a full pixel is
+// white (255 at 8x, 254 at 4x and 2x; 16-bit ink 0), and the steps between.
+TEST(AntiAlias, PixelValuesAtWorkedCounts)
+{
+    struct Case {
+        int factor, bpp, white_count;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {8, 32, 0, grey(0)},     {8, 32, 1, grey(3)},     {8, 32, 32, grey(127)}, {8, 32, 63, grey(251)},
+        {8, 32, 64, grey(255)},  {4, 32, 0, grey(0)},     {4, 32, 1, grey(14)},   {4, 32, 8, grey(126)},
+        {4, 32, 16, grey(254)},  {2, 32, 0, grey(0)},     {2, 32, 1, grey(62)},   {2, 32, 2, grey(126)},
+        {2, 32, 4, grey(254)},   {8, 24, 64, grey(255)},  {4, 24, 16, grey(254)}, {2, 24, 4, grey(254)},
+        {8, 16, 0, 0x0020},      {8, 16, 1, 0x0020},      {8, 16, 33, 0x8430},    {8, 16, 64, 0xFFFF},
+        {4, 16, 8, 0x7BEF},      {4, 16, 16, 0xFFFF},     {2, 16, 0, 0x0020},     {2, 16, 2, 0x7BEF},
+        {2, 16, 4, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", " << c.bpp << " bits, " << c.white_count
+                                        << " white");
+        EXPECT_EQ(expected_value(c.factor, c.bpp, c.white_count), c.value);
+        Target target(c.bpp);
+        TestRenderer r;
+        r.SetFactor(c.factor);
+        r.SetOutputRect(0, 0, 4, 1);
+        const int black = c.factor * c.factor - c.white_count;
+        r.scene = [&](DeviceContext& dc) {
+            if (black / c.factor > 0)
+                fill_black(dc, Rect{0, 0, c.factor, black / c.factor});
+            if (black % c.factor > 0)
+                fill_black(dc, Rect{0, black / c.factor, black % c.factor, black / c.factor + 1});
+        };
+        BitmapRef result;
+        r.Render(target.dc, result, 0);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(pixel(*result, 0, 0), c.value);
     }
 }
 

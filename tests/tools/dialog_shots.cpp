@@ -1,6 +1,7 @@
 // Pictures of the chord panel and the studio dialog, for looking at them:
 // dialog_shots OUT_FOLDER (run under xvfb-run or offscreen).
 #include "app/dialogs/chord_dlg.h"
+#include "app/dialogs/studio_dlg.h"
 #include "chords/dictionary.h"
 #include "chords/user_library.h"
 
@@ -10,10 +11,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <cstdio>
-
-#if __has_include("app/dialogs/studio_dlg.h")
-#include "app/dialogs/studio_dlg.h"
-#endif
 
 int main(int argc, char** argv)
 {
@@ -43,7 +40,6 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         failures += !dlg.grab().save(out + "/chord_dlg_fingers.png");
     }
-#if __has_include("app/dialogs/studio_dlg.h")
     {
         CStudioInfoDlg dlg;
         dlg.show();
@@ -52,6 +48,5 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         failures += !dlg.grab().save(out + "/studio_dlg.png");
     }
-#endif
     return failures ? 1 : 0;
 }
