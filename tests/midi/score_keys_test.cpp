@@ -71,6 +71,19 @@ protected:
     // editor runs them, then the export; the file's first track.
     bool export_notes(const std::string& script, std::vector<Note>& notes, std::string& bytes)
     {
+        std::vector<std::vector<Note>> tracks;
+        if (!export_tracks(script, tracks, bytes))
+            return false;
+        if (tracks.size() != 1) {
+            ADD_FAILURE() << tracks.size() << " tracks";
+            return false;
+        }
+        notes = tracks[0];
+        return true;
+    }
+
+    bool export_tracks(const std::string& script, std::vector<std::vector<Note>>& tracks, std::string& bytes)
+    {
         reset_engine_state();
         if (run_script(script, LineBreaking::one_line) != script_run_ok) {
             ADD_FAILURE() << "the engine did not run:\n" << script;
@@ -86,11 +99,16 @@ protected:
         }
         SmfFile file;
         std::string error;
-        if (!read_smf(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file, error) ||
-            file.tracks.size() != 1 || !pair_notes(file.tracks[0], notes, error)) {
-            ADD_FAILURE() << "unreadable: " << error << " tracks " << file.tracks.size();
+        if (!read_smf(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file, error)) {
+            ADD_FAILURE() << "unreadable: " << error;
             return false;
         }
+        tracks.assign(file.tracks.size(), {});
+        for (std::size_t t = 0; t < file.tracks.size(); ++t)
+            if (!pair_notes(file.tracks[t], tracks[t], error)) {
+                ADD_FAILURE() << "track " << t << ": " << error;
+                return false;
+            }
         return true;
     }
 };
@@ -191,6 +209,24 @@ TEST_F(ScoreKeys, ImportedFilesPlayTheirNotes)
             continue;
         EXPECT_EQ(heard_of(notes), c.heard) << r.script << "\n" << listed(heard_of(notes));
     }
+}
+
+// The shipped sample writes one tune as a staff melody and in numbered
+// notation: both voices sound the same keys at the same times.
+TEST_F(ScoreKeys, SampleVoicesPlayOneTune)
+{
+    std::string script, bytes;
+    ASSERT_TRUE(lorv::read_file_contents(QString(LORV_TEST_DATA "/../../resources/data/sample.vqx"), script));
+    std::vector<std::vector<Note>> tracks;
+    ASSERT_TRUE(export_tracks(script, tracks, bytes));
+    ASSERT_EQ(tracks.size(), 3u);
+    const std::vector<Heard> melody = heard_of(tracks[0]);
+    ASSERT_GE(melody.size(), 4u);
+    // G B d B under K:G, as the page shows it.
+    EXPECT_EQ(melody[0][1], 67);
+    EXPECT_EQ(melody[1][1], 71);
+    EXPECT_EQ(melody[2][1], 74);
+    EXPECT_EQ(heard_of(tracks[1]), melody) << listed(heard_of(tracks[1]));
 }
 
 }  // namespace
