@@ -97,6 +97,25 @@ void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_in
     tuplet_q = 0;
     tuplet_notes_left = 0;
     sounding.clear();
+    // A range that starts inside the score plays in the key and with the
+    // bar's accidentals that the page shows there.
+    const std::vector<SymbolRecord>* row_symbols = symbols();
+    if (!row_symbols)
+        return;
+    const int before = std::min(start_index_, static_cast<int>(row_symbols->size()));
+    for (int i = 0; i < before; ++i) {
+        const SymbolRecord& s = (*row_symbols)[static_cast<std::size_t>(i)];
+        if (s.type == KEYSIG) {
+            key_kind = s.value_d;
+            key.signature = key_signature_of(s);
+        } else if (s.type == BAR) {
+            std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
+        } else if (s.type == NOTE) {
+            const int heads = std::min(s.head_count, static_cast<int>(s.heads.size()));
+            for (int h = 0; h < heads; ++h)
+                Pitch(s.heads[static_cast<std::size_t>(h)].pitch, s.heads[static_cast<std::size_t>(h)].accidental);
+        }
+    }
 }
 
 int TrackSource::Pitch(int step, int accidental)

@@ -66,6 +66,28 @@ TEST_F(SourceTest, KeySignatureAndBarAccidentals)
     EXPECT_EQ(struck_keys(play({fewer(2, 2, ACC_FLAT), note(B), note(E)}, -2)), (std::vector<int>{70, 64}));
 }
 
+// Playing from inside the score: the key changes and the accidentals of the
+// bar before the start are in force.
+TEST_F(SourceTest, RangeStartingInsideTheScore)
+{
+    SymbolRecord to_g = keysig(2, ACC_SHARP);   // D major to G major
+    to_g.value_c = 2;
+    const std::vector<SymbolRecord> row = {note(C), bar(), to_g, note(F, 48, ACC_NATURAL), note(C), note(F), bar(),
+                                           note(F), note(C)};
+    struct Case {
+        int start;
+        std::vector<int> keys;
+    } cases[] = {{0, {61, 65, 60, 65, 66, 60}}, {4, {60, 65, 66, 60}}, {5, {65, 66, 60}}, {7, {66, 60}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        set_row(0, row);
+        source.key = KeyRecord{};
+        source.key.signature = 2;
+        source.Bind(0, 0, c.start, static_cast<int>(row.size()), 0);
+        EXPECT_EQ(struck_keys(drain(source)), c.keys);
+    }
+}
+
 TEST_F(SourceTest, NumberedNotationIsRelativeToTheTonic)
 {
     // G major: 1 (written C) is G; the 7th (written B) is the key's F sharp,
