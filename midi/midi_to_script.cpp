@@ -426,8 +426,9 @@ void Converter::printtrack(Track& t, long long bar, int voice)
         if (++symbols <= midi_voice_symbol_limit)
             return;
         char message[120];
-        std::snprintf(message, sizeof message, "Voice %d would hold more than %d notes and bars, more than a score lays out!",
-                      voice, midi_voice_symbol_limit);
+        std::snprintf(message, sizeof message,
+                      "Voice %d would hold more than %d notes and bars, more than a score lays out!", voice,
+                      midi_voice_symbol_limit);
         fail(message);
     };
     std::vector<Chord> chord;   // highest pitch first

@@ -39,29 +39,38 @@ std::vector<KeyCase> key_cases()
         {"D major to G major", "K:D\nc F|\nK:G\nc F|]\n", {{0, 73, 48}, {48, 66, 48}, {96, 72, 48}, {144, 66, 48}}},
         {"D major to C major", "K:D\nc F|\nK:C\nc F|]\n", {{0, 73, 48}, {48, 66, 48}, {96, 72, 48}, {144, 65, 48}}},
         {"A major to D major", "K:A\nG c|\nK:D\nG c|]\n", {{0, 68, 48}, {48, 73, 48}, {96, 67, 48}, {144, 73, 48}}},
-        {"B flat major to F major", "K:Bb\nB e|\nK:F\nB e|]\n",
+        {"B flat major to F major",
+         "K:Bb\nB e|\nK:F\nB e|]\n",
          {{0, 70, 48}, {48, 75, 48}, {96, 70, 48}, {144, 76, 48}}},
         {"D major to F major", "K:D\nF B|\nK:F\nF B|]\n", {{0, 66, 48}, {48, 71, 48}, {96, 65, 48}, {144, 70, 48}}},
         {"G major to D major", "K:G\nc F|\nK:D\nc F|]\n", {{0, 72, 48}, {48, 66, 48}, {96, 73, 48}, {144, 66, 48}}},
-        {"a key change inside a line", "K:D\nc F| [K:G] c F|]\n",
+        {"a key change inside a line",
+         "K:D\nc F| [K:G] c F|]\n",
          {{0, 73, 48}, {48, 66, 48}, {96, 72, 48}, {144, 66, 48}}},
-        {"accidentals alter their own octave only", "K:C\n^F f F =F|^D E e d|f F z2|]\n",
-         {{0, 66, 48}, {48, 77, 48}, {96, 66, 48}, {144, 65, 48},
-          {192, 63, 48}, {240, 64, 48}, {288, 76, 48}, {336, 74, 48},
-          {384, 77, 48}, {432, 65, 48}}},
-        {"a chord with an octave doubling", "K:D\n[=Cc] C c [Cc]|]\n",
+        {"accidentals alter their own octave only",
+         "K:C\n^F f F =F|^D E e d|f F z2|]\n",
+         {{0, 66, 48},
+          {48, 77, 48},
+          {96, 66, 48},
+          {144, 65, 48},
+          {192, 63, 48},
+          {240, 64, 48},
+          {288, 76, 48},
+          {336, 74, 48},
+          {384, 77, 48},
+          {432, 65, 48}}},
+        {"a chord with an octave doubling",
+         "K:D\n[=Cc] C c [Cc]|]\n",
          {{0, 60, 48}, {0, 73, 48}, {48, 60, 48}, {96, 73, 48}, {144, 60, 48}, {144, 73, 48}}},
         {"a tie into a chord", "K:C\nC-[C-E-][CE]2|]\n", {{0, 60, 192}, {48, 64, 144}}},
         {"a tie out of a chord's brackets", "K:C\n[CE]-C D2|]\n", {{0, 60, 96}, {0, 64, 48}, {96, 62, 96}}},
-        {"an arpeggio with held notes", "K:C\nC-[C-E-][C-E-G-][CEGc]|]\n",
+        {"an arpeggio with held notes",
+         "K:C\nC-[C-E-][C-E-G-][CEGc]|]\n",
          {{0, 60, 192}, {48, 64, 144}, {96, 67, 96}, {144, 72, 48}}},
     };
 }
 
-std::string script_of(const std::string& body)
-{
-    return "%LORV2\nX:1\nT:t\nM:4/4\nL:1/4\nQ:1/4=120\n" + body;
-}
+std::string script_of(const std::string& body) { return "%LORV2\nX:1\nT:t\nM:4/4\nL:1/4\nQ:1/4=120\n" + body; }
 
 class ScoreKeys : public EngineStateTest {
 protected:
@@ -192,8 +201,10 @@ TEST_F(ScoreKeys, ImportedFilesPlayTheirNotes)
         std::vector<Heard> heard;   // at 48 ticks a quarter
     } cases[] = {
         {"C, the F sharp below it, then the F an octave and a half above",
-         single_track(melody({{60, 480}, {54, 480}, {77, 960}})), {{0, 60, 48}, {48, 54, 48}, {96, 77, 96}}},
-        {"an arpeggio held to the end of its bar", single_track(arpeggio),
+         single_track(melody({{60, 480}, {54, 480}, {77, 960}})),
+         {{0, 60, 48}, {48, 54, 48}, {96, 77, 96}}},
+        {"an arpeggio held to the end of its bar",
+         single_track(arpeggio),
          {{0, 60, 192}, {48, 64, 144}, {96, 68, 96}, {144, 71, 48}}},
     };
     for (const Case& c : cases) {
@@ -229,4 +240,4 @@ TEST_F(ScoreKeys, SampleVoicesPlayOneTune)
     EXPECT_EQ(heard_of(tracks[1]), melody) << listed(heard_of(tracks[1]));
 }
 
-}  // namespace
+}   // namespace

@@ -15,7 +15,7 @@ struct FileEvent {
     std::uint8_t status;   // 0xFF for meta events
     std::uint8_t meta_type = 0;
     std::vector<std::uint8_t> data;
-    bool running = false;  // its status byte was left out
+    bool running = false;   // its status byte was left out
 };
 
 struct Track {
@@ -197,4 +197,4 @@ inline long long end_of_music(const std::vector<Note>& notes)
     return end;
 }
 
-}  // namespace smf_test
+}   // namespace smf_test

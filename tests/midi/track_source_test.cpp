@@ -172,7 +172,8 @@ TEST_F(SourceTest, TiesAcrossChordBrackets)
         return s;
     };
     // C-[C-E-][CE]2: the C sounds once, for all three.
-    EXPECT_EQ(notes_only(play({tie_start(note(C)), tie_end(chord({{C, 1}, {E, 1}})), chord({{C, 0, 1}, {E, 0, 1}}, 96)})),
+    EXPECT_EQ(notes_only(play({tie_start(note(C)), tie_end(chord({{C, 1}, {E, 1}})),
+                               chord({{C, 0, 1}, {E, 0, 1}}, 96)})),
               (std::vector<TimedEvent>{{0, 60, 64, 0}, {48, 64, 64, 1}, {192, 60, 0, 2}, {192, 64, 0, 2}}));
     // [CE]-C: the chord's C goes on into the note, its E ends.
     EXPECT_EQ(notes_only(play({tie_start(chord({{C}, {E}})), tie_end(note(C))})),
