@@ -190,7 +190,6 @@ void convert_pitch(int& pitch, int& accidental, int count, bool to_jianpu)
     }
 }
 
-
 }  // namespace
 
 int ShowCaretVoiceAs(int style)
