@@ -12,6 +12,7 @@
 #include "editing/edit_hotkeys.h"
 #include "editing/engine_entry.h"
 #include "editing/score_view.h"
+#include "notation/key_signature.h"
 #include "notation/line_writers.h"
 #include "notation/score.h"
 #include "notation/script_lines.h"
@@ -189,16 +190,6 @@ void convert_pitch(int& pitch, int& accidental, int count, bool to_jianpu)
     }
 }
 
-// The signature a KEYSIG symbol leaves: a full signature, or what stays
-// after its naturals.
-int signature_of(const SymbolRecord& k)
-{
-    const int sign = k.value_d == ACC_FLAT ? -1 : 1;
-    if (k.value_c >= 1 && k.value_c <= 8)
-        return sign * (k.value_c - 1);
-    return sign * std::clamp(k.value_b, 0, 7);
-}
-
 }  // namespace
 
 int ShowCaretVoiceAs(int style)
@@ -221,7 +212,7 @@ int ShowCaretVoiceAs(int style)
     for (int c = 0; c <= last; ++c) {
         SymbolRecord& s = voice_symbols[voice][c];
         if (s.type == KEYSIG) {
-            count = signature_of(s);
+            count = key_signature_of(s);
             continue;
         }
         if (s.type != NOTE)

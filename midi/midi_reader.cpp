@@ -19,8 +19,10 @@ public:
     {
         if (!read_tag("MThd", true))
             return;
-        read_header();
-        while (true) {
+        const int declared_tracks = read_header();
+        // Whatever follows the last declared track (padding, a writer's
+        // junk) is not read: the file's music is complete.
+        for (int tracks = 0; tracks < declared_tracks;) {
             const int tag = read_chunk_tag();
             if (tag < 0)
                 return;
@@ -29,6 +31,7 @@ public:
                 continue;
             }
             read_track();
+            ++tracks;
         }
     }
 
@@ -127,7 +130,8 @@ private:
         skip_rest();
     }
 
-    void read_header()
+    // Returns the number of tracks the header declares.
+    int read_header()
     {
         remaining_ = read32_free();
         if (remaining_ < 6)
@@ -138,6 +142,7 @@ private:
         if (cb_.header)
             cb_.header(format, tracks, division);
         skip_rest();
+        return tracks;
     }
 
     // n bytes of the chunk into the message buffer; n is first bounded by

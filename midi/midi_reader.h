@@ -44,9 +44,11 @@ struct MidiReadCallbacks {
     std::function<void(const std::string& message)> error;
 };
 
-// Reads the header chunk and then track chunks until the data ends. False
+// Reads the header chunk and then track chunks until the data ends or the
+// header's number of tracks has been read; chunks of unknown types between
+// them are skipped and do not count. False
 // after an error; its message is in error (and went to the error callback,
-// or to the console without one). Chunks of unknown types are skipped.
+// or to the console without one).
 bool mfread(const MidiReadCallbacks& callbacks, std::string* error = nullptr);
 
 // The byte source over a block of bytes in memory.

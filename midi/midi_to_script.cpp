@@ -95,7 +95,7 @@ private:
     void end_line();
     void write_texts(const Track& t, std::size_t& next, long long up_to);
     void detect_triplet(Track& t, std::size_t i, long long bar_left_now, long long& bar_left, int& triplet);
-    void printtrack(Track& t, long long bar);
+    void printtrack(Track& t, long long bar, int voice);
 
     const MidiToScriptOptions& opt_;
     std::string& out_;
@@ -419,8 +419,18 @@ void Converter::detect_triplet(Track& t, std::size_t i, long long bar_left_now, 
     triplet = 3;
 }
 
-void Converter::printtrack(Track& t, long long bar)
+void Converter::printtrack(Track& t, long long bar, int voice)
 {
+    int symbols = 0;
+    auto count_symbol = [&] {
+        if (++symbols <= midi_voice_symbol_limit)
+            return;
+        char message[120];
+        std::snprintf(message, sizeof message,
+                      "Voice %d would hold more than %d notes and bars, more than a score lays out!", voice,
+                      midi_voice_symbol_limit);
+        fail(message);
+    };
     std::vector<Chord> chord;   // highest pitch first
     std::size_t next_text = 0;
     write_texts(t, next_text, 0);
@@ -465,6 +475,7 @@ void Converter::printtrack(Track& t, long long bar)
         if (triplet == 3)
             out_ += "(3";
         write_chord(chord, g);
+        count_symbol();
         if (triplet > 0)
             --triplet;
         for (Chord& c : chord)
@@ -474,6 +485,7 @@ void Converter::printtrack(Track& t, long long bar)
         d -= g;
         if (bar_left == 0) {
             out_ += '|';
+            count_symbol();
             bar_left = bar;
             if (++bars % 4 == 0)
                 end_line();
@@ -547,6 +559,15 @@ void Converter::run(std::string_view bytes, std::string_view input_name)
     if (main == tracks_.end())
         fail("MIDI file has no notes!");
     main_track_ = static_cast<std::size_t>(main - tracks_.begin());
+    // Each track of notes is a voice of its own; the score has no room for
+    // more, and further tracks would be strung into its last voice.
+    const auto voices = std::count_if(tracks_.begin(), tracks_.end(), [](const Track& t) { return !t.notes.empty(); });
+    if (voices > declarable_voices) {
+        char message[120];
+        std::snprintf(message, sizeof message, "The MIDI file has %d tracks with notes, a score at most %d voices!",
+                      static_cast<int>(voices), declarable_voices);
+        fail(message);
+    }
     if (!have_header || (division_ & 0x7FFF) == 0 || ((division_ & 0x8000) && (division_ & 0xFF) == 0))
         fail("Bad time division in the MIDI file header!");
 
@@ -594,7 +615,7 @@ void Converter::run(std::string_view bytes, std::string_view input_name)
         if (t.notes.empty())
             continue;
         printf_out("\n[V:%d]\n", ++voice);
-        printtrack(t, bar);
+        printtrack(t, bar, voice);
     }
 }
 

@@ -3,7 +3,11 @@
 // one staff voice per track with notes. It chooses a note unit and a tempo,
 // quantises the notes to half units, guesses or takes the key, and writes
 // bars of notes, chords, rests, ties and triplets. A conversion succeeds or
-// fails as a whole; a failure never ends the program and leaves no file.
+// fails as a whole; a failure never ends the program and leaves no file. A
+// file with more tracks of notes than a score has voices, or a voice longer
+// than the editor lays out, is refused with the reason.
+#include "notation/score.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,6 +31,12 @@ struct MidiToScriptResult {
 // The script grows by at least one byte per step of the writer, so this also
 // bounds the time a hostile file can take.
 constexpr std::size_t midi_script_byte_limit = 8u << 20;
+// The most symbols (notes, rests, chords and bars) a converted voice may
+// hold. The engine takes a voice beyond max_symbols with a console message,
+// and a voice of this many plain eighths still fits the 300 lines the page
+// view sets; a note held for hours would make millions. A conversion beyond
+// it is refused, before anything is written.
+constexpr int midi_voice_symbol_limit = 8 * max_symbols;
 
 // Folds a key signature into -6..6 modulo 12.
 int fold_key_signature(int key);

@@ -1,6 +1,7 @@
 #include "midi/track_source.h"
 
 #include "midi/midi_player.h"
+#include "notation/key_signature.h"
 
 #include <algorithm>
 
@@ -96,6 +97,25 @@ void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_in
     tuplet_q = 0;
     tuplet_notes_left = 0;
     sounding.clear();
+    // A range that starts inside the score plays in the key and with the
+    // bar's accidentals that the page shows there.
+    const std::vector<SymbolRecord>* row_symbols = symbols();
+    if (!row_symbols)
+        return;
+    const int before = std::min(start_index_, static_cast<int>(row_symbols->size()));
+    for (int i = 0; i < before; ++i) {
+        const SymbolRecord& s = (*row_symbols)[static_cast<std::size_t>(i)];
+        if (s.type == KEYSIG) {
+            key_kind = s.value_d;
+            key.signature = key_signature_of(s);
+        } else if (s.type == BAR) {
+            std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
+        } else if (s.type == NOTE) {
+            const int heads = std::min(s.head_count, static_cast<int>(s.heads.size()));
+            for (int h = 0; h < heads; ++h)
+                Pitch(s.heads[static_cast<std::size_t>(h)].pitch, s.heads[static_cast<std::size_t>(h)].accidental);
+        }
+    }
 }
 
 int TrackSource::Pitch(int step, int accidental)
@@ -113,11 +133,14 @@ int TrackSource::Pitch(int step, int accidental)
     if (numbered_notation && alteration != 0 && a >= 0 && a <= 5)
         a = alteration > 0 ? remap_sharp_key[a] : remap_flat_key[a];
     const int base = 57 + 12 * octave + letter_semitones[letter];
+    const int slot = p - lowest_accidental_step;
+    const bool kept = slot >= 0 && slot < accidental_steps;
     if (a >= 1 && a <= 5) {
-        bar_accidentals[letter] = a;
+        if (kept)
+            bar_accidentals[slot] = static_cast<std::int8_t>(a);
         return base + accidental_semitones[a];
     }
-    const int stored = bar_accidentals[letter];
+    const int stored = kept ? bar_accidentals[slot] : 0;
     if (stored >= 1 && stored <= 5)
         return base + accidental_semitones[stored];
     return base + alteration;
@@ -139,8 +162,7 @@ int TrackSource::Advance()
             std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
         } else if (s.type == KEYSIG) {
             key_kind = s.value_d;
-            const int count = std::clamp(s.value_b, 0, 7);
-            key.signature = key_kind == 1 ? count : -count;
+            key.signature = key_signature_of(s);
         }
         ++current_index;
     }
@@ -237,7 +259,10 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         if (last_piece && tuplet_notes_left > 0)
             tuplet_notes_left = tuplet_left + 1;
     }
+    // A tie written after the chord's brackets ties every head.
     auto tied_on = [&](int h) {
+        if ((last_piece ? last_piece->tie_starts : s.tie_starts) > 0)
+            return true;
         if (last_piece && h < static_cast<int>(last_piece->heads.size()))
             return last_piece->heads[static_cast<std::size_t>(h)].tie != 0;
         return s.heads[static_cast<std::size_t>(h)].tie != 0;
@@ -281,12 +306,14 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         for (int h = 0; h < heads; ++h)
             keys_[static_cast<std::size_t>(h)] = playable(Pitch(s.heads[h].pitch, s.heads[h].accidental));
         // A head tied from the previous note continues it only if that key
-        // is still sounding; otherwise it is struck.
+        // is still sounding; otherwise it is struck. A tie after a single
+        // note (or after a chord's brackets) reaches the chord as a whole:
+        // it joins every head of the same key.
         keep_.clear();
         available_ = sounding;
         for (int h = 0; h < heads; ++h) {
             const int kh = keys_[static_cast<std::size_t>(h)];
-            if (kh == 0 || !s.heads[h].tied_from)
+            if (kh == 0 || !(s.heads[h].tied_from || s.tie_ends > 0))
                 continue;
             auto it = std::find(available_.begin(), available_.end(), static_cast<std::uint8_t>(kh));
             if (it == available_.end())

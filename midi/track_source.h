@@ -28,7 +28,13 @@ public:
     std::uint8_t note_on_velocity = 64;
     std::uint8_t note_off_velocity = 0;
     KeyRecord key;
-    int bar_accidentals[7] = {};
+    // The accidentals met in the current bar, per staff step (letter and
+    // octave: an accidental alters only the step it is written on, as the
+    // page shows it). Steps lowest_accidental_step.. up; steps outside sound
+    // no playable key.
+    static constexpr int lowest_accidental_step = -32;
+    static constexpr int accidental_steps = 160;
+    std::int8_t bar_accidentals[accidental_steps] = {};
     std::uint8_t numbered_notation = 0;
     int previous_symbol_index = -1;
     int previous_key = 0;

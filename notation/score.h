@@ -13,6 +13,9 @@ constexpr int quarter_length = 48;
 
 constexpr int voice_capacity = 50;   // the last slot is the scratch voice
 constexpr int scratch_voice = voice_capacity - 1;
+// Voices a script can declare (slots 0..scratch_voice-1); a further V: id
+// shares the last slot.
+constexpr int declarable_voices = scratch_voice;
 constexpr int max_symbols = 2000;    // per voice; more are accepted with a message
 
 constexpr int max_decorations = 10;  // per symbol, further ones are dropped

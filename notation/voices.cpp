@@ -18,7 +18,7 @@
 namespace {
 
 // The highest slot a declared voice may take: the last one is the scratch voice.
-constexpr int last_declarable_slot = scratch_voice - 1;
+constexpr int last_declarable_slot = declarable_voices - 1;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

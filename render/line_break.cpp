@@ -7,6 +7,7 @@
 
 #include "notation/engine_setup.h"
 #include "notation/format.h"
+#include "notation/key_signature.h"
 #include "platform/gbk.h"
 #include "render/geometry.h"
 #include "render/jianpu_widths.h"
@@ -76,12 +77,7 @@ int absorb_line_start_changes(int a)
                 } else if (s.type == KEYSIG) {
                     voice.key.tonic_letter = s.key_root;
                     voice.key.tonic_accidental = s.key_root_acc;
-                    int count = std::min(s.value_b, s.value_c - 1);
-                    if (s.value_d == 3)
-                        count = -count;
-                    else if (s.value_d == 2)
-                        count = 0;
-                    voice.key.signature = count;
+                    voice.key.signature = key_signature_of(s);
                     key_changed = 1;
                 } else if (s.type == TIMESIG) {
                     voice.meter.shown = 1;

@@ -122,6 +122,12 @@ TEST_F(MidiImportRun, WritesTheScriptBesideTheFileAndOpensIt)
 TEST_F(MidiImportRun, CancelsAndFailuresLeaveTheDiskAlone)
 {
     const std::string good = single_track(melody({{60, 480}}));
+    std::string held = ev(0, {0x90, 48, 64});
+    for (int i = 0; i < 28; ++i)
+        held += ev(0x0FFFFFFF, {0xFF, 0x01, 0});
+    held += ev(0, {0x80, 48, 0}) + end_of_track();
+    const std::string days_long =
+        header(1, 2, 480) + chunk(melody({{60, 480}, {62, 960}}) + end_of_track()) + chunk(held);
     struct Case {
         const char* name;
         std::string midi_bytes;
@@ -138,6 +144,10 @@ TEST_F(MidiImportRun, CancelsAndFailuresLeaveTheDiskAlone)
          "choose options save ", "old"},
         {"a file that fails to convert", single_track(tempo(500000)), true, true, true, false,
          MidiImportOutcome::conversion_failed, "choose options save failed(MIDI file has no notes!) ", "old"},
+        {"a note held for weeks beside a short track", days_long, true, true, true, false,
+         MidiImportOutcome::conversion_failed,
+         "choose options save failed(Voice 2 would hold more than 16000 notes and bars, more than a score lays out!) ",
+         "old"},
         {"replacing declined", good, true, true, false, false, MidiImportOutcome::cancelled,
          "choose options save replace(tune.vqx) ", "old"},
         {"replacing accepted", good, true, true, true, false, MidiImportOutcome::opened,

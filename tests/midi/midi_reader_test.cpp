@@ -167,6 +167,15 @@ TEST(MidiReader, FileEnds)
          "expecting MTrk"},
         {"a track tag cut short ends the file", header(0, 1, 96) + "MT", "header 0 1 96\n", ""},
         {"a chunk length cut short", header(0, 1, 96) + "MTrk" + raw({0, 0}), "header 0 1 96\n", "premature EOF"},
+        {"zero bytes padding the file after its last track",
+         header(1, 2, 96) + chunk(ev(0, {0x90, 60, 64})) + chunk(ev(0, {0x90, 62, 64})) + std::string(6, '\0'),
+         "header 1 2 96\ntrack\n0 on 0 60 64\n0 end\ntrack\n0 on 0 62 64\n0 end\n", ""},
+        {"a chunk after the declared tracks is not read",
+         header(0, 1, 96) + chunk(ev(0, {0x90, 60, 64})) + chunk(ev(0, {0x90, 62, 64})),
+         "header 0 1 96\ntrack\n0 on 0 60 64\n0 end\n", ""},
+        {"chunks of another type do not count as tracks",
+         header(0, 1, 96) + "Junk" + raw({0, 0, 0, 1, 7}) + chunk(ev(0, {0x90, 60, 64})),
+         "header 0 1 96\ntrack\n0 on 0 60 64\n0 end\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

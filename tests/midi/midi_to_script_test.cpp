@@ -179,15 +179,70 @@ TEST(MidiToScript, TracksAndVoices)
     EXPECT_NE(r.script.find("\nV:1 style=staff  ins=40 vol=100 \n\n[V:1]\nc"), std::string::npos) << r.script;
     EXPECT_EQ(r.script.find("V:2"), std::string::npos) << r.script;
 
-    // More tracks than the old table held: every one becomes a voice.
-    std::string many = header(1, 70, 480);
-    for (int t = 0; t < 70; ++t)
-        many += chunk(melody({{60 + t % 12, 1920}}) + end_of_track());
-    r = convert_midi_to_script(many, "x.mid", keyed(0));
+    // As many tracks of notes as a score has voices: every one becomes a voice.
+    auto tracks = [](int count) {
+        std::string file = header(1, count, 480);
+        for (int t = 0; t < count; ++t)
+            file += chunk(melody({{60 + t % 12, 1920}}) + end_of_track());
+        return file;
+    };
+    r = convert_midi_to_script(tracks(49), "x.mid", keyed(0));
     ASSERT_TRUE(r.ok) << r.message;
     // A after A sharp in the voice before: its step was last another pitch.
-    EXPECT_NE(r.script.find("\n[V:70]\n=A8|\n"), std::string::npos);
-    EXPECT_NE(r.script.find("\n[V:69]\n^G8|\n"), std::string::npos);
+    EXPECT_NE(r.script.find("\n[V:49]\n=C8|\n"), std::string::npos) << r.script;
+    EXPECT_NE(r.script.find("\n[V:48]\nB8|\n"), std::string::npos);
+
+    // Six zero bytes after the last track: the file's tracks are all read.
+    r = convert_midi_to_script(header(1, 2, 480) + chunk(melody({{60, 960}}) + end_of_track()) +
+                                   chunk(melody({{64, 960}}) + end_of_track()) + std::string(6, '\0'),
+                               "x.mid", keyed(0));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_NE(r.script.find("\n[V:1]\nC4 \n\n[V:2]\nE4 \n"), std::string::npos) << r.script;
+}
+
+// What a score cannot hold is refused with the reason before anything is
+// written: more tracks of notes than it has voices (the engine would string
+// the rest into its last voice), and a voice longer than the editor lays
+// out (a note held for days beside a short track).
+TEST(MidiToScript, RefusesWhatAScoreCannotHold)
+{
+    auto tracks = [](int count) {
+        std::string file = header(1, count, 480);
+        for (int t = 0; t < count; ++t)
+            file += chunk(melody({{60 + t % 12, 480}}) + end_of_track());
+        return file;
+    };
+    auto held = [](int k) {
+        std::string held_note = ev(0, {0x90, 48, 64});
+        for (int i = 0; i < k; ++i)
+            held_note += ev(0x0FFFFFFF, {0xFF, 0x01, 0});
+        held_note += ev(0, {0x80, 48, 0});
+        return header(1, 2, 480) + chunk(melody({{60, 480}, {62, 480}, {64, 960}}) + end_of_track()) +
+               chunk(held_note + end_of_track());
+    };
+    const std::string too_long = "Voice 2 would hold more than 16000 notes and bars, more than a score lays out!";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"50 tracks", tracks(50), "The MIDI file has 50 tracks with notes, a score at most 49 voices!"},
+        {"60 tracks", tracks(60), "The MIDI file has 60 tracks with notes, a score at most 49 voices!"},
+        {"300 tracks", tracks(300), "The MIDI file has 300 tracks with notes, a score at most 49 voices!"},
+        {"a note held 0x0FFFFFFF ticks", held(1), too_long},
+        {"a note held 8 x 0x0FFFFFFF ticks", held(8), too_long},
+        {"a note held 28 x 0x0FFFFFFF ticks", held(28), too_long},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lorv::ConsoleCapture console;
+        MidiToScriptOptions options;   // as the import passes them when nothing is fixed
+        options.keep_short_notes = true;
+        const MidiToScriptResult r = convert_midi_to_script(c.file, "x.mid", options);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_TRUE(r.script.empty());
+    }
 }
 
 TEST(MidiToScript, UnitAndTempoGuessed)
@@ -249,6 +304,11 @@ TEST(MidiToScript, Failures)
     for (int i = 0; i < 2049; ++i)
         crowd += ev(0, {0x90 | (i % 16), i % 128, 64});
     crowd += ev(480, {0xFF, 0x01, 0});
+    std::string wall, wall_off;
+    for (int i = 0; i < 256; ++i) {
+        wall += ev(0, {0x90 | i / 128, i % 128, 64});
+        wall_off += ev(0, {0x80 | i / 128, i % 128, 0});
+    }
     struct Case {
         const char* name;
         std::string file;
@@ -268,9 +328,12 @@ TEST(MidiToScript, Failures)
          "Bad time division in the MIDI file header!"},
         {"more notes at once than all channels' keys", single_track(crowd), with(120),
          "Too many notes sounding at once!"},
+        {"every key of two channels held for weeks at one tick per unit: chords too long to write",
+         single_track(wall + ev(80000, {0xFF, 0x01, 0}) + wall_off, 1), with(120),
+         "The converted score would be too long!"},
         {"a rest of years at one tick per unit",
          single_track(melody({{60, 1}}) + ev(0x0FFFFFFF, {0x90, 60, 64}) + ev(1, {0x80, 60, 0}), 1), with(120),
-         "The converted score would be too long!"},
+         "Voice 1 would hold more than 16000 notes and bars, more than a score lays out!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

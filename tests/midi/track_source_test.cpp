@@ -40,16 +40,52 @@ TEST_F(SourceTest, PitchOfStepsAndAccidentals)
 
 TEST_F(SourceTest, KeySignatureAndBarAccidentals)
 {
-    // Two sharps: C sounds C sharp; a natural holds to the bar line, in every octave.
+    // Two sharps: C sounds C sharp; a natural holds to the bar line on its
+    // own staff step only: the C an octave higher keeps the key's sharp.
     EXPECT_EQ(struck_keys(play({note(C), note(C, 48, ACC_NATURAL), note(C), note(C + 7), bar(), note(C)}, 2)),
-              (std::vector<int>{61, 60, 60, 72, 61}));
-    // A sharp on one F raises the F an octave higher in the same bar.
-    EXPECT_EQ(struck_keys(play({note(F, 48, ACC_SHARP), note(F + 7), bar(), note(F + 7)})),
-              (std::vector<int>{66, 78, 77}));
+              (std::vector<int>{61, 60, 60, 73, 61}));
+    // A sharp on one F leaves the F an octave higher (and lower) alone.
+    EXPECT_EQ(struck_keys(play({note(F, 48, ACC_SHARP), note(F + 7), note(F - 7), note(F), bar(), note(F)})),
+              (std::vector<int>{66, 77, 53, 66, 65}));
     // Flats, and a KEYSIG on the way changing the signature (three flats: B, E, A).
     EXPECT_EQ(struck_keys(play({note(B), note(E), keysig(3, 3), note(B), note(E), note(A), note(D)}, -1)),
               (std::vector<int>{70, 64, 70, 63, 68, 62}));
     EXPECT_EQ(struck_keys(play({keysig(1, 1), note(F), note(C)})), (std::vector<int>{66, 60}));
+    // A change to fewer accidentals of the same kind is one KEYSIG whose
+    // accidentals from its first natural on are cancelled.
+    auto fewer = [](int count, int first_natural, int kind) {
+        SymbolRecord s = keysig(count, kind);
+        s.value_c = first_natural;
+        return s;
+    };
+    // D major to G major: F stays sharp, C is natural.
+    EXPECT_EQ(struck_keys(play({note(C), fewer(2, 2, ACC_SHARP), note(F), note(C)}, 2)),
+              (std::vector<int>{61, 66, 60}));
+    // D major to C major, B flat major to F major.
+    EXPECT_EQ(struck_keys(play({fewer(2, 1, ACC_SHARP), note(F), note(C)}, 2)), (std::vector<int>{65, 60}));
+    EXPECT_EQ(struck_keys(play({fewer(2, 2, ACC_FLAT), note(B), note(E)}, -2)), (std::vector<int>{70, 64}));
+}
+
+// Playing from inside the score: the key changes and the accidentals of the
+// bar before the start are in force.
+TEST_F(SourceTest, RangeStartingInsideTheScore)
+{
+    SymbolRecord to_g = keysig(2, ACC_SHARP);   // D major to G major
+    to_g.value_c = 2;
+    const std::vector<SymbolRecord> row = {note(C), bar(), to_g, note(F, 48, ACC_NATURAL), note(C), note(F), bar(),
+                                           note(F), note(C)};
+    struct Case {
+        int start;
+        std::vector<int> keys;
+    } cases[] = {{0, {61, 65, 60, 65, 66, 60}}, {4, {60, 65, 66, 60}}, {5, {65, 66, 60}}, {7, {66, 60}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        set_row(0, row);
+        source.key = KeyRecord{};
+        source.key.signature = 2;
+        source.Bind(0, 0, c.start, static_cast<int>(row.size()), 0);
+        EXPECT_EQ(struck_keys(drain(source)), c.keys);
+    }
 }
 
 TEST_F(SourceTest, NumberedNotationIsRelativeToTheTonic)
@@ -121,6 +157,27 @@ TEST_F(SourceTest, TiedChordsSendOnlyMarkersAtTheTie)
     auto events = play({chord({{C, 1}, {E, 1}}), chord({{C, 0, 1}, {E, 0, 1}})});
     EXPECT_EQ(notes_only(events), (std::vector<TimedEvent>{{0, 60, 64, 0}, {0, 64, 64, 0}, {96, 60, 0, 1},
                                                            {96, 64, 0, 1}}));
+}
+
+// A tie written after a note or after a chord's brackets (the parser marks
+// it as a tie that is also a slur) joins every head of the same key.
+TEST_F(SourceTest, TiesAcrossChordBrackets)
+{
+    auto tie_start = [](SymbolRecord s) {
+        s.slur_starts = s.tie_starts = 1;
+        return s;
+    };
+    auto tie_end = [](SymbolRecord s) {
+        s.slur_ends = s.tie_ends = 1;
+        return s;
+    };
+    // C-[C-E-][CE]2: the C sounds once, for all three.
+    EXPECT_EQ(notes_only(play({tie_start(note(C)), tie_end(chord({{C, 1}, {E, 1}})),
+                               chord({{C, 0, 1}, {E, 0, 1}}, 96)})),
+              (std::vector<TimedEvent>{{0, 60, 64, 0}, {48, 64, 64, 1}, {192, 60, 0, 2}, {192, 64, 0, 2}}));
+    // [CE]-C: the chord's C goes on into the note, its E ends.
+    EXPECT_EQ(notes_only(play({tie_start(chord({{C}, {E}})), tie_end(note(C))})),
+              (std::vector<TimedEvent>{{0, 60, 64, 0}, {0, 64, 64, 0}, {48, 64, 0, 0}, {96, 60, 0, 1}}));
 }
 
 // Slurs and ties that would leave a note sounding or never strike it.
