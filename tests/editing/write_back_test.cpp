@@ -294,11 +294,12 @@ std::vector<EditCase> edit_cases()
                      [](CCrystalTextBuffer&) { return DeleteSymbol(0, 3) == 3; },
                      {"cde\r\n"},
                      {}});
+    // The head is the one at that index, whatever the stem.
     cases.push_back({"delete a head with the stem up",
                      tune("[CEG]2 c |\r\n"),
                      [](CCrystalTextBuffer&) {
                          voice_symbols[0][0].stem = 1;
-                         return DeleteHead(0, 0, 0) == 1;
+                         return DeleteHead(0, 0, 2) == 1;
                      },
                      {"[C2E2] c"},
                      {"G"}});
