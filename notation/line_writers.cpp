@@ -247,7 +247,9 @@ std::string lyric_text(int voice, int verse, int first_note, int count)
     std::string text = "w: ";
     for (int o = first_note; o < first_note + count; ++o) {
         std::string syllable = get_lyric_syllable(voice, verse, o);
-        if (syllable.empty()) {
+        // A blank syllable (a typed "*") holds its note as an empty one does:
+        // blanks alone would be skipped and the later syllables move up.
+        if (syllable.find_first_not_of(" \t") == std::string::npos) {
             text += "* ";
             continue;
         }
@@ -263,6 +265,9 @@ std::string lyric_text(int voice, int verse, int first_note, int count)
                 text += syllable.substr(i, 2);
                 i += 2;
             } else {
+                // A hyphen inside a syllable ("a\-b" typed) would end it.
+                if (syllable[i] == '-')
+                    text += '\\';
                 text += syllable[i];
                 ++i;
             }
