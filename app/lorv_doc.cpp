@@ -142,7 +142,6 @@ CLorvDoc::CLorvDoc()
 {
     render_quality_ = render_quality_from_text(lorv::profile_string("Lorv", "ANTIDEGREE", "0"));
     midi_player.SetDeviceIndex(static_cast<unsigned>(midi_device_));
-    lorv::console_write("CLorvDoc::CLorvDoc() OVER \n");
 }
 
 CLorvDoc::~CLorvDoc()

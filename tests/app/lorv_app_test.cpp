@@ -1,6 +1,7 @@
 #include "app/lorv_app.h"
 
 #include "app_test_support.h"
+#include "platform/console.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,8 +18,10 @@ protected:
 TEST_F(LorvApp, FirstStartWithNoSettings)
 {
     ASSERT_EQ(exit_code(), -1);
+    lorv::ConsoleCapture console;
     CLorvApp app;
     ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(console.text(), "") << "a start prints no traces";
     EXPECT_FALSE(app.recovery_flag());
     EXPECT_EQ(exit_code(), 1);
     EXPECT_EQ(app.GetDocument()->render_quality(), 0);
