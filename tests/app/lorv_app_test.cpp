@@ -60,8 +60,8 @@ TEST_F(LorvApp, ShippedKeyDefBindsEveryEditKeyToAPlainKeyOfItsOwn)
     ASSERT_TRUE(QFile::exists(in_home("key.def")));
     CLorvApp app;
     ASSERT_TRUE(app.InitInstance({}));
-    const int view_keys[] = {vk::back,  vk::tab,   vk::enter, vk::escape, vk::space, vk::prior,
-                             vk::next,  vk::left,  vk::right, vk::del,    vk::insert};
+    const int view_keys[] = {vk::back, vk::tab,  vk::enter, vk::escape, vk::space, vk::prior,
+                             vk::next, vk::left, vk::right, vk::del,    vk::insert};
     for (int i = 0; i < edit_hotkey_count; ++i) {
         SCOPED_TRACE(i);
         const int key = EditHotKeys[static_cast<std::size_t>(i)];

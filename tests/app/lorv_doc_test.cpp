@@ -252,8 +252,9 @@ TEST_F(LorvDoc, ReadOnlyToggleSpeaksOnlyWhenSet)
 // and their OK keeps that edit.
 TEST_F(LorvDoc, SettingsDialogsWorkOnTheCurrentText)
 {
-    write_bytes(in_home("song.vqx"), "%LORV2\r\nX: 1\r\nT: Old\r\nM: 4/4\r\nL: 1/8\r\nK: C\r\n"
-                                     "V: 1 name=Lead\r\n[V: 1] cdef|\r\n");
+    write_bytes(in_home("song.vqx"),
+                "%LORV2\r\nX: 1\r\nT: Old\r\nM: 4/4\r\nL: 1/8\r\nK: C\r\n"
+                "V: 1 name=Lead\r\n[V: 1] cdef|\r\n");
     std::vector<ScoreParamFields> shown;
     std::vector<std::vector<TrackInfo>> tracks_shown;
     app_prompts().score_parameters = [&](ScoreParamFields& f) {
