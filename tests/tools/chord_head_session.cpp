@@ -138,9 +138,9 @@ int main(int argc, char** argv)
     score->OnCommand(palette_cmd::tool_select + 1);
     if (!click_chord(0, 30))
         return fail("no chord in the row");
-    for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_BracketRight, Qt::Key_Period})
+    for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_BracketRight, Qt::Key_Period, Qt::Key_Up})
         QTest::keyClick(score, key);
-    shot("typed-1-2-3-octave-dot");
+    shot("typed-1-2-3-octave-dot-step");
     app.GetDocument()->SetModifiedFlag(false);   // closes without asking to save
     main->close();
     app.ExitInstance();
