@@ -11,6 +11,7 @@
 #include "notation/format_file.h"
 #include "notation/line_writers.h"
 #include "notation/score.h"
+#include "notation/script_lines.h"
 #include "notation/script_reader.h"
 #include "notation/symbol_writer.h"
 #include "platform/app_settings.h"
@@ -24,6 +25,24 @@ namespace {
 
 // What the framework says about a document it cannot open.
 const QString open_failed_text = QStringLiteral("打开文档失败。");
+
+// The line model of the last engine run holds the buffer's text line for line.
+// Screen edits change both in step; a text edit in the script view, or no run
+// since the document was loaded, leaves them apart.
+bool model_mirrors_text(const CCrystalTextBuffer& buffer)
+{
+    const int lines = buffer.GetLineCount();
+    if (static_cast<int>(ScriptLineList.size()) != lines)
+        return false;
+    for (int n = 0; n < lines; ++n) {
+        std::string joined;
+        for (const ScriptToken& t : ScriptLineList[static_cast<std::size_t>(n)].tokens)
+            joined += t.text;
+        if (joined != std::string_view(buffer.GetLineChars(n), static_cast<std::size_t>(buffer.GetLineLength(n))))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -123,7 +142,6 @@ CLorvDoc::CLorvDoc()
 {
     render_quality_ = render_quality_from_text(lorv::profile_string("Lorv", "ANTIDEGREE", "0"));
     midi_player.SetDeviceIndex(static_cast<unsigned>(midi_device_));
-    lorv::console_write("CLorvDoc::CLorvDoc() OVER \n");
 }
 
 CLorvDoc::~CLorvDoc()
@@ -276,8 +294,18 @@ void CLorvDoc::OnReadOnly()
         app_prompts().message(QStringLiteral("Document now read-only!"), MessageKind::plain);
 }
 
+bool CLorvDoc::RefreshScoreModel()
+{
+    if (model_mirrors_text(m_xTextBuffer))
+        return true;
+    return run_script(m_xTextBuffer) == script_run_ok;
+}
+
 void CLorvDoc::OnScoreParameters()
 {
+    // The dialog shows, and its OK rewrites, the text as it stands.
+    if (!RefreshScoreModel())
+        return;
     ScoreParamFields fields = score_params_from_tune(tune_info);
     if (!app_prompts().score_parameters(fields))
         return;
@@ -287,6 +315,8 @@ void CLorvDoc::OnScoreParameters()
 
 void CLorvDoc::OnTrackSettings()
 {
+    if (!RefreshScoreModel())
+        return;
     std::vector<TrackInfo> tracks = tracks_from_voices();
     if (!app_prompts().track_settings(tracks))
         return;

@@ -91,7 +91,13 @@ public:
     int midi_device() const { return midi_device_; }
     bool first_document_done() const { return first_document_ != 0; }
 
-    // Commands.
+    // Runs the engine over the script unless the score tables already are
+    // what its text gives (the line model of the last run mirrors the buffer).
+    // False when the run failed (its message is on the console).
+    bool RefreshScoreModel();
+
+    // Commands. The score-parameters and track-settings dialogs work on the
+    // score the current text gives.
     void OnReadOnly();
     bool OnUpdateReadOnly() const { return m_xTextBuffer.GetReadOnly(); }
     void OnScoreParameters();

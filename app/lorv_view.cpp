@@ -95,7 +95,6 @@ CLorvView::CLorvView(LorvViewDocument document, QWidget* parent) : QWidget(paren
     FillChordDictionary();
     LoadUserChordLibrary();
     load_engine_data_files();   // "default.dec", then "default.acc"
-    lorv::console_write("CLorvView::CLorvView() OVER\n");
 }
 
 CLorvView::~CLorvView()

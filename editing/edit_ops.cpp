@@ -1023,9 +1023,8 @@ int DeleteHead(int voice, int column, int head)
     if (s.type != NOTE || head < 0 || head >= heads || heads < 2)
         return -1;
     const SymbolRecord before = s;
-    const int index = s.stem >= 1 ? heads - 1 - head : head;
     s.heads.resize(heads);
-    s.heads.erase(s.heads.begin() + index);
+    s.heads.erase(s.heads.begin() + head);
     s.head_count = heads - 1;
     s.length = s.heads[0].length;
     if (WriteBackRange(voice, column, column) < 0) {

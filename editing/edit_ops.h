@@ -48,8 +48,9 @@ int NewBlankSymbol(int voice, int position, int type);
 int WriteBackRange(int voice, int first, int last);
 
 // ---- Edits (memory and script) ----------------------------------------------------
-// Removes head (counted from the first head, or from the last when the stem
-// is up) of the symbol at column and writes it back. 1, or -1.
+// Removes head (an index into the symbol's heads, the index the hit tests
+// give and the head selection shows, whatever the stem) of the symbol at
+// column and writes it back. 1, or -1.
 int DeleteHead(int voice, int column, int head);
 // Removes the symbol (a clef or key with the keys that follow it) and its
 // token. Returns column, or -1.

@@ -289,10 +289,10 @@ int HitTestJianpuHead(int row, int index, float user_x, float user_y)
     const float size = current_format.jianpufont.size;
     if (std::fabs(user_x - s->x) >= 5)
         return -1;
-    for (int i = 0; i < heads_of(*s); ++i) {
-        const float y = static_cast<float>(i + 1) * 4.0f / 3.0f * size - 0.5f * size;
+    for (int level = 0; level < heads_of(*s); ++level) {
+        const float y = static_cast<float>(level + 1) * 4.0f / 3.0f * size - 0.5f * size;
         if (std::fabs(user_y - y) < 10)
-            return i;
+            return jianpu_head_at_level(*s, level);
     }
     return -1;
 }
@@ -376,7 +376,7 @@ DeviceBox HeadSelectionRect()
     }
     case STYLE_JIANPU: {
         const float step = 4.0f / 3.0f * current_format.jianpufont.size;
-        const float top = static_cast<float>(EditState.CaretHead + 1) * step;
+        const float top = static_cast<float>(jianpu_level_of_head(*s, EditState.CaretHead) + 1) * step;
         return device_box(row, s->x - 6, top - step, s->x + 6, top);
     }
     default: {

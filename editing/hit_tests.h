@@ -33,7 +33,10 @@ void SyllableExtent(int row, int index, int lyric_line, float& left, float& righ
 // The syllable under a click: display index and lyric line.
 bool HitTestSyllable(int row, float user_x, float user_y, int& index, int& lyric_line);
 
-// Head of the chord at display index under a user point, -1 none.
+// Head of the chord at display index under a user point, -1 none. A head is
+// an index into the symbol's heads, in every style: the head the selection
+// shows and DeleteHead and LinkHeads act on (a jianpu digit's stacking level
+// is mapped to it).
 int HitTestStaffHead(int row, int index, float user_x, float user_y);
 int HitTestJianpuHead(int row, int index, float user_x, float user_y);
 int HitTestTabHead(int row, int index, float user_x, float user_y);

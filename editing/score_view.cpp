@@ -34,7 +34,6 @@
 #include "notation/format.h"
 #include "notation/score.h"
 #include "platform/app_settings.h"
-#include "platform/console.h"
 #include "platform/device_context_painter.h"
 #include "platform/numbers.h"
 #include "render/graphics.h"
@@ -91,7 +90,6 @@ CNotarionView::CNotarionView(Role role, Services services, QWidget* parent)
     start_at_origin_ = true;
     output_mode = 2;
     EditState.EditTool = 0;
-    lorv::console_write("CNotarionView::CNotarionView()\n");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);

@@ -247,7 +247,9 @@ std::string lyric_text(int voice, int verse, int first_note, int count)
     std::string text = "w: ";
     for (int o = first_note; o < first_note + count; ++o) {
         std::string syllable = get_lyric_syllable(voice, verse, o);
-        if (syllable.empty()) {
+        // A blank syllable (a typed "*") holds its note as an empty one does:
+        // blanks alone would be skipped and the later syllables move up.
+        if (syllable.find_first_not_of(" \t") == std::string::npos) {
             text += "* ";
             continue;
         }
@@ -263,6 +265,9 @@ std::string lyric_text(int voice, int verse, int first_note, int count)
                 text += syllable.substr(i, 2);
                 i += 2;
             } else {
+                // A hyphen inside a syllable ("a\-b" typed) would end it.
+                if (syllable[i] == '-')
+                    text += '\\';
                 text += syllable[i];
                 ++i;
             }
@@ -295,6 +300,30 @@ int editable_in(const ScriptLine& line)
 }
 
 }  // namespace
+
+std::string one_line_text(std::string_view text)
+{
+    // CR and LF are never the second byte of a GBK character.
+    if (text.find_first_of("\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos) {
+            line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+            if (!out.empty())
+                out += ' ';
+            out += line;
+        }
+        start = end + 1;
+    }
+    return out;
+}
 
 void ReadHeaderFields(TuneInfo& out)
 {
@@ -339,10 +368,15 @@ void ReadHeaderFields(TuneInfo& out)
     }
 }
 
-bool WriteHeaderLines(const TuneInfo& h)
+bool WriteHeaderLines(const TuneInfo& header)
 {
     if (!buffer_in_step())
         return false;
+    // A line break in a text would start a line the header never meant: the
+    // next line read as a field of its own (a second K:, a lost L:).
+    TuneInfo h = header;
+    for (char* field : {h.t[0], h.t[1], h.c[0], h.c[1], h.c[2], h.c[3], h.c[4], h.s, h.i, h.m, h.k})
+        set_field(field, one_line_text(field));
     UndoGroup group;
     bool ok = true;
     int pos = 0;
@@ -447,10 +481,13 @@ bool WriteVoiceLines()
     bool ok = true;
     const int start = last_tune_start();
     for (int v = 0; v < voice_count && v < scratch_voice; ++v) {
-        const VoiceRecord& voice = voice_table[v];
+        VoiceRecord& voice = voice_table[v];
         const int n = FindScriptLine(LINE_VOICE, voice.id, start, 0);
         if (n < 0)
             continue;
+        // The names as the written line gives them back.
+        lorv::gbk_copy(voice.name, sizeof voice.name, one_line_text(voice.name));
+        lorv::gbk_copy(voice.short_name, sizeof voice.short_name, one_line_text(voice.short_name));
         ok &= replace_line(n, plain_line(LINE_VOICE, 0, voice.id, voice_line_text(voice, line_text(n))));
     }
     return ok;

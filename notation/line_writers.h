@@ -5,9 +5,16 @@
 // script buffer (ScriptEditBuffer) in step, line for line. Header and voice
 // lines are written inside one undo group of their own; the others leave the
 // grouping to their caller.
+#include <string>
 #include <string_view>
 
 #include "notation/score.h"
+
+// A text that becomes part of one script line (a header field, a voice's name):
+// the lines of a text with line breaks joined by one blank, each line's edge
+// blanks trimmed and blank lines dropped. A text without a break comes back as
+// it is. The header and V: line writers pass every text through it.
+std::string one_line_text(std::string_view text);
 
 // The header fields as the script's first header holds them (the first three
 // T:, the C: lines, S:, I:, M: and K: up to the first K: line), for the
@@ -16,8 +23,9 @@ void ReadHeaderFields(TuneInfo& out);
 // Writes T1, T2, the composers (composer_count of them, up to five), S, I, M
 // and K of header into the first header. Fails without a buffer.
 bool WriteHeaderLines(const TuneInfo& header);
-// Rewrites the V: line of every voice from its record; options the writer does
-// not make (clef, stems, staves, brace, gchords, space, ...) stay as written.
+// Rewrites the V: line of every voice from its record (its names made one
+// line first); options the writer does not make (clef, stems, staves, brace,
+// gchords, space, ...) stay as written.
 bool WriteVoiceLines();
 // A "%%gchord" line of text before the first "%%gchord" line (else the first
 // "%%" line, else the first V: line, else line 6, else at the end).

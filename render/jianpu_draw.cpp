@@ -20,6 +20,7 @@
 #include "render/jianpu_prepare.h"
 #include "render/jianpu_ties.h"
 #include "render/jianpu_widths.h"
+#include "render/layout_geometry.h"
 #include "render/output.h"
 #include "render/spacing.h"
 #include "render/staff_draw.h"
@@ -526,9 +527,8 @@ int draw_jianpu_note(float x, float need, float room, const SymbolRecord& symbol
     const int n = used_heads(symbol);
     const float v = jianpu_chord_scale(n);
     ps_scale(1, v);
-    const bool reversed = n > 1 && symbol.heads[0].pitch > symbol.heads[1].pitch;
     for (int j = 0; j < n; ++j)
-        draw_jianpu_head(x, need, room, symbol, reversed ? n - 1 - j : j, j);
+        draw_jianpu_head(x, need, room, symbol, jianpu_head_at_level(symbol, j), j);
     ps_scale(1, 1 / v);
     float top = 0;
     draw_decorations_above(x, const_cast<SymbolRecord&>(symbol), top);

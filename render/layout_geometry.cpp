@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/geometry_range.h"
 #include "render/graphics.h"
 #include "render/output.h"
 
@@ -125,3 +126,15 @@ float paged_line_height(int line)
         h += e;
     return h;
 }
+
+int jianpu_head_at_level(const SymbolRecord& symbol, int level)
+{
+    const int n = used_heads(symbol);
+    if (level < 0 || level >= n)
+        return -1;
+    const bool falling = n > 1 && symbol.heads[0].pitch > symbol.heads[1].pitch;
+    return falling ? n - 1 - level : level;
+}
+
+// The mapping is its own inverse.
+int jianpu_level_of_head(const SymbolRecord& symbol, int head) { return jianpu_head_at_level(symbol, head); }

@@ -37,6 +37,12 @@ SymbolRange symbols_in_device_span(int row, int x1, int x2);
 int beam_group_start(int row, int index);
 int beam_group_end(int row, int index);
 
+// A jianpu chord stacks its digits from the lowest pitch up, whatever order
+// the stems left its heads in: the head drawn at level (0 the bottom digit),
+// and the level head is drawn at. Out of range: -1.
+int jianpu_head_at_level(const SymbolRecord& symbol, int level);
+int jianpu_level_of_head(const SymbolRecord& symbol, int head);
+
 // ---- Paged layout -------------------------------------------------------------
 // Pages of the last pagination (0 before one).
 int page_count();

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTreeWidget>
 
+#include "notation/line_writers.h"
 #include "platform/gbk.h"
 #include "ui/dialog_units.h"
 #include "ui/icon_button.h"
@@ -231,7 +232,11 @@ void set_text(QWidget* w, const std::string& gbk)
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(t);
 }
-std::string gbk_text(QWidget* w, std::size_t limit) { return lorv::gbk_cut(lorv::qstring_to_gbk(text_of(w)), limit); }
+// A text of an edit as one script line, cut to limit bytes.
+std::string gbk_line_text(QWidget* w, std::size_t limit)
+{
+    return lorv::gbk_cut(one_line_text(lorv::qstring_to_gbk(text_of(w))), limit);
+}
 
 constexpr int score_width = 280, score_height = 214;
 const ControlSpec template_2002[] = {
@@ -315,15 +320,18 @@ void CScoreParamDlg::OnInitDialog()
 
 void CScoreParamDlg::DoDataExchange()
 {
-    fields.title = gbk_text(control(IDC_TITLE), score_text_limit);
-    fields.subtitle = gbk_text(control(IDC_SUBTITLE), score_text_limit);
-    fields.composers[0] = gbk_text(control(IDC_ARRANGER), score_text_limit);
-    fields.composers[1] = gbk_text(control(IDC_LYRICIST), score_text_limit);
-    fields.composers[2] = gbk_text(control(IDC_OTHER), score_text_limit);
-    fields.source = gbk_text(control(IDC_SOURCE), score_text_limit);
-    fields.meter = gbk_text(control(IDC_METER), score_text_limit);
-    fields.key = gbk_text(control(IDC_KEY), score_text_limit);
-    fields.info = gbk_text(control(IDC_REMARK), score_text_limit);
+    // Each text is one header line: the remark's lines are joined, and a line
+    // break pasted into a one-line edit goes the same way.
+    auto text = [this](int id) { return gbk_line_text(control(id), score_text_limit); };
+    fields.title = text(IDC_TITLE);
+    fields.subtitle = text(IDC_SUBTITLE);
+    fields.composers[0] = text(IDC_ARRANGER);
+    fields.composers[1] = text(IDC_LYRICIST);
+    fields.composers[2] = text(IDC_OTHER);
+    fields.source = text(IDC_SOURCE);
+    fields.meter = text(IDC_METER);
+    fields.key = text(IDC_KEY);
+    fields.info = text(IDC_REMARK);
 }
 
 // ---- Instrument chooser -----------------------------------------------------
@@ -426,8 +434,8 @@ void CTrackDlg::OnApply()
     t.play = static_cast<QCheckBox*>(control(IDC_PLAY))->isChecked() ? 1 : 0;
     t.shown_on_line = static_cast<QCheckBox*>(control(IDC_PRINT))->isChecked() ? 1 : 0;
     t.volume = static_cast<QSlider*>(control(IDC_VOLUME))->value();
-    t.name = gbk_text(control(IDC_NAME), 80);
-    t.short_name = gbk_text(control(IDC_REMARK), 81);
+    t.name = gbk_line_text(control(IDC_NAME), 80);
+    t.short_name = gbk_line_text(control(IDC_REMARK), 81);
 }
 
 void CTrackDlg::ChooseInstrument(int program)

@@ -1,10 +1,16 @@
 #include "app/lorv_app.h"
 
 #include "app_test_support.h"
+#include "editing/edit_hotkeys.h"
+#include "platform/console.h"
+#include "platform/gbk.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -17,8 +23,10 @@ protected:
 TEST_F(LorvApp, FirstStartWithNoSettings)
 {
     ASSERT_EQ(exit_code(), -1);
+    lorv::ConsoleCapture console;
     CLorvApp app;
     ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(console.text(), "") << "a start prints no traces";
     EXPECT_FALSE(app.recovery_flag());
     EXPECT_EQ(exit_code(), 1);
     EXPECT_EQ(app.GetDocument()->render_quality(), 0);
@@ -41,6 +49,33 @@ TEST_F(LorvApp, KeyDefHoldingOnlyKey3)
         SCOPED_TRACE(i);
         EXPECT_EQ(EditHotKeys[static_cast<std::size_t>(i)], i == 3 ? 65 : 0);
     }
+}
+
+// The key.def that ships with the data files: a first start can type notes.
+// Every action has a plain key of its own that the score view keeps for no
+// other purpose, and the note keys give do..xi as C..B (pitch = key - 33).
+TEST_F(LorvApp, ShippedKeyDefBindsEveryEditKeyToAPlainKeyOfItsOwn)
+{
+    lorv::seed_data_files(LORV_TEST_DATA "/../../resources/data/", lorv::qstring_to_gbk(home.path() + "/"));
+    ASSERT_TRUE(QFile::exists(in_home("key.def")));
+    CLorvApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    const int view_keys[] = {vk::back, vk::tab,  vk::enter, vk::escape, vk::space, vk::prior,
+                             vk::next, vk::left, vk::right, vk::del,    vk::insert};
+    for (int i = 0; i < edit_hotkey_count; ++i) {
+        SCOPED_TRACE(i);
+        const int key = EditHotKeys[static_cast<std::size_t>(i)];
+        EXPECT_GT(key, 0);
+        EXPECT_LT(key, 0x100) << "a key with modifier flags never triggers";
+        EXPECT_EQ(std::count(EditHotKeys.begin(), EditHotKeys.end(), key), 1);
+        EXPECT_EQ(std::count(std::begin(view_keys), std::end(view_keys), key), 0);
+        EXPECT_FALSE(key >= vk::numpad0 && key <= vk::divide) << "the numeric pad has its own meaning";
+        EXPECT_FALSE(key >= vk::f1 && key < vk::f1 + 24) << "function keys zoom and choose tools";
+        if (i <= edit_key::note_xi) {
+            EXPECT_EQ(key - 33, 16 + i);
+        }
+    }
+    EXPECT_EQ(EditHotKeys[edit_key::rest], 0x30);
 }
 
 TEST_F(LorvApp, UncleanExitReopensTheAutosaveCopyAsModifiedAndUntitled)

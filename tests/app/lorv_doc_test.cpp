@@ -247,6 +247,60 @@ TEST_F(LorvDoc, ReadOnlyToggleSpeaksOnlyWhenSet)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// The score-parameters and track-settings dialogs show the text as it stands,
+// right after opening and after a text edit made since the last engine run,
+// and their OK keeps that edit.
+TEST_F(LorvDoc, SettingsDialogsWorkOnTheCurrentText)
+{
+    write_bytes(in_home("song.vqx"),
+                "%LORV2\r\nX: 1\r\nT: Old\r\nM: 4/4\r\nL: 1/8\r\nK: C\r\n"
+                "V: 1 name=Lead\r\n[V: 1] cdef|\r\n");
+    std::vector<ScoreParamFields> shown;
+    std::vector<std::vector<TrackInfo>> tracks_shown;
+    app_prompts().score_parameters = [&](ScoreParamFields& f) {
+        shown.push_back(f);
+        f.subtitle = "Sub";
+        return true;
+    };
+    app_prompts().track_settings = [&](std::vector<TrackInfo>& t) {
+        tracks_shown.push_back(t);
+        if (!t.empty())
+            t[0].volume = 90;
+        return true;
+    };
+    auto text = [this] { return doc.GetTextBuffer().GetWholeText(); };
+    auto retype_line = [this](int line, const std::string& with) {
+        CScriptTextBuffer& b = doc.GetTextBuffer();
+        ASSERT_TRUE(b.DeleteText(line, 0, line, b.GetLineLength(line), text_action::typing));
+        ASSERT_TRUE(b.InsertText(line, 0, with, text_action::typing));
+    };
+
+    // Just opened: no engine run yet.
+    ASSERT_TRUE(doc.OnOpenDocument(in_home("song.vqx")));
+    doc.OnScoreParameters();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Old");
+    EXPECT_EQ(shown[0].meter, "4/4");
+    EXPECT_NE(text().find("T: Old\r\nT: Sub\r\n"), std::string::npos) << text();
+
+    // A text edit after a run: the dialog shows the new title and OK keeps it.
+    ASSERT_EQ(run_script(doc.GetTextBuffer()), script_run_ok);
+    retype_line(2, "T: New");
+    doc.OnScoreParameters();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "New");
+    EXPECT_NE(text().find("T: New\r\n"), std::string::npos) << text();
+    EXPECT_EQ(text().find("Old"), std::string::npos) << text();
+
+    retype_line(7, "V: 1 name=Tune");
+    doc.OnTrackSettings();
+    ASSERT_EQ(tracks_shown.size(), 1u);
+    ASSERT_EQ(tracks_shown[0].size(), 1u);
+    EXPECT_EQ(tracks_shown[0][0].name, "Tune");
+    EXPECT_NE(text().find("name=Tune play=1 instrument=0 volumn=90"), std::string::npos) << text();
+    EXPECT_EQ(text().find("Lead"), std::string::npos) << text();
+}
+
 TEST_F(LorvDoc, SecondScoreShowsNothingOfTheFirst)
 {
     write_bytes(in_home("first.vqx"),

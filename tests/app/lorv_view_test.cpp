@@ -83,7 +83,7 @@ TEST_F(LorvViewTest, LoadsTheUserFilesAndSavesThemAtTheEnd)
     {
         lorv::ConsoleCapture console;
         CLorvView view(seam());
-        EXPECT_NE(console.text().find("CLorvView::CLorvView() OVER\n"), std::string::npos);
+        EXPECT_EQ(console.text(), "") << "the view's construction prints no trace";
         EXPECT_GT(ChordDictionarySize(), 0);
         ASSERT_FALSE(UserChordLibrary.empty());
         EXPECT_STREQ(UserChordLibrary[0].name, "Cadd9/E");

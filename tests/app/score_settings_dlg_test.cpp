@@ -53,9 +53,28 @@ TEST(ScoreParamDlg, FieldsThroughTheEdits)
     EXPECT_EQ(dlg.fields.key, "EDor");
     EXPECT_EQ(dlg.fields.meter, "6/8");
     EXPECT_EQ(dlg.fields.title, lorv::utf8_to_gbk("茉莉花"));
-    EXPECT_EQ(dlg.fields.info, "line 1\nline 2");
+    EXPECT_EQ(dlg.fields.info, "line 1 line 2");   // the remark is one header line
     EXPECT_EQ(dlg.fields.source.size(), 300u);
     EXPECT_EQ(dlg.fields.subtitle.size(), 299u);   // never half a character
+}
+
+// Enter in the remark box and a line break pasted into a one-line edit never
+// reach the header: each text comes out as one line.
+TEST(ScoreParamDlg, LineBreaksBecomeOneLine)
+{
+    CScoreParamDlg dlg;
+    dlg.OnInitDialog();
+    type(dlg.control(CScoreParamDlg::IDC_REMARK), QStringLiteral("first line\n\n  second line  \nthird"));
+    auto* title = qobject_cast<QLineEdit*>(dlg.control(CScoreParamDlg::IDC_TITLE));
+    title->setText(QString());
+    title->insert(QStringLiteral("Spring\r\nsong"));
+    type(dlg.control(CScoreParamDlg::IDC_ARRANGER), QStringLiteral("Li\n"));
+    dlg.DoDataExchange();
+    EXPECT_EQ(dlg.fields.info, "first line second line third");
+    EXPECT_EQ(dlg.fields.title.find_first_of("\r\n"), std::string::npos) << dlg.fields.title;
+    EXPECT_NE(dlg.fields.title.find("Spring"), std::string::npos);
+    EXPECT_NE(dlg.fields.title.find("song"), std::string::npos);
+    EXPECT_EQ(dlg.fields.composers[0], "Li");
 }
 
 class TrackDlgTest : public ::testing::Test {

@@ -307,6 +307,48 @@ TEST_F(AttachEdits, AnnotationCommandsActAtTheCaret)
     ResetEditState();
 }
 
+// Typed syllables are written so that reading the script again puts the same
+// syllable on each note: an escaped hyphen stays inside its syllable and a
+// blank ("*") keeps its note, so no later syllable moves.
+TEST_F(AttachEdits, TypedSyllablesReadBackOnTheirNotes)
+{
+    const std::string zhong = "\xd6\xd0", guo = "\xb9\xfa", ren = "\xc8\xcb";
+    const struct {
+        const char* name;
+        std::string typed;
+        std::vector<std::string> syllables;   // of notes 1.. after a read of the written line
+    } cases[] = {
+        {"escaped hyphen", "a\\-b c", {"a-b", "c"}},
+        {"escaped hyphen first", "\\-a b", {"-a", "b"}},
+        {"escaped hyphen before a hyphen", "a\\-b-c d", {"a-b^", "c", "d"}},
+        {"blank between words", "la * la", {"la", "", "la"}},
+        {"blanks first", "* * end", {"", "", "end"}},
+        {"hyphenated word", "Hel-lo world", {"Hel^", "lo", "world"}},
+        {"extender", "a _ b", {"a", "_", "b"}},
+        {"tilde joins letters", "x~y z", {"xy", "z"}},
+        {"tilde joins characters", zhong + "~" + guo + " " + ren, {zhong + guo, ren}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_engine_state();
+        // The first note keeps its syllable; the typed ones go from the second on.
+        load(tune("cdef gabc |\r\nw: one\r\n"), LineBreaking::one_line);
+        if (HasFatalFailure())
+            return;
+        {
+            ScriptEditBufferScope scope(&buffer);
+            ASSERT_EQ(SetSyllables(nth(NOTE, 1), 0, 0, c.typed), nth(NOTE, 1));
+        }
+        const std::string written = buffer.GetWholeText();
+        run(LineBreaking::one_line);
+        std::vector<std::string> expected = {"one"};
+        expected.insert(expected.end(), c.syllables.begin(), c.syllables.end());
+        expected.resize(8);
+        ASSERT_EQ(lyrics_store[0].size(), 1u);
+        EXPECT_EQ(lyrics_store[0][0], expected) << written;
+    }
+}
+
 // The import puts script text after the symbol before the caret; its symbols
 // come with the next engine run.
 TEST_F(AttachEdits, ImportedTablatureGoesAfterTheSymbolBeforeTheCaret)

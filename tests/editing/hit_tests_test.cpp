@@ -2,6 +2,7 @@
 // the tests choose), and over a score laid out by the engine.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "editing/edit_state.h"
@@ -200,10 +201,17 @@ TEST_F(HitTests, HeadsOfAChordByStyle)
     EXPECT_EQ(HitTestTabHead(0, 1, 31, 29), 1);
     EXPECT_EQ(HitTestTabHead(0, 1, 34, 29), -1);
 
+    // Jianpu digits stack from the lowest pitch up, whichever head comes first.
     current_format.jianpufont.size = 15;
+    voice_table[0].style = STYLE_JIANPU;
+    chord.heads[0].pitch = 16;
+    chord.heads[1].pitch = 23;
     EXPECT_EQ(HitTestJianpuHead(0, 1, 34, 12.5f), 0);
     EXPECT_EQ(HitTestJianpuHead(0, 1, 34, 32), 1);
     EXPECT_EQ(HitTestJianpuHead(0, 1, 35, 12.5f), -1);
+    std::swap(chord.heads[0].pitch, chord.heads[1].pitch);
+    EXPECT_EQ(HitTestJianpuHead(0, 1, 34, 12.5f), 1);
+    EXPECT_EQ(HitTestJianpuHead(0, 1, 34, 32), 0);
 
     voice_table[0].style = STYLE_STAFF;
     chord.heads[0].pitch = 18;

@@ -294,11 +294,12 @@ std::vector<EditCase> edit_cases()
                      [](CCrystalTextBuffer&) { return DeleteSymbol(0, 3) == 3; },
                      {"cde\r\n"},
                      {}});
+    // The head is the one at that index, whatever the stem.
     cases.push_back({"delete a head with the stem up",
                      tune("[CEG]2 c |\r\n"),
                      [](CCrystalTextBuffer&) {
                          voice_symbols[0][0].stem = 1;
-                         return DeleteHead(0, 0, 0) == 1;
+                         return DeleteHead(0, 0, 2) == 1;
                      },
                      {"[C2E2] c"},
                      {"G"}});
@@ -348,6 +349,28 @@ std::vector<EditCase> edit_cases()
                      },
                      {"T: New\r\nT: Sub\r\n", "C: Deux", "C: Four", "C: Five", "M: 4/4", "K: C\r\n"},
                      {"T:Old", "K: G"}});
+    cases.push_back({"header texts with line breaks stay one line each",
+                     tune("cdef |\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         TuneInfo h;
+                         ReadHeaderFields(h);
+                         std::snprintf(h.t[0], sizeof h.t[0], "Spring\r\nsong");
+                         std::snprintf(h.c[0], sizeof h.c[0], "Li\n");
+                         h.composer_count = 1;
+                         std::snprintf(h.i, sizeof h.i, "first\r\n\r\nsecond\n");
+                         std::snprintf(h.m, sizeof h.m, "3/4\n");
+                         return WriteHeaderLines(h);
+                     },
+                     {"T: Spring song\r\nC: Li\r\nI: first second\r\nM: 3/4\r\nL:1/8\r\nK: C\r\n"},
+                     {"Spring\r\n", "\n\r\n"}});
+    cases.push_back({"a voice name with a line break stays on its V: line",
+                     tune("[V:1] cdef |\r\n", "V:1 name=Top\r\n"),
+                     [](CCrystalTextBuffer&) {
+                         std::snprintf(voice_table[0].name, sizeof voice_table[0].name, "Upper\r\nvoice");
+                         return WriteVoiceLines();
+                     },
+                     {"V:1 style=staff name=\"Upper voice\" play="},
+                     {"Upper\r\n"}});
     cases.push_back({"a chord definition line",
                      tune("%%gchord Am 0 0 2 2 1 0\r\ncdef |\r\n"),
                      [](CCrystalTextBuffer&) { return InsertGchordLine("%%gchord Dm x x 0 2 3 1"); },
