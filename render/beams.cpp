@@ -9,6 +9,7 @@
 #include "notation/script_reader.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
+#include "render/staff_draw.h"
 
 namespace {
 
@@ -221,10 +222,17 @@ void draw_beam_segment(float x1, float x2, float offset, const BeamGeometry& bea
 
 void draw_beam_tuplet_number(const BeamGeometry& beam, int p, float x)
 {
+    // The number's 12-unit text cell is taller than a staff space: on a beam
+    // inside the staff a line would run through the digit, so the number goes
+    // under (or over) the staff instead, and the lyrics keep below it in the
+    // measuring pass as in the drawing.
+    constexpr float cell = 12, staff_top = 24, clearance = 0.5f;
+    const float line = beam.slope * x + beam.intercept;
+    const float y = beam.direction == -1 ? std::min(line - 12, -cell - clearance) : std::max(line + 4, staff_top + clearance);
+    min_note_y = std::min(min_note_y, y);
     if (measure_only)
         return;
-    const float y = beam.slope * x + beam.intercept;
-    show_tuplet_number(x, beam.direction == -1 ? y - 12 : y + 4, p);
+    show_tuplet_number(x, y, p);
 }
 
 void show_tuplet_number(float x, float y, int p)
