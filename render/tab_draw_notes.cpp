@@ -228,7 +228,7 @@ void draw_tab_graces(float x, float space, float room, const SymbolRecord& note)
         // The tie runs from beside one fret number to beside the next (where
         // the numbers stand closer than that, it ends above the second), and
         // rises no more than a short tie can carry.
-        constexpr float gap = 0.5f, shortest = 3;
+        constexpr float gap = 1, shortest = 3;
         const float x1 = xs[j] + fret_half_width(note.grace.accidentals[j]) + gap;
         if (to_fret >= 0)
             x2 -= fret_half_width(to_fret) + gap;
