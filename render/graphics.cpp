@@ -559,6 +559,9 @@ PixelNudge::~PixelNudge()
     graphics.nudge_y = keep_y_;
 }
 
+ExactStrokes::ExactStrokes() : keep_grid_(graphics.pixel_grid) { graphics.pixel_grid = 0; }
+ExactStrokes::~ExactStrokes() { graphics.pixel_grid = keep_grid_; }
+
 void draw_staff_lines(float length) { draw_clipped_lines(length, 6, 5); }
 
 void draw_clipped_lines(float length, float spacing, int lines)

@@ -122,6 +122,20 @@ private:
     float keep_x_, keep_y_;
 };
 
+// Strokes that belong to a glyph's filled outline (an accidental's stems)
+// keep their exact places for the scope: snapped alone they would part from
+// their shape and weigh more than it.
+class ExactStrokes {
+public:
+    ExactStrokes();
+    ~ExactStrokes();
+    ExactStrokes(const ExactStrokes&) = delete;
+    ExactStrokes& operator=(const ExactStrokes&) = delete;
+
+private:
+    int keep_grid_;
+};
+
 void draw_staff_lines(float length);
 // lines horizontal lines length long, spacing apart upwards from the current
 // point, cut to the device's clip box (to nothing when none of it is seen).
