@@ -17,8 +17,7 @@
 GraphicsTargetGuard::GraphicsTargetGuard(lorv::DeviceContext* target, const ViewPlacement& placement)
     : dc_(graphics.dc), zoom_(graphics.zoom), flip_y_(graphics.flip_y), view_off_x_(graphics.view_off_x),
       view_off_y_(graphics.view_off_y), window_width_(graphics.window_width), pixel_grid_(graphics.pixel_grid),
-      scale_x_(graphics.scale_x),
-      scale_y_(graphics.scale_y), trans_x_(graphics.trans_x), trans_y_(graphics.trans_y)
+      scale_x_(graphics.scale_x), scale_y_(graphics.scale_y), trans_x_(graphics.trans_x), trans_y_(graphics.trans_y)
 {
     graphics.dc = target;
     graphics.zoom = std::isfinite(placement.zoom) && placement.zoom > 0 ? placement.zoom : 1.0f;

@@ -151,8 +151,8 @@ TEST_F(PagePixels, PrintedPageKeepsTheEmblemLight)
     const int w = static_cast<int>(f.pagewidth * dpi / 72), h = static_cast<int>(f.pageheight * dpi / 72);
     struct Print {
         const char* name;
-        float zoom;          // device pixels per point that the drawing uses
-        float painter_scale; // what the painter scales that by
+        float zoom;            // device pixels per point that the drawing uses
+        float painter_scale;   // what the painter scales that by
     };
     for (const Print& print : {Print{"printer", dpi / 72, 1}, Print{"preview", 1, dpi / 72}}) {
         SCOPED_TRACE(print.name);
@@ -161,8 +161,9 @@ TEST_F(PagePixels, PrintedPageKeepsTheEmblemLight)
         {
             QPainter painter(&page);
             painter.scale(print.painter_scale, print.painter_scale);
-            lorv::PaintDeviceContext dc(&painter, lorv::Rect{0, 0, static_cast<int>(w / print.painter_scale),
-                                                             static_cast<int>(h / print.painter_scale)});
+            lorv::PaintDeviceContext dc(
+                &painter,
+                lorv::Rect{0, 0, static_cast<int>(w / print.painter_scale), static_cast<int>(h / print.painter_scale)});
             ASSERT_EQ(draw_all_pages(dc, print.zoom, nullptr, nullptr), 1);
         }
         // Round the emblem's centre, well inside its outline; nothing else is drawn there.
