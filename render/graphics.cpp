@@ -245,6 +245,9 @@ void ps_init()
     graphics.glyph_anchor_x = graphics.glyph_anchor_y = 0;
     graphics.save_depth = 0;
     graphics.ignored_saves = 0;
+    graphics.pixel_grid = 0;
+    graphics.pen_pixels = 0;
+    graphics.nudge_x = graphics.nudge_y = 0;
     for (int i = 0; i < graphics_save_capacity; ++i) {
         graphics.state_stack[i] = SavedGraphicsState{};
         graphics.font_stack[i] = FontSpec{};

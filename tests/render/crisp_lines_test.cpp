@@ -49,7 +49,14 @@ TEST_F(CrispLines, StaffLinesFillWholeRowsOnPagesAndTheContinuousLine)
 
 // Heads on the pixel grid: drawn on a recording context with the grid of a
 // factor-4 picture at a zoom that puts the lines off it.
-class CrispHeads : public MarksTest {};
+class CrispHeads : public MarksTest {
+protected:
+    void TearDown() override
+    {
+        graphics.pixel_grid = 0;
+        MarksTest::TearDown();
+    }
+};
 
 // Device rows covered by the stroke of the recorded FillRect call.
 float rect_middle_y(const lorv::RecordedCall& c) { return 0.5f * static_cast<float>(c.args[1] + c.args[3]); }
