@@ -257,12 +257,15 @@ void CNotarionView::DrawScene(lorv::DeviceContext& dc)
     const float zoom = graphics.zoom;
     const float off_x = graphics.view_off_x, off_y = graphics.view_off_y;
     const int window_width = graphics.window_width;
+    const int pixel_grid = graphics.pixel_grid;
     graphics.dc = &dc;
     dc.set_bk_mode(lorv::BkMode::Transparent);
     ps_reset_gdi_objects();
     const int f = std::max(GetFactor(), 1);
     graphics.zoom = zoom * static_cast<float>(f);
     graphics.window_width = window_width * f;
+    // The view shows pixels: its lines are drawn on whole ones.
+    graphics.pixel_grid = f;
     ps_gsave();
     if (output_mode == 1) {
         draw_continuous(dc, current_placement(),
@@ -278,6 +281,7 @@ void CNotarionView::DrawScene(lorv::DeviceContext& dc)
     ps_reset_gdi_objects();
     graphics.dc = nullptr;
     graphics.window_width = window_width;
+    graphics.pixel_grid = pixel_grid;
     graphics.zoom = zoom;
     graphics.view_off_x = off_x;
     graphics.view_off_y = off_y;

@@ -481,6 +481,7 @@ AntiAliasScene graphics_layer_scene(std::function<void(DeviceContext& dc)> draw)
             DeviceContext* dc = graphics.dc;
             float zoom = graphics.zoom;
             int width = graphics.window_width;
+            int grid = graphics.pixel_grid;
             ~Restore()
             {
                 ps_grestore();
@@ -490,6 +491,7 @@ AntiAliasScene graphics_layer_scene(std::function<void(DeviceContext& dc)> draw)
                 graphics.dc = dc;
                 graphics.zoom = zoom;
                 graphics.window_width = width;
+                graphics.pixel_grid = grid;
             }
         } restore;
         const int f = factor > 0 ? factor : 1;
@@ -498,6 +500,7 @@ AntiAliasScene graphics_layer_scene(std::function<void(DeviceContext& dc)> draw)
         ps_reset_gdi_objects();
         graphics.zoom = restore.zoom * static_cast<float>(f);
         graphics.window_width = restore.width * f;
+        graphics.pixel_grid = restore.grid * f;
         ps_gsave();
         if (draw)
             draw(dc);

@@ -219,12 +219,22 @@ void draw_beam_segment(float x1, float x2, float offset, const BeamGeometry& bea
     draw_beam(x1, y1, beam.thickness, x2 - x1, y2 - y1);
 }
 
+float beam_tuplet_number_y(int direction, float beam_y)
+{
+    // The number's 12-unit text cell is taller than a staff space: on a beam
+    // inside the staff a line would run through the digit, so the number goes
+    // under (or over) the staff instead.
+    constexpr float cell = 12, staff_top = 24, clearance = 0.5f;
+    if (direction == -1)
+        return std::min(beam_y - 12, -cell - clearance);
+    return std::max(beam_y + 4, staff_top + clearance);
+}
+
 void draw_beam_tuplet_number(const BeamGeometry& beam, int p, float x)
 {
     if (measure_only)
         return;
-    const float y = beam.slope * x + beam.intercept;
-    show_tuplet_number(x, beam.direction == -1 ? y - 12 : y + 4, p);
+    show_tuplet_number(x, beam_tuplet_number_y(beam.direction, beam.slope * x + beam.intercept), p);
 }
 
 void show_tuplet_number(float x, float y, int p)

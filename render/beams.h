@@ -28,6 +28,9 @@ float rest_y_in_beam(float x, int head_kind, const BeamGeometry& beam);
 // One beam from x1 to x2, offset units off the main beam towards the heads.
 void draw_beam_segment(float x1, float x2, float offset, const BeamGeometry& beam);
 void draw_beam_tuplet_number(const BeamGeometry& beam, int p, float x);
+// The base of a tuplet number on a beam at beam_y (direction -1: the number
+// hangs under a down beam), kept clear of the staff lines.
+float beam_tuplet_number_y(int direction, float beam_y);
 // A tuplet number centred at (x, y) in the text face at size 12, whatever
 // font the line pass left current (used by the tuplet brackets too).
 void show_tuplet_number(float x, float y, int p);

@@ -82,6 +82,32 @@ void draw_text_decoration(float x, const std::string& text, float above_y)
     }
 }
 
+namespace {
+
+// A text decoration of a staff note; top: the highest y reached so far,
+// raised by a text set above.
+void place_text_decoration(float x, const std::string& text, float& top)
+{
+    std::string rest;
+    int direction = 0;
+    float dx = 0, dy = 0;
+    parse_placement_prefix(text, &rest, direction, dx, dy);
+    if (direction != 0) {
+        draw_text_decoration(x, text, 30);
+        return;
+    }
+    FontSpec spec;
+    bool has_font = false;
+    parse_font_prefix(rest, nullptr, spec, has_font);
+    // The page view shows the text in the jianpu font, whatever its codes say.
+    const float size = has_font && spec.size > 0 && output_mode != 2 ? spec.size : current_format.jianpufont.size;
+    const float base = std::max(30.0f, top + 4);
+    draw_text_decoration(x, text, base);
+    top = std::max(top, base + dy + size);
+}
+
+}  // namespace
+
 void place_user_decoration(float x, const SymbolRecord& s, int code, float& top)
 {
     const int u = code - user_decoration_first_code;
@@ -243,11 +269,12 @@ int draw_note_decorations(float x, const SymbolRecord& note, float& top_out)
             }
             break;
         case text_decoration_code:
-            if (output_mode == 1) {
-                top = std::max(top, static_cast<float>(note.ymax));
-                if (k < static_cast<int>(note.decorations.texts.size()))
-                    draw_text_decoration(x, note.decorations.texts[k], 30);
-            }
+            // A text such as "!p!" is music the page shows and prints too. Set
+            // above the note and the decorations under it, it raises their
+            // top by its height, so the chord name goes over it.
+            top = std::max(top, static_cast<float>(note.ymax));
+            if (k < static_cast<int>(note.decorations.texts.size()))
+                place_text_decoration(x, note.decorations.texts[k], top);
             break;
         default:
             if (code >= user_decoration_first_code && output_mode == 1)

@@ -6,6 +6,7 @@ using namespace glyph_path;
 
 void draw_sharp(float x, float y)
 {
+    const ExactStrokes exact;
     start(x, y);
     m(2.6f, 2.89f);
     l(0, 2.17f);
@@ -29,6 +30,7 @@ namespace {
 // The flat with the given x values of its bowl (normal: 1.6, 6.4, 4.8).
 void flat_outline(float x, float y, float stem, float outer, float inner)
 {
+    const ExactStrokes exact;
     start(x, y);
     m(-stem, 2.67f);
     c(outer, 3.11f, outer, -3.56f, 0, -6.67f);
@@ -54,6 +56,7 @@ void draw_double_flat(float x, float y)
 
 void draw_natural(float x, float y)
 {
+    const ExactStrokes exact;
     start(x, y);
     m(-1.62f, -4.33f);
     l(3.25f, 0.72f);

@@ -252,17 +252,23 @@ void draw_page_emblem(float x)
     ps_rcurveto(1, -6, 1, -15, 0, -21);
     ps_rcurveto(0, -3.3f, 2.7f, -6, 6, -6);
     if (lorv::DeviceContext* dc = graphics.dc) {
-        // White with a black pixel every fourth row and column.
+        // White with a black pixel every fourth row and column, on pixels (the
+        // views and pictures). A printer and its preview scale a pattern with
+        // the page into a coarse black grid over the music: there the emblem
+        // is a solid grey as light as the dots look (one pixel in sixteen).
+        const bool on_pixels = graphics.pixel_grid > 0 || dc->surface_image() != nullptr;
         const std::array<std::uint8_t, 8> rows{0x77, 0xFF, 0xFF, 0xFF, 0x77, 0xFF, 0xFF, 0xFF};
-        const lorv::BrushRef pattern = lorv::create_pattern_brush(rows);
+        constexpr std::uint8_t light = 255 - 255 / 16;
+        const lorv::BrushRef fill =
+            on_pixels ? lorv::create_pattern_brush(rows) : lorv::create_solid_brush(lorv::Rgb{light, light, light});
         dc->end_path();
-        const lorv::BrushRef previous = dc->select_brush(pattern);
+        const lorv::BrushRef previous = dc->select_brush(fill);
         dc->set_poly_fill_mode(lorv::FillMode::Winding);
         dc->fill_path();
         if (previous)
             dc->select_brush(previous);
         dc->set_poly_fill_mode(lorv::FillMode::Alternate);
-        lorv::delete_object(pattern);
+        lorv::delete_object(fill);
     }
     ps_grestore();
 }

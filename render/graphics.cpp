@@ -46,6 +46,75 @@ std::string_view field_text(const char (&field)[N])
     return std::string_view(field, static_cast<std::size_t>(std::find(field, field + N, '\0') - field));
 }
 
+// The mapping before truncation, nudge included.
+float device_x(float x)
+{
+    return (x * graphics.scale_x + graphics.trans_x - graphics.view_off_x) * graphics.zoom + graphics.nudge_x;
+}
+
+float device_y(float y)
+{
+    const float fy = (y * graphics.scale_y + graphics.trans_y - graphics.view_off_y) * graphics.zoom;
+    return (graphics.flip_y ? -fy : fy) + graphics.nudge_y;
+}
+
+// The pixels a stroke of the current pen centred on device coordinate
+// centre covers across its length: whole output pixels, at least one, placed
+// as near the exact position as the grid allows. Each stroke is placed on its
+// own, so strokes an even distance apart stay within one pixel of it.
+struct Span {
+    int start = 0, size = 0;
+};
+
+Span snapped_span(float centre)
+{
+    const int g = graphics.pixel_grid;
+    const int cells = std::max(1, static_cast<int>(std::lround(graphics.pen_pixels / static_cast<float>(g))));
+    const int size = cells * g;
+    const float start = (centre - static_cast<float>(size) * 0.5f) / static_cast<float>(g);
+    return Span{to_device(std::round(start)) * g, size};
+}
+
+float snap_offset(float centre)
+{
+    if (graphics.pixel_grid <= 0 || !std::isfinite(centre))
+        return 0;
+    const Span span = snapped_span(centre);
+    return static_cast<float>(span.start) + static_cast<float>(span.size) * 0.5f - centre;
+}
+
+// A horizontal or vertical stroke outside a path, drawn as the rectangle of
+// whole pixels it covers: across from its snapped span, along from the spans
+// that strokes across it at its two ends would cover, so that a bar line meets
+// the snapped staff lines exactly. False when the stroke is not one of these.
+bool snapped_stroke(DeviceContext& target, float x0, float y0, float x1, float y1)
+{
+    if (graphics.pixel_grid <= 0 || target.in_path())
+        return false;
+    const bool horizontal = y0 == y1 && x0 != x1;
+    const bool vertical = x0 == x1 && y0 != y1;
+    if (!horizontal && !vertical)
+        return false;
+    const lorv::PenRef& pen = target.selected_pen();
+    if (!pen || pen->style != lorv::PenStyle::Solid)
+        return false;
+    const float a0 = horizontal ? device_x(x0) : device_y(y0);
+    const float a1 = horizontal ? device_x(x1) : device_y(y1);
+    const float across = horizontal ? device_y(y0) : device_x(x0);
+    if (!std::isfinite(a0) || !std::isfinite(a1) || !std::isfinite(across))
+        return false;
+    const Span band = snapped_span(across);
+    const Span from = snapped_span(std::min(a0, a1));
+    const Span to = snapped_span(std::max(a0, a1));
+    const int lo = from.start, hi = std::max(to.start + to.size, lo + graphics.pixel_grid);
+    const lorv::Rect box = horizontal ? lorv::Rect{lo, band.start, hi, band.start + band.size}
+                                      : lorv::Rect{band.start, lo, band.start + band.size, hi};
+    const lorv::BrushRef brush =
+        graphics.brush && graphics.colour == pen->colour ? graphics.brush : lorv::create_solid_brush(pen->colour);
+    target.fill_rect(box, brush);
+    return true;
+}
+
 Point map_point(float x, float y)
 {
     Point p;
@@ -176,6 +245,9 @@ void ps_init()
     graphics.glyph_anchor_x = graphics.glyph_anchor_y = 0;
     graphics.save_depth = 0;
     graphics.ignored_saves = 0;
+    graphics.pixel_grid = 0;
+    graphics.pen_pixels = 0;
+    graphics.nudge_x = graphics.nudge_y = 0;
     for (int i = 0; i < graphics_save_capacity; ++i) {
         graphics.state_stack[i] = SavedGraphicsState{};
         graphics.font_stack[i] = FontSpec{};
@@ -211,9 +283,8 @@ void ps_unselect_gdi_objects()
 
 void ps_user_to_device(float x, float y, int& px, int& py)
 {
-    px = to_device((x * graphics.scale_x + graphics.trans_x - graphics.view_off_x) * graphics.zoom);
-    const float fy = (y * graphics.scale_y + graphics.trans_y - graphics.view_off_y) * graphics.zoom;
-    py = to_device(graphics.flip_y ? -fy : fy);
+    px = to_device(device_x(x));
+    py = to_device(device_y(y));
 }
 
 void ps_device_to_user(int px, int py, float& x, float& y)
@@ -288,6 +359,7 @@ void ps_setlinewidth(float w)
 {
     graphics.line_width = w;
     const float pixels = (std::fabs(graphics.scale_x) + std::fabs(graphics.scale_y)) * graphics.zoom * w * 0.5f;
+    graphics.pen_pixels = std::isfinite(pixels) ? std::max(pixels, 0.0f) : 0;
     replace_pen(lorv::create_pen(lorv::PenStyle::Solid, std::max(0, to_device(pixels)), graphics.colour));
 }
 
@@ -359,8 +431,14 @@ void ps_rmoveto(float dx, float dy) { ps_moveto(graphics.cur_x + dx, graphics.cu
 
 void ps_lineto(float x, float y)
 {
+    const float from_x = graphics.cur_x, from_y = graphics.cur_y;
     set_current(x, y);
-    if (DeviceContext* target = dc())
+    DeviceContext* target = dc();
+    if (!target)
+        return;
+    if (snapped_stroke(*target, from_x, from_y, x, y))
+        target->move_to(Point{graphics.dev_x, graphics.dev_y});
+    else
         target->line_to(Point{graphics.dev_x, graphics.dev_y});
 }
 
@@ -468,6 +546,24 @@ void ps_hyphen_at(float x, float y)
     ps_moveto(x, y);
     ps_show("-");
 }
+
+float ps_snap_offset_y(float y) { return snap_offset(device_y(y)); }
+float ps_snap_offset_x(float x) { return snap_offset(device_x(x)); }
+
+PixelNudge::PixelNudge(float dx, float dy) : keep_x_(graphics.nudge_x), keep_y_(graphics.nudge_y)
+{
+    graphics.nudge_x += std::isfinite(dx) ? dx : 0;
+    graphics.nudge_y += std::isfinite(dy) ? dy : 0;
+}
+
+PixelNudge::~PixelNudge()
+{
+    graphics.nudge_x = keep_x_;
+    graphics.nudge_y = keep_y_;
+}
+
+ExactStrokes::ExactStrokes() : keep_grid_(graphics.pixel_grid) { graphics.pixel_grid = 0; }
+ExactStrokes::~ExactStrokes() { graphics.pixel_grid = keep_grid_; }
 
 void draw_staff_lines(float length) { draw_clipped_lines(length, 6, 5); }
 

@@ -50,6 +50,15 @@ struct GraphicsState {
     int ignored_saves = 0;
     // Client width in device pixels, stored by the view for the layout.
     int window_width = 0;
+    // Device pixels per output pixel (the supersampling factor, 1 when drawn
+    // directly) that horizontal and vertical strokes snap to, so that every
+    // staff line, stem and bar line covers whole pixels; 0: no snapping
+    // (printing, and the tests of exact calls).
+    int pixel_grid = 0;
+    float pen_pixels = 0;   // the current pen's width in device pixels, before truncation
+    // Device pixels added to every mapped point while a note head is drawn,
+    // so that it follows its snapped stem and lines (PixelNudge).
+    float nudge_x = 0, nudge_y = 0;
 };
 
 extern GraphicsState graphics;
@@ -94,6 +103,38 @@ void ps_rshow(std::string_view text);
 void ps_show(std::string_view text);
 void ps_show_at(float x, float y, std::string_view text);
 void ps_hyphen_at(float x, float y);
+
+// How far the snapping moves a horizontal stroke at user y (or a vertical one
+// at user x) drawn with the current pen, in device pixels; 0 without a grid.
+float ps_snap_offset_y(float y);
+float ps_snap_offset_x(float x);
+
+// Moves everything mapped in its scope by (dx, dy) device pixels on top of
+// any outer nudge.
+class PixelNudge {
+public:
+    PixelNudge(float dx, float dy);
+    ~PixelNudge();
+    PixelNudge(const PixelNudge&) = delete;
+    PixelNudge& operator=(const PixelNudge&) = delete;
+
+private:
+    float keep_x_, keep_y_;
+};
+
+// Strokes that belong to a glyph's filled outline (an accidental's stems)
+// keep their exact places for the scope: snapped alone they would part from
+// their shape and weigh more than it.
+class ExactStrokes {
+public:
+    ExactStrokes();
+    ~ExactStrokes();
+    ExactStrokes(const ExactStrokes&) = delete;
+    ExactStrokes& operator=(const ExactStrokes&) = delete;
+
+private:
+    int keep_grid_;
+};
 
 void draw_staff_lines(float length);
 // lines horizontal lines length long, spacing apart upwards from the current

@@ -25,7 +25,7 @@ bool supersampled(int aa_factor) { return aa_factor == 2 || aa_factor == 4 || aa
 QImage antialiased_picture(lorv::DeviceContext& target, float zoom, int w, int h, int aa_factor,
                            std::function<void(lorv::DeviceContext&)> draw)
 {
-    const GraphicsTargetGuard pass(&target, ViewPlacement{zoom});
+    const GraphicsTargetGuard pass(&target, ViewPlacement{zoom, 0, 0, 0, 1});
     const lorv::BitmapRef picture =
         render_antialiased(target, lorv::Rect{0, 0, w, h}, aa_factor, graphics_layer_scene(std::move(draw)));
     return picture ? std::move(picture->image) : QImage();
@@ -40,7 +40,7 @@ std::vector<QImage> render_page_images(float zoom, int aa_factor)
     const int h = pixels(current_format.pageheight, zoom);
     auto bitmap = lorv::create_bitmap(w, h, 32);
     lorv::ImageDeviceContext dc(bitmap);
-    const ViewPlacement placement{zoom};
+    const ViewPlacement placement{zoom, 0, 0, 0, 1};
     const int count = paginate(dc, placement);
     for (int p = 1; p <= count; ++p) {
         if (supersampled(aa_factor)) {
@@ -64,7 +64,7 @@ QImage render_continuous_image(float zoom, int max_width, int aa_factor)
     // picture is then drawn again from the stored layout at its full size.
     auto probe = lorv::create_bitmap(64, 64, 32);
     lorv::ImageDeviceContext probe_dc(probe);
-    const ViewPlacement placement{zoom};
+    const ViewPlacement placement{zoom, 0, 0, 0, 1};
     const int below = draw_continuous(probe_dc, placement, ContinuousDraw::new_layout);
 
     int w = std::min(pixels(continuous_extent().width + 30, zoom), max_width);

@@ -16,8 +16,8 @@
 
 GraphicsTargetGuard::GraphicsTargetGuard(lorv::DeviceContext* target, const ViewPlacement& placement)
     : dc_(graphics.dc), zoom_(graphics.zoom), flip_y_(graphics.flip_y), view_off_x_(graphics.view_off_x),
-      view_off_y_(graphics.view_off_y), window_width_(graphics.window_width), scale_x_(graphics.scale_x),
-      scale_y_(graphics.scale_y), trans_x_(graphics.trans_x), trans_y_(graphics.trans_y)
+      view_off_y_(graphics.view_off_y), window_width_(graphics.window_width), pixel_grid_(graphics.pixel_grid),
+      scale_x_(graphics.scale_x), scale_y_(graphics.scale_y), trans_x_(graphics.trans_x), trans_y_(graphics.trans_y)
 {
     graphics.dc = target;
     graphics.zoom = std::isfinite(placement.zoom) && placement.zoom > 0 ? placement.zoom : 1.0f;
@@ -25,6 +25,7 @@ GraphicsTargetGuard::GraphicsTargetGuard(lorv::DeviceContext* target, const View
     graphics.view_off_x = placement.offset_x;
     graphics.view_off_y = placement.offset_y;
     graphics.window_width = placement.window_width;
+    graphics.pixel_grid = std::max(placement.pixel_grid, 0);
     graphics.scale_x = graphics.scale_y = 1;
     graphics.trans_x = graphics.trans_y = 0;
 }
@@ -40,6 +41,7 @@ GraphicsTargetGuard::~GraphicsTargetGuard()
     graphics.view_off_x = view_off_x_;
     graphics.view_off_y = view_off_y_;
     graphics.window_width = window_width_;
+    graphics.pixel_grid = pixel_grid_;
     graphics.scale_x = scale_x_;
     graphics.scale_y = scale_y_;
     graphics.trans_x = trans_x_;
@@ -201,7 +203,8 @@ void forget_layout_start()
 
 ViewPlacement current_placement()
 {
-    return ViewPlacement{graphics.zoom, graphics.view_off_x, graphics.view_off_y, graphics.window_width};
+    return ViewPlacement{graphics.zoom, graphics.view_off_x, graphics.view_off_y, graphics.window_width,
+                         graphics.pixel_grid};
 }
 
 int paginate(lorv::DeviceContext& target, const ViewPlacement& placement)

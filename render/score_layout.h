@@ -21,6 +21,10 @@ struct ViewPlacement {
     float zoom = 1;
     float offset_x = 0, offset_y = 0;
     int window_width = 0;
+    // Device pixels per pixel of the picture shown (GraphicsState::pixel_grid):
+    // 1 for a screen or an image, the factor inside a supersampled scene, 0
+    // for a printer.
+    int pixel_grid = 0;
 };
 
 // The placement the graphics layer holds now (inside a supersampled scene:
@@ -28,7 +32,7 @@ struct ViewPlacement {
 ViewPlacement current_placement();
 
 // Points graphics.dc at a target for one scope and puts back the previous
-// context, zoom, flip, offsets, window width and translation when the scope
+// context, zoom, flip, offsets, window width, pixel grid and translation when the scope
 // ends: the graphics layer never keeps a context that a paint event owns.
 // The caller owns target; it must outlive the guard.
 class GraphicsTargetGuard {
@@ -44,6 +48,7 @@ private:
     int flip_y_;
     float view_off_x_, view_off_y_;
     int window_width_;
+    int pixel_grid_;
     float scale_x_, scale_y_, trans_x_, trans_y_;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "notation/engine_flags.h"
 #include "notation/text_measure.h"
 #include "notation/user_decorations.h"
 #include "render/geometry.h"
@@ -23,10 +24,10 @@ bool same_font(const FontSpec& a, const FontSpec& b)
            a.weight == b.weight && a.underline == b.underline;
 }
 
-// The jianpu font with the fields that a "$" prefix sets.
-FontSpec merged_jianpu_font(const FontSpec& partial)
+// A font with the fields that a "$" prefix sets.
+FontSpec merged_font(const FontSpec& base, const FontSpec& partial)
 {
-    FontSpec spec = current_format.jianpufont;
+    FontSpec spec = base;
     if (partial.face[0] != '\0')
         std::memcpy(spec.face, partial.face, sizeof spec.face);
     if (partial.size >= 0)
@@ -39,6 +40,8 @@ FontSpec merged_jianpu_font(const FontSpec& partial)
         spec.underline = partial.underline;
     return spec;
 }
+
+FontSpec merged_jianpu_font(const FontSpec& partial) { return merged_font(current_format.jianpufont, partial); }
 
 }  // namespace
 
@@ -172,14 +175,19 @@ void add_chord_text_widths(const std::vector<SymbolRecord>& symbols, int i, int 
         return;
     if (i > 0 && symbols[i - 1].type == BAR && symbols[i - 1].value_b != 0)
         wl = std::max(wl, 18.0f);
-    const FontSpec& font = current_format.gchordfont;
     std::string shown;
     FontSpec partial;
     bool has_font = false;
     parse_font_prefix(text_of(s), &shown, partial, has_font);
+    // Outside the page view the text is shown in the font its "$" codes
+    // select: it is measured in that font.
+    const bool own_font = has_font && output_mode != 2;
+    const FontSpec font = own_font ? merged_font(current_format.gchordfont, partial) : current_format.gchordfont;
+    const float base_size = current_format.gchordfont.size;
+    const float shown_size = own_font && font.size > 0 && base_size > 0 ? size * font.size / base_size : size;
     const float w = shown.find("\\n") != std::string::npos ? fonts.split_units(font, shown)
                                                             : fonts.units(font, text_of(s));
-    const float total = w * size * 1.05f;
+    const float total = w * shown_size * 1.05f;
     const float left = std::min(0.4f * total, 8.0f);
     // Neighbouring chord texts keep a gap as wide as a blank between them.
     const float half_gap = 0.125f * size;

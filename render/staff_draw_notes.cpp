@@ -32,6 +32,24 @@ bool has_decoration(const SymbolRecord& s, int code)
     return std::find(s.decorations.codes.begin(), s.decorations.codes.end(), code) != s.decorations.codes.end();
 }
 
+// Where the pixel grid puts a head at staff position y: on a line it moves
+// with that line, in a space it keeps the middle of its two lines.
+float head_nudge_y(int y)
+{
+    const float fy = static_cast<float>(y);
+    if (on_line(y))
+        return ps_snap_offset_y(fy);
+    return (ps_snap_offset_y(fy - 3) + ps_snap_offset_y(fy + 3)) * 0.5f;
+}
+
+// The heads follow their stem's snapped column, so the stem stays attached.
+float stem_nudge_x(const SymbolRecord& s, float x)
+{
+    if (s.stem == 0)
+        return 0;
+    return ps_snap_offset_x(x + (s.stem > 0 ? 3.5f : -3.5f));
+}
+
 void draw_stem_and_flags(float length, int flags, bool up)
 {
     const float ax = graphics.glyph_anchor_x, ay = graphics.glyph_anchor_y;
@@ -39,8 +57,10 @@ void draw_stem_and_flags(float length, int flags, bool up)
         draw_stem_up(ax, ay, length);
     else
         draw_stem_down(ax, ay, length);
-    if (flags > 0 && flags <= 4)
+    if (flags > 0 && flags <= 4) {
+        const PixelNudge with_stem(ps_snap_offset_x(ax + (up ? 3.5f : -3.5f)), 0);
         draw_flags(flags, up ? 'u' : 'd', ax, ay, length);
+    }
 }
 
 void draw_accidental(int accidental, float distance)
@@ -81,6 +101,9 @@ void draw_note_head(float x, float need, float room, SymbolRecord& s, int head)
         return;
 
     const float fy = static_cast<float>(y);
+    // The lines are drawn on whole pixels; head, dots and accidental move with them.
+    const float nudge_x = stem_nudge_x(s, x), nudge_y = head_nudge_y(y);
+    const PixelNudge nudge(nudge_x, nudge_y);
     if (s.head_kind == 3) {
         if (first_length(s) < 384)
             draw_head_whole(ax, fy);
@@ -90,14 +113,6 @@ void draw_note_head(float x, float need, float room, SymbolRecord& s, int head)
         draw_head_open(ax, fy);
     } else {
         draw_head_filled(ax, fy);
-    }
-
-    // A head displaced in a chord gets its own ledger line outside the staff.
-    if (h.x_offset != 0) {
-        if (y >= 30)
-            draw_ledger_line(ax, static_cast<float>(on_line(y) ? y : y - 3));
-        else if (y <= -6)
-            draw_ledger_line(ax, static_cast<float>(on_line(y) ? y : y + 3));
     }
 
     if (s.dots > 0) {
@@ -123,6 +138,16 @@ void draw_note_head(float x, float need, float room, SymbolRecord& s, int head)
         if (s.left_width > 0)
             stretch = std::clamp((room - need - 3) * 0.3f / s.left_width + 1, 1.0f, 1.2f);
         draw_accidental(h.accidental, static_cast<float>(h.shift) * stretch);
+    }
+
+    // A head displaced in a chord gets its own ledger line outside the staff,
+    // snapped as the other ledger lines are.
+    if (h.x_offset != 0) {
+        const PixelNudge back(-nudge_x, -nudge_y);
+        if (y >= 30)
+            draw_ledger_line(ax, static_cast<float>(on_line(y) ? y : y - 3));
+        else if (y <= -6)
+            draw_ledger_line(ax, static_cast<float>(on_line(y) ? y : y + 3));
     }
 }
 

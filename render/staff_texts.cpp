@@ -9,6 +9,7 @@
 #include "notation/format.h"
 #include "notation/score.h"
 #include "notation/text_measure.h"
+#include "render/beams.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
 #include "render/staff_draw.h"
@@ -52,12 +53,52 @@ void show_piece(std::string_view piece)
     if (piece.empty())
         return;
     ps_show(piece);
-    std::string rest;
-    FontSpec spec;
-    bool has_font = false;
-    parse_font_prefix(piece, &rest, spec, has_font);
-    ps_rmoveto(device_width(rest), 0);
+    ps_rmoveto(device_width(piece), 0);
 }
+
+// For its scope, the font that a text's "$" codes select, as the text shows
+// use it outside the page view (which ignores the codes); rest() is the text
+// without the codes, its escapes decoded. A text is measured in the font it
+// is shown in, or it overprints its neighbours.
+class PrefixFont {
+public:
+    explicit PrefixFont(std::string_view text)
+    {
+        FontSpec partial;
+        bool has_font = false;
+        parse_font_prefix(text, &rest_, partial, has_font);
+        if (!has_font || output_mode == 2)
+            return;
+        outer_spec_ = graphics.font_spec;
+        outer_size_ = graphics.font_size;
+        const int ignored_before = graphics.ignored_saves;
+        ps_gsave();
+        refused_ = graphics.ignored_saves != ignored_before;
+        ps_merge_font_spec(partial);
+        ps_setfont_spec(graphics.font_spec);
+        applied_ = true;
+    }
+    ~PrefixFont()
+    {
+        if (!applied_)
+            return;
+        ps_grestore();
+        // A refused save restores nothing; the outer font goes back by hand.
+        if (refused_) {
+            ps_setfont_spec(outer_spec_);
+            graphics.font_size = outer_size_;
+        }
+    }
+    PrefixFont(const PrefixFont&) = delete;
+    PrefixFont& operator=(const PrefixFont&) = delete;
+    const std::string& rest() const { return rest_; }
+
+private:
+    std::string rest_;
+    FontSpec outer_spec_;
+    float outer_size_ = 0;
+    bool applied_ = false, refused_ = false;
+};
 
 }  // namespace
 
@@ -117,8 +158,8 @@ float lowest_under_notes()
         if (s.type != NOTE || s.stem != -1)
             continue;
         lowest = std::min(lowest, s.stem_end);
-        // A tuplet numbered on its down beam: the number hangs 12 under the
-        // beam, which is lowest at one of the tuplet's ends.
+        // A tuplet numbered on its down beam: the number hangs under the
+        // beam (and the staff), which is lowest at one of the tuplet's ends.
         if (s.tuplet_r < 1 || (s.beam_start && s.beam_end))
             continue;
         const int tail = std::min(i + s.tuplet_r - 1, last);
@@ -131,7 +172,7 @@ float lowest_under_notes()
         for (int k = i; k <= tail; ++k)
             if (line_symbols[k].type == NOTE && line_symbols[k].stem == -1)
                 beam_low = std::min(beam_low, line_symbols[k].stem_end);
-        lowest = std::min(lowest, beam_low - 12);
+        lowest = std::min(lowest, beam_tuplet_number_y(-1, beam_low));
     }
     return lowest;
 }
@@ -158,9 +199,10 @@ void draw_text_with_accidentals(std::string_view raw, float x, float y)
 {
     if (measure_only)
         return;
-    // A sign written as an escape ("\129") is a sign too.
-    const std::string decoded = decode_decimal_escapes(raw);
-    const std::string_view text = decoded;
+    // The font of the text's "$" codes holds for all of it, signs included;
+    // a sign written as an escape ("\129") is a sign too.
+    const PrefixFont font(raw);
+    const std::string_view text = font.rest();
     ps_moveto(x, y);
     std::size_t start = 0, i = 0;
     while (i < text.size()) {
@@ -240,18 +282,16 @@ void draw_gchord_texts()
         const SymbolRecord& s = line_symbols[i];
         if ((s.type != NOTE && s.type != REST) || s.text[0] == '\0')
             continue;
-        const std::vector<std::string> lines = split_gchord_lines(s.text);
+        // Widths in points, each line in the font it is shown in.
         float w = 0;
-        if (lines.size() == 1) {
-            text_width(s.text, nullptr, w, nullptr, false, true);
-        } else {
-            for (const std::string& line : lines) {
-                float lw = 0;
-                text_width(line, nullptr, lw, nullptr, false, true);
-                w = std::max(w, lw);
-            }
+        const std::vector<std::string> lines = split_gchord_lines(s.text);
+        for (const std::string& line : lines) {
+            const PrefixFont font(line);
+            float lw = 0;
+            text_width(line, nullptr, lw, nullptr, false, true);
+            w = std::max(w, lw * graphics.font_size);
         }
-        const float indent = std::min(0.4f * w * size, 8.0f);
+        const float indent = std::min(0.4f * w, 8.0f);
         const int n = static_cast<int>(lines.size());
         for (int k = 0; k < n; ++k)
             draw_text_with_accidentals(lines[k], s.x - indent, s.gchord_base + (n - 1 - k) * size);

@@ -1,6 +1,7 @@
 // What a standardtab note shows: frets, duration dashes, grace notes, chord
 // strokes; and the decorations and strum marks of every tablature symbol.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "notation/diagnostics.h"
@@ -51,6 +52,17 @@ const char* tie_letter(int kind)
     case TIE_SLIDE: return "S";
     default: return nullptr;
     }
+}
+
+// Half the width of a fret number in the tablature font, user units; 0 while
+// measuring (the ties are drawn only when drawing).
+float fret_half_width(int fret_code)
+{
+    if (measure_only || !graphics.dc || graphics.scale_x == 0 || graphics.zoom == 0)
+        return 0;
+    ps_setfont_spec(current_format.tabfont);
+    const int cw = graphics.dc->text_extent(fret_text(fret_code)).cx;
+    return static_cast<float>(cw) / (2 * std::fabs(graphics.scale_x) * graphics.zoom);
 }
 
 void show_tie_letter(int kind, float x, float y)
@@ -196,17 +208,32 @@ void draw_tab_graces(float x, float space, float room, const SymbolRecord& note)
         const int kind = grace_tie(note, j);
         if (kind < 1)
             continue;
-        const float x1 = xs[j], y1 = string_y(note.grace.pitches[j]);
+        const float y1 = string_y(note.grace.pitches[j]);
         float x2, y2;
+        int to_fret = -1;
         if (j + 1 < c) {
             x2 = xs[j + 1];
             y2 = string_y(note.grace.pitches[j + 1]);
+            to_fret = note.grace.accidentals[j + 1];
         } else {
             x2 = x;
             const int string = note.grace.pitches[j];
-            y2 = string_y(head_on_string(note, string) >= 0 ? string : lowest_string(note));
+            const int head = head_on_string(note, string);
+            const int to_string = head >= 0 ? string : lowest_string(note);
+            y2 = string_y(to_string);
+            const int to_head = head_on_string(note, to_string);
+            if (to_head >= 0)
+                to_fret = note.heads[to_head].accidental;
         }
-        make_slur_curve(x1, y1, x2, y2, 1, 1.5f * s, 0.8f * s);
+        // The tie runs from beside one fret number to beside the next (where
+        // the numbers stand closer than that, it ends above the second), and
+        // rises no more than a short tie can carry.
+        constexpr float gap = 1, shortest = 3;
+        const float x1 = xs[j] + fret_half_width(note.grace.accidentals[j]) + gap;
+        if (to_fret >= 0)
+            x2 -= fret_half_width(to_fret) + gap;
+        x2 = std::max(x2, x1 + shortest);
+        make_slur_curve(x1, y1, x2, y2, 1, std::min(1.5f * s, 1 + x2 - x1), 0.8f * s);
         show_tie_letter(kind, (x1 + x2) / 2, y2 + 0.75f * s + 0.8f * s);
     }
 }

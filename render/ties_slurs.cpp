@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "notation/engine_flags.h"
+#include "notation/format.h"
 #include "notation/score.h"
 #include "platform/gbk.h"
 #include "render/beams.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
 #include "render/staff_draw.h"
+#include "render/staff_texts.h"
 
 EndingEntry ending_table[ending_capacity];
 int ending_count = 0;
@@ -605,6 +607,30 @@ void record_ending(int i)
     start.text[0] = '\0';
 }
 
+namespace {
+
+// How far an ending's bracket moves up so that the guitar-chord texts under
+// it keep clear of its line and its label: the label's base goes over the
+// tops of their text cells (each line a font size high over its base).
+float ending_lift(float x1, float x2)
+{
+    if (!is_voice_index(current_voice) || !voice_table[current_voice].show_gchords)
+        return 0;
+    const float size = current_format.gchordfont.size;
+    // A chord text starts at most 8 before its note (its indent).
+    constexpr float indent = 8, label_base = 35, gap = 1;
+    float top = 0;
+    for (const SymbolRecord& s : line_symbols) {
+        if (!note_or_rest(s) || s.text[0] == '\0' || s.x < x1 - indent || s.x > x2)
+            continue;
+        const float lines = static_cast<float>(split_gchord_lines(s.text).size());
+        top = std::max(top, s.gchord_base + lines * size);
+    }
+    return std::max(0.0f, top + gap - label_base);
+}
+
+}  // namespace
+
 void draw_endings()
 {
     if (!measure_only) {
@@ -614,12 +640,14 @@ void draw_endings()
             char number[16];
             std::snprintf(number, sizeof number, "%d", e.number);
             const char* label = e.number == ENDING_TEXT ? e.text : number;
-            if (e.x2 < 0)
-                draw_ending_cont(e.x1, e.x1 + 50, label);
-            else if (e.kind == 2)
-                draw_ending_cont(e.x1, e.x2, label);
+            const float x2 = e.x2 < 0 ? e.x1 + 50 : e.x2;
+            ps_gsave();
+            ps_translate(0, ending_lift(e.x1, x2));
+            if (e.x2 < 0 || e.kind == 2)
+                draw_ending_cont(e.x1, x2, label);
             else
-                draw_ending_start(e.x1, e.x2, label);
+                draw_ending_start(e.x1, x2, label);
+            ps_grestore();
         }
     }
     ending_count = 0;

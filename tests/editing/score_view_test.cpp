@@ -21,6 +21,7 @@
 #include "render/layout_geometry.h"
 #include "render/output.h"
 #include "tests/engine_state_fixture.h"
+#include "tests/render/crisp_staff.h"
 
 namespace {
 
@@ -213,6 +214,26 @@ TEST_F(ScoreView, EveryQualityDrawsTheScore)
             }
         EXPECT_GT(dark, 200);
         EXPECT_EQ(grey > 50, quality != 3);
+    }
+}
+
+// The view draws its lines on whole pixels, supersampled or not, in screen
+// edit and in the page view.
+TEST_F(ScoreView, StaffLinesAreCrispAtEveryQuality)
+{
+    for (const int quality : {1, 3}) {
+        SCOPED_TRACE(quality);
+        screen(no_lyrics, quality);
+        crisp_staff::expect_crisp_staff(paint(), 1, 1);
+
+        ASSERT_EQ(run_script(no_lyrics), script_run_ok);
+        CNotarionView& page = make(CNotarionView::Role::page_view, quality);
+        page.resize(900, 700);
+        output_mode = 2;
+        page.OnViewModeEntered();
+        page.OnZoomComboChanged(3);   // 100 %
+        RequestRedraw(2);
+        crisp_staff::expect_crisp_staff(paint(), 1, current_format.scale);
     }
 }
 

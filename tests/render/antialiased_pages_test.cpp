@@ -75,7 +75,9 @@ TEST_F(AntialiasedPages, PagesKeepTheirInkAndGainGreyEdges)
         ASSERT_EQ(smooth[0].size(), direct[0].size()) << factor;
         const Ink ink = ink_of(smooth[0], top);
         EXPECT_TRUE(ink.grey) << factor;
-        EXPECT_GT(ink.edges, 2000) << factor;
+        // Heads, clefs, curves and texts gain grey edges; the staff lines,
+        // stems and bar lines stay on whole pixels and add none.
+        EXPECT_GT(ink.edges, 1500) << factor;
         expect_near(ink.box, plain.box, 2);
     }
 }

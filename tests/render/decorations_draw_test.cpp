@@ -97,7 +97,9 @@ TEST_F(Decorations, SlideReachesPastTheAccidental)
     EXPECT_NEAR(x, 50 - 12, 0.01f);
 }
 
-TEST_F(Decorations, TextAndUserDecorationsOnlyInTheScreenEditor)
+// A text decoration ("!ff!") is part of the music: the page view shows it
+// too. User decorations stay a screen-editor aid.
+TEST_F(Decorations, TextDecorationsInBothViewsUserDecorationsInTheScreenEditor)
 {
     user_decoration_count = 1;
     user_decorations[0] = UserDecoration{};
@@ -106,14 +108,17 @@ TEST_F(Decorations, TextAndUserDecorationsOnlyInTheScreenEditor)
     user_decorations[0].position = 0;
     SymbolRecord& s = note(50, 22, 48, -1);
     decorate(s, {500, 16}, {"ff", ""});
+    // Over the note (ymax 12) the text stands at 30 and raises top by its height.
+    const float text_top = 30 + current_format.jianpufont.size;
 
     output_mode = 2;
-    EXPECT_FLOAT_EQ(draw(s), -1000);
-    EXPECT_TRUE(texts().empty());
+    EXPECT_FLOAT_EQ(draw(s), text_top);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0].text, "ff");
 
     output_mode = 1;
-    // The text raises top to ymax (12); the user decoration sits at 27.
-    EXPECT_FLOAT_EQ(draw(s), 27 + 10);
+    // The user decoration sits 4 over the text.
+    EXPECT_FLOAT_EQ(draw(s), text_top + 4 + 10);
     const auto shown = texts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "ff");

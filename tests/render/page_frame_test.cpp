@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <fstream>
 #include <sstream>
 
 #include "drawing_probe.h"
 #include "notation/format.h"
+#include "platform/device_context_painter.h"
 #include "render/output.h"
 #include "render/page_frame.h"
 #include "render/page_images.h"
@@ -134,6 +137,56 @@ TEST_F(PagePixels, TwoVoicesInkOnlyInsideTheMargins)
             ++long_rows;
     }
     EXPECT_GE(long_rows, 2 * 5) << "two staves of five lines";
+}
+
+// A page printed at 300 dpi, drawn through a painter as a printer is: at the
+// printer's resolution, and at 72 dpi scaled up to it as a preview scales
+// its pages. The emblem in the middle of the page stays a light tint: no
+// coarse black grid over the music.
+TEST_F(PagePixels, PrintedPageKeepsTheEmblemLight)
+{
+    run("X:1\nT:Emblem\nK:C\nCDEF GABc|]\n");
+    const FormatParams& f = current_format;
+    constexpr float dpi = 300;
+    const int w = static_cast<int>(f.pagewidth * dpi / 72), h = static_cast<int>(f.pageheight * dpi / 72);
+    struct Print {
+        const char* name;
+        float zoom;            // device pixels per point that the drawing uses
+        float painter_scale;   // what the painter scales that by
+    };
+    for (const Print& print : {Print{"printer", dpi / 72, 1}, Print{"preview", 1, dpi / 72}}) {
+        SCOPED_TRACE(print.name);
+        QImage page(w, h, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.scale(print.painter_scale, print.painter_scale);
+            lorv::PaintDeviceContext dc(
+                &painter,
+                lorv::Rect{0, 0, static_cast<int>(w / print.painter_scale), static_cast<int>(h / print.painter_scale)});
+            ASSERT_EQ(draw_all_pages(dc, print.zoom, nullptr, nullptr), 1);
+        }
+        // Round the emblem's centre, well inside its outline; nothing else is drawn there.
+        const int cx = static_cast<int>((f.pagewidth / 2 - 28.35f) * dpi / 72);
+        const int cy = static_cast<int>((f.pageheight / 2 + 56.7f) * dpi / 72);
+        const int half = static_cast<int>(60 * dpi / 72);
+        // Light: every 8 x 8 block as light as the dots of one pixel in
+        // sixteen look, whether the tint is dots at device pixels or grey.
+        int darkest_block = 255 * 64, tinted = 0;
+        for (int by = cy - half; by < cy + half; by += 8)
+            for (int bx = cx - half; bx < cx + half; bx += 8) {
+                int sum = 0;
+                for (int y = by; y < by + 8; ++y)
+                    for (int x = bx; x < bx + 8; ++x) {
+                        const int grey = qGray(page.pixel(x, y));
+                        sum += grey;
+                        tinted += grey < 250;
+                    }
+                darkest_block = std::min(darkest_block, sum);
+            }
+        EXPECT_GE(darkest_block / 64, 225);
+        EXPECT_GT(tinted, 100) << "the emblem is drawn";
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Texts that a reader must be able to read: drawn on a recording device over
 // a real image, no two text boxes of a line overprint each other (syllables,
-// chord names, annotations, tuplet numbers, the "TAB" sign and the meter), no
-// string line runs through a fret number, and no rhythm flag reaches into one.
+// chord names, annotations, dynamics, tuplet numbers, the "TAB" sign and the
+// meter), no string line runs through a fret number, no rhythm flag or grace
+// tie reaches into one, no staff line through a tuplet number and no ending
+// bracket through a chord name.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -203,6 +205,33 @@ protected:
         return frets;
     }
 
+    // No horizontal or vertical stroke runs through the ink of a text whose
+    // cell is height pixels high (one font). Returns how many such texts
+    // were looked at.
+    static int expect_texts_not_struck(const Drawn& r, int height)
+    {
+        int seen = 0;
+        for (const TextBox& t : r.texts) {
+            if (std::abs(t.font_height - height) > 1 || blank(t.text))
+                continue;
+            ++seen;
+            for (const Segment& s : r.lines) {
+                if (s.page != t.page)
+                    continue;
+                bool strikes = false;
+                if (s.a.y == s.b.y)
+                    strikes = s.a.y >= t.box.top && s.a.y < t.box.bottom &&
+                              overlap(std::min(s.a.x, s.b.x), std::max(s.a.x, s.b.x), t.box.left, t.box.right) > 0;
+                else if (s.a.x == s.b.x)
+                    strikes = s.a.x >= t.box.left && s.a.x < t.box.right &&
+                              overlap(std::min(s.a.y, s.b.y), std::max(s.a.y, s.b.y), t.box.top, t.box.bottom) > 0;
+                EXPECT_FALSE(strikes) << "line from " << s.a.x << "," << s.a.y << " to " << s.b.x << "," << s.b.y
+                                      << " strikes " << describe(t);
+            }
+        }
+        return seen;
+    }
+
     // No small filled shape (a flag; not the page's emblem) reaches into a
     // fret number. The shape's box holds its control points, so it is the
     // larger one.
@@ -279,9 +308,11 @@ const Case former_collisions[] = {
      false, false},
     {"frets on every string", "V:1 style=tab\nf0 e0 d0 c0 b0 a0 f10 a12|[a0b1c0d2e3f0*4] [a3b3c0d0e2f3*4]|\n", true, true},
     {"lone eighths and sixteenths on string 6", "V:1 style=tab\nf0 z f12 z f3/ z/ f1/ z/ z2|f0*2 f10*2 z4|\n", true, true},
-    // (Grace ties start at their numbers' centres: only the lines are checked.)
-    {"graces before a note", "V:1 style=tab\nz2 {a0b2-H-}c2*2 {f3e2}d0*2 z2|\n", true, false},
+    {"graces before a note", "V:1 style=tab\nz2 {a0b2-H-}c2*2 {f3e2}d0*2 z2|\n", true, true},
+    {"grace ties across strings and on one", "V:1 style=tab\n{a10-b12-}c2*2 {c3-}c5*2 {d7-e9-}f8*4|\n", true, true},
     {"the sign and a meter of two digits", "M:12/8\nV:1 style=tab\na0 b1 c2 d3 e0 f1 a2 b3 c0 d0 e0 f0|\n", true, true},
+    {"dynamics under chord names", "\"F\"!p!F2 \"C7\"!f!c2 \"F\"!mf!a2 \"Dm\"!pp!d'2|\n", false, false},
+    {"font codes in chord names", "\"$S'24'Cmaj7\"c\"D\"d \"$S'20'$F'Times New Roman'Bbdim\"e\"F\"f g4|\n", false, false},
 };
 
 TEST_F(TextCollisions, FormerCollisionsKeepTheirTextsApart)
@@ -308,6 +339,65 @@ TEST_F(TextCollisions, FormerCollisionsKeepTheirTextsApart)
         const Drawn line = draw_line();
         ASSERT_FALSE(line.texts.empty());
         expect_no_overprint(line);
+    }
+}
+
+// Strokes through texts: a tuplet number on a beam inside the staff had a
+// staff line through its digit, and an ending's bracket ran through the chord
+// names under it. Each case names the font whose texts are looked at.
+struct StrokeCase {
+    const char* name;
+    const char* body;
+    float (*font_size)();   // points, before the page's scale
+};
+
+const StrokeCase struck_texts[] = {
+    {"tuplet numbers under and over beams", "(3c'ba (3gfe (3fga (3gab|(3DEF (3EFG (3GAB (3ABc|\n",
+     [] { return 12.0f; }},
+    {"ending brackets over chord names",
+     "|:\"F\"F2 \"C\"c2|[1 \"Bb\"B2 \"C7\"c2:|[2 \"Gm\"G2 \"F\"F2|]\n",
+     [] { return current_format.gchordfont.size; }},
+    {"an open ending over two-line chord names", "\"F\"F2 c2|[1 \"Bb\\nGm\"B2 \"C7\\nA7\"c2\n",
+     [] { return current_format.gchordfont.size; }},
+};
+
+TEST_F(TextCollisions, NoStrokeRunsThroughTupletNumbersOrChordNames)
+{
+    for (const StrokeCase& c : struck_texts) {
+        SCOPED_TRACE(c.name);
+        run(std::string(header) + c.body);
+        for (const float zoom : {1.0f, 2.0f}) {
+            SCOPED_TRACE(zoom);
+            const int height = static_cast<int>(zoom * current_format.scale * c.font_size());
+            EXPECT_GT(expect_texts_not_struck(draw_pages(zoom), height), 0) << "no text of the font was seen";
+        }
+        SCOPED_TRACE("screen editing");
+        EXPECT_GT(expect_texts_not_struck(draw_line(), static_cast<int>(c.font_size())), 0)
+            << "no text of the font was seen";
+    }
+}
+
+// A dynamic written as a decoration shows in the page view and in screen
+// editing, under the chord name of its note.
+TEST_F(TextCollisions, DynamicsShowInBothViewsUnderTheirChordNames)
+{
+    run(std::string(header) + "\"F\"!p!F4 \"C\"!f!c4|\n");
+    for (const bool page : {true, false}) {
+        SCOPED_TRACE(page ? "page view" : "screen editing");
+        const Drawn r = page ? draw_pages(2) : draw_line();
+        const TextBox* p = nullptr;
+        const TextBox* f = nullptr;
+        for (const TextBox& t : r.texts) {
+            if (t.text == "p")
+                p = &t;
+            if (t.text == "F")
+                f = &t;
+        }
+        ASSERT_NE(p, nullptr) << "the dynamic is drawn";
+        ASSERT_NE(f, nullptr);
+        EXPECT_LE(p->box.top > f->box.bottom ? 0 : f->box.bottom - p->box.top, 0)
+            << describe(*f) << " over " << describe(*p);
+        expect_no_overprint(r);
     }
 }
 
