@@ -211,6 +211,8 @@ bool CLorvDoc::OnNewDocument()
             text += line + "\r\n";
         m_xTextBuffer.InsertText(0, 0, text, text_action::paste);
     }
+    if (contents_replaced_)
+        contents_replaced_();
     return true;
 }
 
@@ -219,6 +221,14 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
     // Also when the open fails: the engine then runs again on the text kept.
     reset_engine_state();
     attach_engine();
+    struct Replaced {
+        const std::function<void()>& hook;
+        ~Replaced()
+        {
+            if (hook)
+                hook();
+        }
+    } replaced{contents_replaced_};
 
     QString path = given_path;
     const OldDocumentResult old = convert_old_document(given_path);

@@ -3,7 +3,9 @@
 // score_view_scroll.cpp.
 #include "editing/score_view.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QPainter>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -109,6 +111,11 @@ CNotarionView::CNotarionView(Role role, Services services, QWidget* parent)
     });
     connect(vbar_, &QScrollBar::sliderReleased, this,
             [this] { OnVScroll(score_scroll::thumb_position, vbar_->sliderPosition()); });
+    blink_ = new QTimer(this);
+    connect(blink_, &QTimer::timeout, this, [this] {
+        caret_on_ = !caret_on_;
+        update(caret_rect());
+    });
     live_views().push_back(this);
     // The continuous layout sets its scroll ranges on the view that drew last.
     score_view_scroll_target().take_scroll_reset = [] {
@@ -230,7 +237,8 @@ QSize CNotarionView::client_size() const
 
 void CNotarionView::UpdateCaret()
 {
-    const bool was_shown = caret_shown_;
+    const bool was_shown = caret_shown_ && caret_on_;
+    const QRect was = caret_rect();
     caret_shown_ = false;
     const EditStateRecord& e = EditState;
     if (role_ == Role::screen_edit && output_mode == 1 && HasFocus && e.EditRow >= 0 && e.CaretIndex >= 0 &&
@@ -258,8 +266,55 @@ void CNotarionView::UpdateCaret()
             caret_shown_ = true;
         }
     }
-    if (caret_shown_ || was_shown)
-        update();
+    const QRect now = caret_rect();
+    const bool moved = caret_shown_ && (!was_shown || now != was);
+    if (caret_shown_) {
+        // A caret that moved shows at once and blinks from there.
+        if (moved || !blink_->isActive()) {
+            caret_on_ = true;
+            const int flash = QApplication::cursorFlashTime();
+            if (flash > 0)
+                blink_->start(flash / 2);
+        }
+    } else {
+        blink_->stop();
+        caret_on_ = true;
+    }
+    if (painting_)
+        return;
+    if (was_shown && (!caret_shown_ || now != was))
+        update(was);
+    if (moved)
+        update(now);
+}
+
+QRect CNotarionView::caret_rect() const
+{
+    if (!caret_shown_)
+        return QRect();
+    constexpr int serif = 4;
+    return QRect(CaretX - serif, CaretY - 1, 2 + 2 * serif, std::max(CaretHeight, 1) + 2);
+}
+
+void CNotarionView::paint_caret(QPainter& painter) const
+{
+    if (!caret_shown_ || !caret_on_)
+        return;
+    const int h = std::max(CaretHeight, 1);
+    const QColor colour = QColor::fromRgba(caret_colour);
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(CaretX, CaretY, 2, h), colour);
+    // Triangles at both ends, pointing inwards: no bar line has them.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const int top = CaretY, bottom = CaretY + h;
+    const QPoint top_ends[] = {{CaretX - 3, top - 1}, {CaretX + 5, top - 1}, {CaretX + 1, top + 4}};
+    const QPoint bottom_ends[] = {{CaretX - 3, bottom + 1}, {CaretX + 5, bottom + 1}, {CaretX + 1, bottom - 4}};
+    painter.drawPolygon(top_ends, 3);
+    painter.drawPolygon(bottom_ends, 3);
+    painter.restore();
 }
 
 void CNotarionView::take_caret_from_script()
@@ -517,11 +572,24 @@ void CNotarionView::keyPressEvent(QKeyEvent* event)
     const auto& handler = score_view_input().key_press;
     if (handler && handler(*this, *event))
         return;
-    if (role_ == Role::page_view && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    if (plain && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
         OnPageKey(event->key() == Qt::Key_PageDown);
         return;
     }
+    if (plain && role_ == Role::screen_edit && (event->key() == Qt::Key_F2 || event->key() == Qt::Key_F3)) {
+        OnCommand(event->key() == Qt::Key_F2 ? score_view_cmd::zoom_in : score_view_cmd::zoom_out);
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+// Tab and Shift+Tab move the caret in the score, not the focus.
+bool CNotarionView::focusNextPrevChild(bool next)
+{
+    if (role_ == Role::screen_edit)
+        return false;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void CNotarionView::mousePressEvent(QMouseEvent* event)

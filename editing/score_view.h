@@ -21,6 +21,7 @@
 #include "platform/messages.h"
 #include "render/antialias.h"
 
+class QPainter;
 class QScrollBar;
 class QTimer;
 struct ChordShape;
@@ -71,9 +72,15 @@ public:
     // and the scroll positions back to the start.
     void OnViewModeEntered();
 
-    // Caret: placed from EditState (hidden without focus, row or kind).
+    // Caret: placed from EditState (hidden without focus, row or kind). A
+    // moved caret repaints only its old and new rectangles; it blinks by a
+    // timer that repaints only its own rectangle.
     void UpdateCaret();
     bool caret_shown() const { return caret_shown_; }
+    // The area the caret paints (its stem and the triangles at both ends).
+    QRect caret_rect() const;
+    // Its colour: no bar line, guide or play cursor is drawn in it.
+    static constexpr QRgb caret_colour = 0xFF0064FF;
     // Scrolls the continuous line so that the symbol shows, then the caret.
     void ScrollToSymbol(int row, int display_index);
     // The chord panel (when open) shows the chord named at the caret of a
@@ -165,6 +172,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -177,6 +185,7 @@ private:
     void draw_page_view(lorv::DeviceContext& dc, const lorv::Rect& clip);
     void draw_overlays(lorv::DeviceContext& dc);
     void take_caret_from_script();
+    void paint_caret(QPainter& painter) const;
     int render_factor() const;
     void page_grid_changed();
     void zoom_pages_to(float zoom);
@@ -190,6 +199,9 @@ private:
     bool start_at_origin_ = true;
     bool single_page_ = false;
     bool caret_shown_ = false;
+    bool caret_on_ = true;      // the blink's phase
+    bool painting_ = false;     // the paint draws the caret itself
+    QTimer* blink_ = nullptr;
     bool scroll_reset_ = false;
     bool hscroll_range_set_ = false;
     lorv::BitmapRef page_bitmap_;

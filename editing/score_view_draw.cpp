@@ -76,10 +76,11 @@ void CNotarionView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QSize c = client_size();
     lorv::WidgetDeviceContext dc(&painter, lorv::Rect{0, 0, c.width(), c.height()});
+    // The caret placed while drawing is painted here; it asks for no paint.
+    painting_ = true;
     OnDraw(dc);
-    if (caret_shown_)
-        dc.fill_rect(lorv::Rect{CaretX, CaretY, CaretX + 2, CaretY + std::max(CaretHeight, 1)},
-                     lorv::create_solid_brush(lorv::rgb_black));
+    painting_ = false;
+    paint_caret(painter);
 }
 
 void CNotarionView::OnDraw(lorv::DeviceContext& dc)

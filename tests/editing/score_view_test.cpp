@@ -424,9 +424,13 @@ TEST_F(ScoreView, CaretShowsWithFocusOnARowAndOnSyllables)
         ASSERT_TRUE(SymbolCaretRect(0, note, r));
         EXPECT_EQ(v.CaretX, r.x);
         EXPECT_EQ(v.CaretHeight, r.height);
-        // The caret is painted two pixels wide.
+        // The caret is painted two pixels wide in its own colour, with a
+        // triangle at each end, so it never reads as a bar line.
         const QImage image = paint();
-        EXPECT_EQ(qGray(image.pixel(v.CaretX + 1, v.CaretY + v.CaretHeight / 2)), 0);
+        const QRgb caret = CNotarionView::caret_colour & 0xFFFFFF;
+        EXPECT_EQ(image.pixel(v.CaretX + 1, v.CaretY + v.CaretHeight / 2) & 0xFFFFFF, caret);
+        EXPECT_EQ(image.pixel(v.CaretX - 2, v.CaretY) & 0xFFFFFF, caret);
+        EXPECT_EQ(image.pixel(v.CaretX + 4, v.CaretY + v.CaretHeight) & 0xFFFFFF, caret);
     }
 }
 
