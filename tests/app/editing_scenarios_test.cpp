@@ -1,0 +1,448 @@
+// Editing as a user does it: the real main frame, real key and mouse events
+// sent to its widgets, and after each sequence of actions the state the
+// screen must be in. One row per scenario; a new fault gets a new row (an
+// action helper below, or a check of its own in the row's `also`).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/dialogs/midi_import_dlg.h"
+#include "app/frame_commands.h"
+#include "app/lorv_app.h"
+#include "app/lorv_doc.h"
+#include "app/lorv_view.h"
+#include "app/main_frame.h"
+#include "app/sheet_tab_bar.h"
+#include "app/view_modes.h"
+#include "editing/edit_state.h"
+#include "editing/edit_tool_state.h"
+#include "editing/engine_entry.h"
+#include "editing/hit_tests.h"
+#include "editing/score_view.h"
+#include "editing/tab_import_dialog.h"
+#include "editing/text_entry_popup.h"
+#include "notation/engine_flags.h"
+#include "notation/score.h"
+#include "platform/text_buffer.h"
+#include "render/layout_geometry.h"
+#include "render/output.h"
+#include "tests/app/app_test_support.h"
+
+namespace {
+
+const char staff_score[] =
+    "%LORV2\r\nX:1\r\nT:Staff\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n[V:1] C D E F | G A B c |\r\n";
+const char jianpu_score[] =
+    "%LORV2\r\nX:1\r\nT:Jianpu\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=jianpu\r\n[V:1] C D E F | G4 |\r\n";
+const char two_voices[] = "%LORV2\r\nX:1\r\nT:Two\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\nV:2 style=jianpu\r\n"
+                          "[V:1] C D E F | G A B c |\r\n[V:2] E F G A | B c d e |\r\n";
+const char tab_score[] =
+    "%LORV2\r\nX:1\r\nT:Tab\r\nM:4/4\r\nL:1/8\r\nK:C\r\nV:1 style=tab\r\n[V:1] a0 b1 c2 d3 e0 f1 a2 b3 |\r\n";
+
+// A format-0 Standard MIDI File: four quarter notes C D E F at 96 ticks per quarter.
+std::string small_midi_file()
+{
+    std::string track;
+    for (unsigned char pitch : {60, 62, 64, 65}) {
+        track += std::string("\x00\x90", 2) + char(pitch) + char(100);
+        track += std::string("\x60\x80", 2) + char(pitch) + char(0);
+    }
+    track += std::string("\x00\xFF\x2F\x00", 4);
+    std::string file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
+    file += "MTrk";
+    const auto n = static_cast<unsigned>(track.size());
+    file += char(n >> 24);
+    file += char(n >> 16 & 0xFF);
+    file += char(n >> 8 & 0xFF);
+    file += char(n & 0xFF);
+    return file + track;
+}
+
+class EditingScenarios;
+
+struct Action {
+    std::string what;
+    std::function<void(EditingScenarios&)> run;
+};
+
+// What must hold after a row's actions, written as Expect().has(...).lacks(...).
+struct Expect {
+    int mode = view_mode_screen_edit;
+    int rows = 1;                            // laid-out rows of the screen-edit view (its mode only)
+    std::vector<std::string> script_has;     // parts of the script text
+    std::vector<std::string> script_lacks;
+    bool click_edits = true;                 // screen edit: a click with the insert tool changes the script
+    float zoom = 0;                          // the shown score view's zoom; 0 not checked
+    std::function<void(EditingScenarios&)> also;
+
+    Expect& in_mode(int m) { mode = m; return *this; }
+    Expect& with_rows(int n) { rows = n; return *this; }
+    Expect& has(std::string part) { script_has.push_back(std::move(part)); return *this; }
+    Expect& lacks(std::string part) { script_lacks.push_back(std::move(part)); return *this; }
+    Expect& no_click() { click_edits = false; return *this; }
+    Expect& zoomed(float z) { zoom = z; return *this; }
+    Expect& then(std::function<void(EditingScenarios&)> check) { also = std::move(check); return *this; }
+};
+
+struct Scenario {
+    const char* name;
+    const char* start;
+    int mode;
+    std::vector<Action> actions;
+    Expect expect;
+};
+
+class EditingScenarios : public AppFolders {
+public:
+    void SetUp() override
+    {
+        AppFolders::SetUp();
+        reset_engine_state();
+        save_answer = SaveAnswer::no;
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        reset_engine_state();
+        EditState = EditStateRecord{};
+        ResetEditToolState();
+        AppFolders::TearDown();
+    }
+
+    CMainFrame& frame() { return *frame_; }
+    QString home_file(const char* name) const { return in_home(name); }
+    void answer_file_dialog(const QString& path) { chosen_file = path; }
+    void answer_wizard(const NewScoreFields& fields) { wizard_result = fields; }
+    CLorvDoc& doc() { return *app_->GetDocument(); }
+    std::string script() { return doc().GetTextBuffer().GetWholeText(); }
+    CNotarionView* screen_view() { return dynamic_cast<CNotarionView*>(frame_->lorv_view()->screen_edit_view()); }
+    CNotarionView* page_view() { return dynamic_cast<CNotarionView*>(frame_->lorv_view()->page_view()); }
+    CNotarionView* shown_score_view()
+    {
+        return frame_->view_mode() == view_mode_screen_edit ? screen_view()
+               : frame_->view_mode() == view_mode_page    ? page_view()
+                                                          : nullptr;
+    }
+
+    void start(const char* script, int mode)
+    {
+        const QString path = in_home("start.vqx");
+        write_bytes(path, script);
+        app_ = std::make_unique<CLorvApp>([](CLorvApp& a, CLorvDoc& d) -> QWidget* { return new CMainFrame(a, d); });
+        ASSERT_TRUE(app_->InitInstance({path}));
+        frame_ = dynamic_cast<CMainFrame*>(app_->GetMainWindow());
+        ASSERT_NE(frame_, nullptr);
+        frame_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
+        switch_tab(mode);
+    }
+
+    // The tab of a mode, chosen as a click on it does.
+    void switch_tab(int mode)
+    {
+        CLorvView* host = frame_->lorv_view();
+        QWidget* tab = mode == view_mode_screen_edit ? host->screen_edit_view()
+                       : mode == view_mode_page      ? host->page_view()
+                                                     : static_cast<QWidget*>(host->script_view());
+        host->sheet_tab_bar()->ActivateTab(tab);
+        settle();
+    }
+
+    // Posted messages handled and the shown view painted.
+    void settle()
+    {
+        QApplication::processEvents();
+        if (CNotarionView* v = shown_score_view())
+            v->repaint();
+        QApplication::processEvents();
+    }
+
+    QWidget* key_target()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus : frame_;
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(key_target(), k, mods);
+        settle();
+    }
+
+    // A click in row 0 of the screen-edit view on its n-th symbol (the staff
+    // end when there are fewer), at the staff's middle line.
+    void click_symbol(int n)
+    {
+        CNotarionView* v = screen_view();
+        ASSERT_NE(v, nullptr);
+        ASSERT_GT(row_count(), 0) << "no laid-out row to click";
+        const auto symbols = row_symbols(0);
+        ASSERT_FALSE(symbols.empty());
+        const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(n), symbols.size() - 1);
+        v->ApplyPlacement();
+        int x = 0, y = 0;
+        RowUserToDevice(0, symbols[i].x, 12, x, y);
+        QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(x, y));
+        settle();
+    }
+
+    std::unique_ptr<CLorvApp> app_;
+    CMainFrame* frame_ = nullptr;
+};
+
+// ---- Actions ---------------------------------------------------------------------------
+
+Action click(int n) { return {"click on symbol " + std::to_string(n), [n](EditingScenarios& t) { t.click_symbol(n); }}; }
+
+Action press(const char* what, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    return {what, [k, mods](EditingScenarios& t) { t.key(k, mods); }};
+}
+
+Action undo() { return press("Ctrl+Z", Qt::Key_Z, Qt::ControlModifier); }
+Action redo() { return press("Ctrl+Y", Qt::Key_Y, Qt::ControlModifier); }
+
+// A menu or toolbar command, as its action triggers it.
+Action command(int id)
+{
+    return {"command " + std::to_string(id), [id](EditingScenarios& t) {
+                QAction* a = t.frame().action(id);
+                ASSERT_NE(a, nullptr);
+                t.frame().UpdateCommandUI();
+                ASSERT_TRUE(a->isEnabled()) << "command " << id << " disabled";
+                a->trigger();
+                t.settle();
+            }};
+}
+
+Action tab(int mode) { return {"tab " + std::to_string(mode), [mode](EditingScenarios& t) { t.switch_tab(mode); }}; }
+
+// Ctrl+O with the file dialog answering another score.
+Action open(const char* script)
+{
+    return {"open another score", [script](EditingScenarios& t) {
+                const QString path = t.home_file("other.vqx");
+                write_bytes(path, script);
+                t.answer_file_dialog(path);
+                t.key(Qt::Key_O, Qt::ControlModifier);
+            }};
+}
+
+// Ctrl+N with the new-score wizard filled in.
+Action new_score()
+{
+    return {"new score from the wizard", [](EditingScenarios& t) {
+                NewScoreFields fields;
+                fields.title = "Fresh";
+                fields.meter = "3/4";
+                fields.key = "G";
+                fields.track_type = 1;
+                t.answer_wizard(fields);
+                t.key(Qt::Key_N, Qt::ControlModifier);
+            }};
+}
+
+// The MIDI import with its file and options dialogs answered.
+Action import_midi()
+{
+    return {"import a MIDI file", [](EditingScenarios& t) {
+                const QString midi = t.home_file("tune.mid");
+                write_bytes(midi, small_midi_file());
+                MidiImportSteps steps = midi_import_steps(t.doc(), &t.frame());
+                steps.choose_midi_file = [midi] { return midi; };
+                steps.options = [](MidiImportOptions&) { return true; };
+                steps.confirm_replace = [](const QString&) { return true; };
+                ASSERT_EQ(run_midi_import(steps), MidiImportOutcome::opened);
+                t.settle();
+            }};
+}
+
+// The tablature import command, its dialog given a tab text and OK.
+Action import_tab()
+{
+    return {"import ASCII tablature", [](EditingScenarios& t) {
+                // Answers the dialog once the command has opened it.
+                QTimer answer;
+                answer.setSingleShot(true);
+                bool answered = false;
+                QObject::connect(&answer, &QTimer::timeout, [&answered] {
+                    auto* dialog = dynamic_cast<CTabImportDlg*>(QApplication::activeModalWidget());
+                    if (!dialog)
+                        return;
+                    dialog->SetText(QStringLiteral("e|--3--5--|\nB|--------|\nG|--------|\nD|--------|\n"
+                                                   "A|--------|\nE|--------|\n"));
+                    dialog->OnOK();
+                    answered = true;
+                });
+                answer.start(0);
+                command(32937).run(t);
+                EXPECT_TRUE(answered) << "no import dialog";
+            }};
+}
+
+// Ctrl+Enter opens the keyboard popup under the caret; the text is typed
+// wherever the focus is and Enter puts it into the score.
+Action type_in_popup(const char* text)
+{
+    return {std::string("keyboard popup: ") + text, [text](EditingScenarios& t) {
+                t.key(Qt::Key_Return, Qt::ControlModifier);
+                CNotarionView* v = t.screen_view();
+                ASSERT_EQ(v->KeyboardPopupOpen, 1) << "Ctrl+Enter opened no popup";
+                QTest::keyClicks(t.key_target(), QString::fromLatin1(text));
+                QTest::keyClick(t.key_target(), Qt::Key_Return);
+                t.settle();
+                EXPECT_EQ(v->KeyboardPopupOpen, 0);
+            }};
+}
+
+// ---- The table ---------------------------------------------------------------------------
+
+void check(EditingScenarios& t, const Expect& e)
+{
+    EXPECT_EQ(t.frame().view_mode(), e.mode);
+    const std::string text = t.script();
+    for (const std::string& part : e.script_has)
+        EXPECT_NE(text.find(part), std::string::npos) << "missing \"" << part << "\" in\n" << text;
+    for (const std::string& part : e.script_lacks)
+        EXPECT_EQ(text.find(part), std::string::npos) << "still \"" << part << "\" in\n" << text;
+    if (e.zoom > 0) {
+        ASSERT_NE(t.shown_score_view(), nullptr);
+        EXPECT_FLOAT_EQ(t.shown_score_view()->zoom(), e.zoom);
+    }
+    if (e.mode == view_mode_screen_edit) {
+        EXPECT_EQ(output_mode, 1) << "the screen-edit view left its mode";
+        EXPECT_EQ(row_count(), e.rows);
+        for (int r = 0; r < row_count(); ++r) {
+            const int v = row_voice(r);
+            ASSERT_GE(v, 0) << "row " << r;
+            EXPECT_GE(static_cast<int>(row_symbols(r).size()), voice_table[v].symbol_count) << "row " << r;
+        }
+    } else if (e.mode == view_mode_page) {
+        EXPECT_EQ(output_mode, 2) << "the page view left its mode";
+        EXPECT_GT(page_count(), 0);
+    }
+    if (e.also)
+        e.also(t);
+    if (e.mode == view_mode_screen_edit && e.click_edits) {
+        const std::string before = t.script();
+        t.key(Qt::Key_F6);   // the insert tool
+        t.click_symbol(5);
+        EXPECT_NE(t.script(), before) << "a click with the insert tool changed nothing";
+    }
+}
+
+TEST_F(EditingScenarios, Table)
+{
+    const std::string staff_notes = "C D E F | G A B c |";
+    const Scenario rows[] = {
+        {"undo keeps screen editing, zoom and all", staff_score, view_mode_screen_edit,
+         {press("F2 zooms in", Qt::Key_F2), press("F6", Qt::Key_F6), click(5), undo()},
+         Expect().has(staff_notes).zoomed(1.5f)},
+        {"redo after undo", staff_score, view_mode_screen_edit,
+         {press("F6", Qt::Key_F6), click(5), undo(), redo()},
+         Expect().lacks(staff_notes)},
+        {"undo by its second key", staff_score, view_mode_screen_edit,
+         {press("F6", Qt::Key_F6), click(5), press("Alt+Backspace", Qt::Key_Backspace, Qt::AltModifier)},
+         Expect().has(staff_notes)},
+        {"show as jianpu", staff_score, view_mode_screen_edit,
+         {click(5), command(32942)},
+         Expect().has("style=jianpu")},
+        {"show as staff", jianpu_score, view_mode_screen_edit,
+         {click(5), command(32943)},
+         Expect().has("style=staff")},
+        {"two voices after undo", two_voices, view_mode_screen_edit,
+         {press("F6", Qt::Key_F6), click(5), undo()},
+         Expect().with_rows(2)},
+        {"tablature import", tab_score, view_mode_screen_edit,
+         {press("F5", Qt::Key_F5), click(5), import_tab()},
+         Expect().has("a3*2 a5*2").no_click()},
+        {"open in screen edit", staff_score, view_mode_screen_edit,
+         {click(5), open(two_voices)},
+         Expect().with_rows(2).has("T:Two")},
+        {"open in the page view", staff_score, view_mode_page,
+         {open(jianpu_score)},
+         Expect().in_mode(view_mode_page).has("T:Jianpu")},
+        {"new score from the wizard", staff_score, view_mode_screen_edit,
+         {new_score()},
+         Expect().has("T: Fresh").lacks("T:Staff")},
+        {"MIDI import", jianpu_score, view_mode_screen_edit,
+         {import_midi()},
+         Expect().lacks("T:Jianpu")},
+        {"undo in the page view", staff_score, view_mode_screen_edit,
+         {press("F6", Qt::Key_F6), click(5), tab(view_mode_page), undo()},
+         Expect().in_mode(view_mode_page).has(staff_notes)},
+        {"back from the page view after undo", staff_score, view_mode_screen_edit,
+         {press("F6", Qt::Key_F6), click(5), tab(view_mode_page), undo(), tab(view_mode_screen_edit)},
+         Expect().has(staff_notes)},
+        {"keyboard popup", staff_score, view_mode_screen_edit,
+         {press("F6", Qt::Key_F6), click(4), type_in_popup("G2")},
+         Expect().has("G2")},
+        {"Tab and Shift+Tab move the caret", staff_score, view_mode_screen_edit,
+         {click(4), press("F5", Qt::Key_F5), press("Tab", Qt::Key_Tab), press("Tab", Qt::Key_Tab),
+          press("Shift+Tab", Qt::Key_Tab, Qt::ShiftModifier)},
+         Expect().then([](EditingScenarios& t) {
+             EXPECT_EQ(QApplication::focusWidget(), t.screen_view()) << "the focus moved on";
+             // Two Tabs and one Shift+Tab: before the first bar line.
+             const auto row = row_symbols(0);
+             ASSERT_GE(EditState.CaretIndex, 0);
+             ASSERT_LT(EditState.CaretIndex, static_cast<int>(row.size()));
+             EXPECT_EQ(row[static_cast<std::size_t>(EditState.CaretIndex)].type, BAR);
+         })},
+        {"tool keys check their tool", staff_score, view_mode_screen_edit,
+         {press("F8", Qt::Key_F8)},
+         Expect().no_click().then([](EditingScenarios& t) {
+             EXPECT_EQ(EditToolState.edit_tool, cmd::tool_delete);
+             for (int tool = cmd::tool_select; tool <= cmd::tool_lyrics; ++tool)
+                 EXPECT_EQ(t.frame().action(tool)->isChecked(), tool == cmd::tool_delete) << tool;
+         })},
+        {"script view keeps its own undo", staff_score, view_mode_script,
+         {press("x", Qt::Key_X), undo()},
+         Expect().in_mode(view_mode_script).has("%LORV2\r\nX:1").lacks("x%LORV2")},
+    };
+    for (const Scenario& row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.start, row.mode);
+        if (HasFatalFailure())
+            return;
+        for (const Action& a : row.actions) {
+            SCOPED_TRACE(a.what);
+            a.run(*this);
+            if (HasFatalFailure())
+                return;
+        }
+        check(*this, row.expect);
+        app_.reset();
+        reset_engine_state();
+        EditState = EditStateRecord{};
+        ResetEditToolState();
+    }
+}
+
+// Nothing happening on the screen-edit view with a caret costs no paints
+// beyond the caret's blink.
+TEST_F(EditingScenarios, IdleScreenEditBarelyPaints)
+{
+    start(staff_score, view_mode_screen_edit);
+    click_symbol(5);
+    ASSERT_TRUE(screen_view()->caret_shown());
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    screen_view()->installEventFilter(&count);
+    QTest::qWait(300);
+    screen_view()->removeEventFilter(&count);
+    EXPECT_LE(count.paints, 3);
+}
+
+}  // namespace
