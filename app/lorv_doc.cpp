@@ -248,8 +248,6 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
     }
     SetModifiedFlag(false);
     opened_path_ = path;
-    // A document opened at start-up is the first one: the next New asks the wizard.
-    first_document_ = 1;
     script_line_cursor = 0;
     attach_engine();
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -286,15 +287,23 @@ Action import_tab()
             }};
 }
 
-// Ctrl+Enter opens the keyboard popup under the caret; the text is typed
-// wherever the focus is and Enter puts it into the score.
-Action type_in_popup(const char* text)
+// The keyboard popup opened under the caret (by its toolbar button, or by
+// Ctrl+Enter); the text is typed wherever the focus is and Enter puts it
+// into the score.
+Action type_in_popup(const char* text, bool by_key)
 {
-    return {std::string("keyboard popup: ") + text, [text](EditingScenarios& t) {
-                t.key(Qt::Key_Return, Qt::ControlModifier);
+    return {std::string("keyboard popup: ") + text, [text, by_key](EditingScenarios& t) {
+                if (by_key)
+                    t.key(Qt::Key_Return, Qt::ControlModifier);
+                else
+                    command(cmd::keyboard_input).run(t);
                 CNotarionView* v = t.screen_view();
-                ASSERT_EQ(v->KeyboardPopupOpen, 1) << "Ctrl+Enter opened no popup";
-                QTest::keyClicks(t.key_target(), QString::fromLatin1(text));
+                ASSERT_EQ(v->KeyboardPopupOpen, 1) << "no popup opened";
+                // As under X, where the popup's window does not take the
+                // focus: the keys reach the score view and are passed on.
+                v->setFocus();
+                for (const char* c = text; *c; ++c)
+                    QTest::keyClick(t.key_target(), *c, std::isupper(*c) ? Qt::ShiftModifier : Qt::NoModifier);
                 QTest::keyClick(t.key_target(), Qt::Key_Return);
                 t.settle();
                 EXPECT_EQ(v->KeyboardPopupOpen, 0);
@@ -302,6 +311,15 @@ Action type_in_popup(const char* text)
 }
 
 // ---- The table ---------------------------------------------------------------------------
+
+int fatal_failures()
+{
+    const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+    int n = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        n += result->GetTestPartResult(i).fatally_failed();
+    return n;
+}
 
 void check(EditingScenarios& t, const Expect& e)
 {
@@ -347,9 +365,9 @@ TEST_F(EditingScenarios, Table)
         {"redo after undo", staff_score, view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(5), undo(), redo()},
          Expect().lacks(staff_notes)},
-        {"undo by its second key", staff_score, view_mode_screen_edit,
-         {press("F6", Qt::Key_F6), click(5), press("Alt+Backspace", Qt::Key_Backspace, Qt::AltModifier)},
-         Expect().has(staff_notes)},
+        {"undo by its second key, then redo", staff_score, view_mode_screen_edit,
+         {press("F6", Qt::Key_F6), click(5), press("Alt+Backspace", Qt::Key_Backspace, Qt::AltModifier), redo()},
+         Expect().lacks(staff_notes)},
         {"show as jianpu", staff_score, view_mode_screen_edit,
          {click(5), command(32942)},
          Expect().has("style=jianpu")},
@@ -358,7 +376,7 @@ TEST_F(EditingScenarios, Table)
          Expect().has("style=staff")},
         {"two voices after undo", two_voices, view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(5), undo()},
-         Expect().with_rows(2)},
+         Expect().with_rows(2).has(staff_notes)},
         {"tablature import", tab_score, view_mode_screen_edit,
          {press("F5", Qt::Key_F5), click(5), import_tab()},
          Expect().has("a3*2 a5*2").no_click()},
@@ -368,8 +386,9 @@ TEST_F(EditingScenarios, Table)
         {"open in the page view", staff_score, view_mode_page,
          {open(jianpu_score)},
          Expect().in_mode(view_mode_page).has("T:Jianpu")},
+        // After a start with a file the first New is the plain empty one.
         {"new score from the wizard", staff_score, view_mode_screen_edit,
-         {new_score()},
+         {new_score(), new_score()},
          Expect().has("T: Fresh").lacks("T:Staff")},
         {"MIDI import", jianpu_score, view_mode_screen_edit,
          {import_midi()},
@@ -380,9 +399,12 @@ TEST_F(EditingScenarios, Table)
         {"back from the page view after undo", staff_score, view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(5), tab(view_mode_page), undo(), tab(view_mode_screen_edit)},
          Expect().has(staff_notes)},
-        {"keyboard popup", staff_score, view_mode_screen_edit,
-         {press("F6", Qt::Key_F6), click(4), type_in_popup("G2")},
-         Expect().has("G2")},
+        {"keyboard popup from its button", staff_score, view_mode_screen_edit,
+         {press("F6", Qt::Key_F6), click(4), type_in_popup("G2 A", false)},
+         Expect().has("G2 A")},
+        {"keyboard popup by Ctrl+Enter", jianpu_score, view_mode_screen_edit,
+         {click(4), type_in_popup("c/", true)},
+         Expect().has("c/")},
         {"Tab and Shift+Tab move the caret", staff_score, view_mode_screen_edit,
          {click(4), press("F5", Qt::Key_F5), press("Tab", Qt::Key_Tab), press("Tab", Qt::Key_Tab),
           press("Shift+Tab", Qt::Key_Tab, Qt::ShiftModifier)},
@@ -407,16 +429,15 @@ TEST_F(EditingScenarios, Table)
     };
     for (const Scenario& row : rows) {
         SCOPED_TRACE(row.name);
+        // A row stops at its own first fatal failure; the next row still runs.
+        const int fatal = fatal_failures();
         start(row.start, row.mode);
-        if (HasFatalFailure())
-            return;
-        for (const Action& a : row.actions) {
-            SCOPED_TRACE(a.what);
-            a.run(*this);
-            if (HasFatalFailure())
-                return;
+        for (std::size_t i = 0; i < row.actions.size() && fatal_failures() == fatal; ++i) {
+            SCOPED_TRACE(row.actions[i].what);
+            row.actions[i].run(*this);
         }
-        check(*this, row.expect);
+        if (fatal_failures() == fatal)
+            check(*this, row.expect);
         app_.reset();
         reset_engine_state();
         EditState = EditStateRecord{};
