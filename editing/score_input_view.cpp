@@ -209,7 +209,9 @@ void OpenKeyboardPopup(CNotarionView& view)
         return;
     if (popup->parentWidget() != &view)
         popup->setParent(&view);
-    popup->move(view.CaretX, view.CaretY + 30);
+    // Under the caret; a popup window is placed in screen coordinates.
+    const QPoint at(view.CaretX, view.CaretY + 30);
+    popup->move(popup->isWindow() ? view.mapToGlobal(at) : at);
     popup->show();
     popup->setFocus();
     view.KeyboardPopup = popup;

@@ -299,6 +299,10 @@ Action type_in_popup(const char* text, bool by_key)
                     command(cmd::keyboard_input).run(t);
                 CNotarionView* v = t.screen_view();
                 ASSERT_EQ(v->KeyboardPopupOpen, 1) << "no popup opened";
+                ASSERT_NE(v->KeyboardPopup, nullptr);
+                EXPECT_EQ(v->KeyboardPopup->frameGeometry().topLeft(),
+                          v->mapToGlobal(QPoint(v->CaretX, v->CaretY + 30)))
+                    << "not under the caret";
                 // As under X, where the popup's window does not take the
                 // focus: the keys reach the score view and are passed on.
                 v->setFocus();
