@@ -293,7 +293,7 @@ QRect CNotarionView::caret_rect() const
     if (!caret_shown_)
         return QRect();
     constexpr int serif = 4;
-    return QRect(CaretX - serif, CaretY - 1, 2 + 2 * serif, std::max(CaretHeight, 1) + 2);
+    return QRect(CaretX - serif, CaretY - 2, 2 + 2 * serif, std::max(CaretHeight, 1) + 4);
 }
 
 void CNotarionView::paint_caret(QPainter& painter) const

@@ -427,6 +427,9 @@ TEST_F(EditingScenarios, Table)
              for (int tool = cmd::tool_select; tool <= cmd::tool_lyrics; ++tool)
                  EXPECT_EQ(t.frame().action(tool)->isChecked(), tool == cmd::tool_delete) << tool;
          })},
+        {"Shift+F6 goes to the tab before", staff_score, view_mode_screen_edit,
+         {press("Shift+F6", Qt::Key_F6, Qt::ShiftModifier)},
+         Expect().in_mode(view_mode_script)},
         {"script view keeps its own undo", staff_score, view_mode_script,
          {press("x", Qt::Key_X), undo()},
          Expect().in_mode(view_mode_script).has("%LORV2\r\nX:1").lacks("x%LORV2")},
