@@ -125,7 +125,9 @@ TEST(TextEntryPopup, OnlyTheGripDragsThePopup)
     popup.show();
     const QRect grip = popup.handle_rect();
     ASSERT_FALSE(grip.isEmpty());
-    // Passing over the grip without a button shows the move cursor.
+    // Passing over the grip without a button shows the move cursor (from
+    // the edit, so that the pointer really moves whatever ran before).
+    QTest::mouseMove(popup.edit(), popup.edit()->rect().center());
     QTest::mouseMove(&popup, grip.center());
     EXPECT_EQ(popup.cursor().shape(), Qt::SizeAllCursor);
     // Outside the grip: no drag.
