@@ -314,7 +314,7 @@ void CLorvDoc::OnDisplayParameters()
     // Only OK makes the new format the one the next runs start from.
     script_format = current_format;
     saved_format = current_format;
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     print_format(current_format);
     // Line breaking changed: the text's lines are laid out anew.
     if (current_format.continueall != continueall)

@@ -43,7 +43,7 @@ struct ViewModePlan {
     bool reset_page_view = false;            // zoom 100 %, single page, tempo-factor item from the beat unit
     bool backup_tables = false;
     int output_mode = -1;                    // -1 unchanged
-    bool request_redraw = false;             // RedrawState 2, scroll positions reset at the next drawing
+    bool request_redraw = false;             // a new layout, scroll positions reset at the next drawing
 };
 
 // continueall: the user's format value (saved_format).

@@ -627,7 +627,7 @@ void CCharDecorationDlg::OnOK()
         owner_->CharDecorationPosition = d.position;
         owner_->CharDecorationOffsetX = d.x_offset;
         owner_->CharDecorationOffsetY = d.y_offset;
-        RequestRedraw(3);
+        RequestRedraw(RedrawRequest::stored_layout);
     }
     hide();
 }
@@ -803,7 +803,7 @@ int OnCharDecorationInsert(CNotarionView& view)
         return 0;
     const int done = ApplyTextDecoration(panel->state().decoration);
     if (done)
-        RequestRedraw(2);
+        RequestRedraw(RedrawRequest::layout);
     return done;
 }
 

@@ -44,7 +44,7 @@ int write_back(int voice, int first, int last, const std::vector<SymbolRecord>& 
         std::copy(before.begin(), before.end(), voice_symbols[voice].begin() + first);
         return 0;
     }
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     return 1;
 }
 
@@ -127,7 +127,7 @@ int EngineRestart()
     if (kept.EditRow < 0)
         kept.CaretIndex = kept.CaretAnchor = kept.SelAnchor = kept.SelActive = kept.SelStart = kept.SelEnd = -1;
     EditState = kept;
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     return ok;
 }
 
@@ -487,7 +487,7 @@ int ApplyChordToCaret(std::string_view name, bool show_diagram, const ChordShape
         voice_symbols[voice][column] = before[0];
         return 0;
     }
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     return 1;
 }
 
@@ -503,6 +503,6 @@ int InsertTextAtCaret(std::string_view gbk_text)
     const int inserted = InsertScriptFragment(voice, column, gbk_text);
     EndScriptUndoGroup();
     if (inserted > 0)
-        RequestRedraw(2);
+        RequestRedraw(RedrawRequest::layout);
     return inserted;
 }

@@ -43,7 +43,7 @@
 #include "render/layout_geometry.h"
 #include "render/output.h"
 
-int RedrawState = 2;
+RedrawRequest RedrawState = RedrawRequest::layout;
 lorv::BitmapRef ScreenBitmap;
 CNotarionView* CurrentScoreView = nullptr;
 
@@ -73,7 +73,7 @@ int RenderFactorFor(int quality)
     }
 }
 
-void RequestRedraw(int state)
+void RequestRedraw(RedrawRequest state)
 {
     RedrawState = state;
     for (CNotarionView* view : live_views())
@@ -84,7 +84,7 @@ void RequestRedraw(int state)
 CNotarionView::CNotarionView(Role role, Services services, QWidget* parent)
     : QWidget(parent), role_(role), services_(std::move(services))
 {
-    RedrawState = 2;
+    RedrawState = RedrawRequest::layout;
     ScreenBitmap = nullptr;
     register_score_view_hooks();
     register_decoration_panels();
@@ -189,7 +189,7 @@ void CNotarionView::OnViewModeEntered()
         grid.PageScrollLock = 0;
         grid.FirstPageShown = 1;
     }
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     update();
 }
 
@@ -374,7 +374,7 @@ void CNotarionView::ScrollToSymbol(int row, int index)
         }
     }
     SetScrollPos(true, static_cast<int>(off_x_));
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     UpdateCaret();
     if (ChordPanel)
         UpdateChordPanel();
@@ -464,13 +464,13 @@ bool CNotarionView::OnCommand(int command)
         if (role_ != Role::screen_edit)
             break;
         set_zoom(zoom_ * 1.5f);
-        RequestRedraw(3);
+        RequestRedraw(RedrawRequest::stored_layout);
         return true;
     case zoom_out:
         if (role_ != Role::screen_edit)
             break;
         set_zoom(zoom_ * 2.0f / 3.0f);
-        RequestRedraw(3);
+        RequestRedraw(RedrawRequest::stored_layout);
         return true;
     case magnifier: SetMagnifier(!MagnifierOn); return true;
     case single_page: {
@@ -500,7 +500,7 @@ bool CNotarionView::OnCommand(int command)
             off_x_ = off_y_ = 0;
             zoom_ = grid.PageScale > 0 ? grid.PageScale : zoom_;
             grid.FirstPageShown = 1;
-            RequestRedraw(3);
+            RequestRedraw(RedrawRequest::stored_layout);
             return true;
         }
         break;

@@ -7,9 +7,8 @@
 // window (ScreenBitmap); selection, lyric guides, play cursor and caret are
 // drawn over it, so that moving them never lays the score out again.
 //
-// RedrawState says what the next paint must do: 2 new layout, 3 draw again
-// from the stored layout (zoom, scroll, size), 4 selection changed, 5 the
-// picture is current. Every change sets it through RequestRedraw.
+// RedrawState says what the next paint must do (RedrawRequest). Every change
+// sets it through RequestRedraw.
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -26,7 +25,15 @@ class QScrollBar;
 class QTimer;
 struct ChordShape;
 
-extern int RedrawState;
+// The one redraw request word of both score views; the numbers are the
+// ones the rest of the design speaks of.
+enum class RedrawRequest : int {
+    layout = 2,          // the score changed: lay it out again
+    stored_layout = 3,   // zoom, scroll, size or pages changed: draw again from the stored layout
+    selection = 4,       // the selection changed: repaint the picture and its overlays
+    current = 5,         // the cached picture is current
+};
+extern RedrawRequest RedrawState;
 // The cached picture of the visible area, shared by both instances.
 extern lorv::BitmapRef ScreenBitmap;
 class CNotarionView;
@@ -37,7 +44,7 @@ extern CNotarionView* CurrentScoreView;
 // 3 -> 1, any other -> 8.
 int RenderFactorFor(int quality);
 // RedrawState = state, and the score views repaint (without erasing).
-void RequestRedraw(int state);
+void RequestRedraw(RedrawRequest state);
 
 // The engine hooks the views need: the caret reset of every engine run, the
 // graphics layer's initialisation, the scroll ranges of the continuous
