@@ -541,8 +541,8 @@ void CMainFrame::OnSwitchViewMode(int mode)
         zoom_combo_->setCurrentIndex(3);
         palette_.tempo_factor_item = tempo_factor_item_for(tempo_unit_num);
     }
-    if (plan.output_mode >= 0)
-        output_mode = plan.output_mode;
+    if (plan.output_mode)
+        output_mode = *plan.output_mode;
     if (plan.backup_tables)
         backup_symbol_tables();
     if (mode == view_mode_screen_edit)
@@ -582,7 +582,7 @@ void CMainFrame::ReenterViewMode(bool new_score)
     if (switching_ || (view_mode_ != view_mode_screen_edit && view_mode_ != view_mode_page))
         return;
     const bool screen = view_mode_ == view_mode_screen_edit;
-    output_mode = screen ? 1 : 2;
+    output_mode = screen ? OutputMode::continuous : OutputMode::paged;
     EngineRestart();
     auto* score = dynamic_cast<CNotarionView*>(screen ? view_->screen_edit_view() : view_->page_view());
     if (new_score) {

@@ -108,9 +108,9 @@ int EngineRestart()
     // The run starts the engine's state afresh; the view that asked keeps its
     // mode, its caret and selection (the next layout clamps them to the
     // rows), and zoom and scroll, which are the view's own.
-    const int mode = output_mode;
+    const OutputMode mode = output_mode;
     EditStateRecord kept = EditState;
-    const bool paged = mode == 2;
+    const bool paged = mode == OutputMode::paged;
     const int ok = run_script(*ScriptEditBuffer, paged ? LineBreaking::as_formatted : LineBreaking::one_line) ==
                    script_run_ok;
     output_mode = mode;

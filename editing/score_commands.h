@@ -14,7 +14,7 @@ struct ChordShape;
 
 // ---- Engine restart, undo and redo ----------------------------------------------------
 // The engine runs the script buffer again for the view mode in force
-// (output_mode 2: the page view's pages; otherwise screen editing's one
+// (output_mode paged: the page view's pages; otherwise screen editing's one
 // line), which stays in force; caret and selection stay (no head selected),
 // the score is laid out anew. 0 without a buffer or when the run failed.
 int EngineRestart();

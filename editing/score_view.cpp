@@ -91,7 +91,7 @@ CNotarionView::CNotarionView(Role role, Services services, QWidget* parent)
     ps_init();
     graphics.zoom = 1.0f;
     start_at_origin_ = true;
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     EditState.EditTool = 0;
     lorv::console_write("CNotarionView::CNotarionView()\n");
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -241,7 +241,7 @@ void CNotarionView::UpdateCaret()
     const QRect was = caret_rect();
     caret_shown_ = false;
     const EditStateRecord& e = EditState;
-    if (role_ == Role::screen_edit && output_mode == 1 && HasFocus && e.EditRow >= 0 && e.CaretIndex >= 0 &&
+    if (role_ == Role::screen_edit && output_mode == OutputMode::continuous && HasFocus && e.EditRow >= 0 && e.CaretIndex >= 0 &&
         e.CaretInputKind != 0) {
         ApplyPlacement();
         CaretRect r;

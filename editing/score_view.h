@@ -2,9 +2,9 @@
 // CNotarionView: the window in which the laid-out score is shown and edited.
 // Two instances exist, the screen-editing view (one continuous row per shown
 // voice) and the page view (pages in a grid or a multi-page screen); which
-// behaviour applies follows the engine's output_mode (1 or 2). The scene is
-// drawn through the supersampling renderer into a cached picture of the
-// window (ScreenBitmap); selection, lyric guides, play cursor and caret are
+// behaviour applies follows the engine's output_mode (continuous or paged).
+// The scene is drawn through the supersampling renderer into a cached picture
+// of the window (ScreenBitmap); selection, lyric guides, play cursor and caret are
 // drawn over it, so that moving them never lays the score out again.
 //
 // RedrawState says what the next paint must do (RedrawRequest). Every change

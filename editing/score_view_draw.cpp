@@ -85,7 +85,7 @@ void CNotarionView::paintEvent(QPaintEvent*)
 
 void CNotarionView::OnDraw(lorv::DeviceContext& dc)
 {
-    const bool screen = output_mode == 1;
+    const bool screen = output_mode == OutputMode::continuous;
     CurrentScoreView = this;
     if (start_at_origin_) {
         // The first drawing starts at the score's origin.
@@ -263,7 +263,7 @@ void CNotarionView::DrawScene(lorv::DeviceContext& dc)
     graphics.zoom = zoom * static_cast<float>(f);
     graphics.window_width = window_width * f;
     ps_gsave();
-    if (output_mode == 1) {
+    if (output_mode == OutputMode::continuous) {
         draw_continuous(dc, current_placement(),
                         RedrawState == RedrawRequest::layout ? ContinuousDraw::new_layout : ContinuousDraw::stored);
     } else if (single_page_) {

@@ -231,7 +231,7 @@ void CNotarionView::resizeEvent(QResizeEvent* event)
     graphics.window_width = c.width();
     if (RedrawState == RedrawRequest::current)
         RedrawState = RedrawRequest::stored_layout;
-    if (role_ == Role::page_view && c.width() > 0 && c.height() > 0 && output_mode == 2) {
+    if (role_ == Role::page_view && c.width() > 0 && c.height() > 0 && output_mode == OutputMode::paged) {
         if (grid.PageLayoutMode == page_layout_multi) {
             ArrangeMultiPage(c.width(), c.height(), current_format.pagewidth, current_format.pageheight);
             set_zoom(grid.PageScale);

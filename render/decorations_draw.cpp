@@ -243,14 +243,14 @@ int draw_note_decorations(float x, const SymbolRecord& note, float& top_out)
             }
             break;
         case text_decoration_code:
-            if (output_mode == 1) {
+            if (output_mode == OutputMode::continuous) {
                 top = std::max(top, static_cast<float>(note.ymax));
                 if (k < static_cast<int>(note.decorations.texts.size()))
                     draw_text_decoration(x, note.decorations.texts[k], 30);
             }
             break;
         default:
-            if (code >= user_decoration_first_code && output_mode == 1)
+            if (code >= user_decoration_first_code && output_mode == OutputMode::continuous)
                 place_user_decoration(x, note, code, top);
             break;
         }

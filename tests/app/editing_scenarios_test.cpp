@@ -338,7 +338,7 @@ void check(EditingScenarios& t, const Expect& e)
         EXPECT_FLOAT_EQ(t.shown_score_view()->zoom(), e.zoom);
     }
     if (e.mode == view_mode_screen_edit) {
-        EXPECT_EQ(output_mode, 1) << "the screen-edit view left its mode";
+        EXPECT_EQ(output_mode, OutputMode::continuous) << "the screen-edit view left its mode";
         EXPECT_EQ(row_count(), e.rows);
         for (int r = 0; r < row_count(); ++r) {
             const int v = row_voice(r);
@@ -346,7 +346,7 @@ void check(EditingScenarios& t, const Expect& e)
             EXPECT_GE(static_cast<int>(row_symbols(r).size()), voice_table[v].symbol_count) << "row " << r;
         }
     } else if (e.mode == view_mode_page) {
-        EXPECT_EQ(output_mode, 2) << "the page view left its mode";
+        EXPECT_EQ(output_mode, OutputMode::paged) << "the page view left its mode";
         EXPECT_GT(page_count(), 0);
     }
     if (e.also)

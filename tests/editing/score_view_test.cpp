@@ -70,7 +70,7 @@ protected:
     {
         EXPECT_EQ(run_script(script, LineBreaking::one_line), script_run_ok);
         CNotarionView& v = make(CNotarionView::Role::screen_edit, quality);
-        output_mode = 1;
+        output_mode = OutputMode::continuous;
         v.OnViewModeEntered();
         return v;
     }
@@ -221,7 +221,7 @@ TEST_F(ScoreView, PagesOnAGreyGroundWithShadows)
     ASSERT_EQ(run_script(tune), script_run_ok);
     CNotarionView& v = make(CNotarionView::Role::page_view);
     v.resize(900, 700);
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     v.OnViewModeEntered();
     v.OnZoomComboChanged(5);   // 50 %
     RequestRedraw(RedrawRequest::layout);
@@ -256,7 +256,7 @@ TEST_F(ScoreView, MultiPageCommandsAndTheGapBetweenThem)
     ASSERT_EQ(run_script(tune), script_run_ok);
     CNotarionView& v = make(CNotarionView::Role::page_view);
     v.resize(1200, 700);
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     v.OnViewModeEntered();
     paint();
     for (const MultiPageChoice& c : multi_page_choices) {

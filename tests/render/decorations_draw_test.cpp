@@ -107,11 +107,11 @@ TEST_F(Decorations, TextAndUserDecorationsOnlyInTheScreenEditor)
     SymbolRecord& s = note(50, 22, 48, -1);
     decorate(s, {500, 16}, {"ff", ""});
 
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     EXPECT_FLOAT_EQ(draw(s), -1000);
     EXPECT_TRUE(texts().empty());
 
-    output_mode = 1;
+    output_mode = OutputMode::continuous;
     // The text raises top to ymax (12); the user decoration sits at 27.
     EXPECT_FLOAT_EQ(draw(s), 27 + 10);
     const auto shown = texts();
@@ -121,7 +121,7 @@ TEST_F(Decorations, TextAndUserDecorationsOnlyInTheScreenEditor)
 
 TEST_F(Decorations, UnknownAndOutOfTableCodesDrawNothing)
 {
-    output_mode = 1;
+    output_mode = OutputMode::continuous;
     user_decoration_count = 1;
     SymbolRecord& s = note(50, 22, 48, -1);
     decorate(s, {0, 99, 17, 16 + 300, -4, 205});
