@@ -6,11 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <cctype>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,11 @@
 #include "editing/score_view.h"
 #include "editing/tab_import_dialog.h"
 #include "editing/text_entry_popup.h"
+#include "midi/playback.h"
 #include "notation/engine_flags.h"
 #include "notation/score.h"
+#include "platform/midi_out_recording.h"
+#include "platform/oneshot_timer.h"
 #include "platform/text_buffer.h"
 #include "render/layout_geometry.h"
 #include "render/output.h"
@@ -44,6 +49,9 @@ const char jianpu_score[] =
     "%LORV2\r\nX:1\r\nT:Jianpu\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=jianpu\r\n[V:1] C D E F | G4 |\r\n";
 const char two_voices[] = "%LORV2\r\nX:1\r\nT:Two\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\nV:2 style=jianpu\r\n"
                           "[V:1] C D E F | G A B c |\r\n[V:2] E F G A | B c d e |\r\n";
+// Two bars at 2 ms a tick, so that playing them takes under a second.
+const char fast_jianpu[] = "%LORV2\r\nX:1\r\nT:Fast\r\nM:4/4\r\nL:1/4\r\nQ:1/4=600\r\nK:C\r\nV:1 style=jianpu\r\n"
+                           "[V:1] C D E F | G A B c |\r\n";
 const char tab_score[] =
     "%LORV2\r\nX:1\r\nT:Tab\r\nM:4/4\r\nL:1/8\r\nK:C\r\nV:1 style=tab\r\n[V:1] a0 b1 c2 d3 e0 f1 a2 b3 |\r\n";
 
@@ -195,6 +203,7 @@ public:
 
     std::unique_ptr<CLorvApp> app_;
     CMainFrame* frame_ = nullptr;
+    std::set<int> struck_keys;   // by the last play action
 };
 
 // ---- Actions ---------------------------------------------------------------------------
@@ -314,6 +323,28 @@ Action type_in_popup(const char* text, bool by_key)
             }};
 }
 
+// Play all into a recording device until the player is done; the keys
+// struck are kept for the row's check.
+Action play_all()
+{
+    return {"play all", [](EditingScenarios& t) {
+                lorv::RecordingMidiOutSystem device(lorv::default_oneshot_timer().clock());
+                lorv::ScopedMidiOutSystem installed(device);
+                midi_player.SetDeviceIndex(0);
+                command(32908).run(t);
+                QElapsedTimer clock;
+                clock.start();
+                while (!midi_player.IsIdle() && clock.elapsed() < 5000)
+                    QTest::qWait(10);
+                QTest::qWait(50);   // the end message
+                midi_player.Stop();
+                t.struck_keys.clear();
+                for (const auto& m : device.messages())
+                    if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
+                        t.struck_keys.insert(m.bytes[1]);
+            }};
+}
+
 // ---- The table ---------------------------------------------------------------------------
 
 int fatal_failures()
@@ -387,6 +418,11 @@ TEST_F(EditingScenarios, Table)
         {"open in screen edit", staff_score, view_mode_screen_edit,
          {click(5), open(two_voices)},
          Expect().with_rows(2).has("T:Two")},
+        {"play after open", staff_score, view_mode_screen_edit,
+         {open(fast_jianpu), play_all()},
+         Expect().has("T:Fast").then([](EditingScenarios& t) {
+             EXPECT_EQ(t.struck_keys, (std::set<int>{60, 62, 64, 65, 67, 69, 71, 72}));
+         })},
         {"open in the page view", staff_score, view_mode_page,
          {open(jianpu_score)},
          Expect().in_mode(view_mode_page).has("T:Jianpu")},
