@@ -52,6 +52,9 @@ const char two_voices[] = "%LORV2\r\nX:1\r\nT:Two\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:
 // Two bars at 2 ms a tick, so that playing them takes under a second.
 const char fast_jianpu[] = "%LORV2\r\nX:1\r\nT:Fast\r\nM:4/4\r\nL:1/4\r\nQ:1/4=600\r\nK:C\r\nV:1 style=jianpu\r\n"
                            "[V:1] C D E F | G A B c |\r\n";
+const char six_voices[] = "%LORV2\r\nX:1\r\nT:Six\r\nM:4/4\r\nL:1/4\r\nK:C\r\n"
+                          "[V:1] C D E F |\r\n[V:2] C D E F |\r\n[V:3] C D E F |\r\n"
+                          "[V:4] C D E F |\r\n[V:5] C D E F |\r\n[V:6] C D E F |\r\n";
 const char tab_score[] =
     "%LORV2\r\nX:1\r\nT:Tab\r\nM:4/4\r\nL:1/8\r\nK:C\r\nV:1 style=tab\r\n[V:1] a0 b1 c2 d3 e0 f1 a2 b3 |\r\n";
 
@@ -455,6 +458,14 @@ TEST_F(EditingScenarios, Table)
              ASSERT_GE(EditState.CaretIndex, 0);
              ASSERT_LT(EditState.CaretIndex, static_cast<int>(row.size()));
              EXPECT_EQ(row[static_cast<std::size_t>(EditState.CaretIndex)].type, BAR);
+         })},
+        {"Page Down and Up scroll the rows", six_voices, view_mode_screen_edit,
+         {press("F2", Qt::Key_F2), press("F2", Qt::Key_F2), press("Page Down", Qt::Key_PageDown)},
+         Expect().with_rows(6).no_click().zoomed(2.25f).then([](EditingScenarios& t) {
+             const float down = t.screen_view()->view_offset_y();
+             EXPECT_LT(down, 0) << "Page Down did not scroll";
+             t.key(Qt::Key_PageUp);
+             EXPECT_GT(t.screen_view()->view_offset_y(), down) << "Page Up did not scroll back";
          })},
         {"tool keys check their tool", staff_score, view_mode_screen_edit,
          {press("F8", Qt::Key_F8)},
