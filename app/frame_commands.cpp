@@ -330,7 +330,8 @@ const std::vector<Accelerator>& accelerator_table()
         {cmd::tool_lyrics, {K(Qt::Key_F9)}},
         {cmd::previous_pane, {K(Qt::SHIFT | Qt::Key_F6)}},
         // The main keyboard's Enter and the keypad's.
-        {cmd::keyboard_input, {K(Qt::CTRL | Qt::Key_Return), K(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))}},
+        {cmd::keyboard_input,
+         {K(Qt::CTRL | Qt::Key_Return), K(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))}},
     };
     return table;
 }

@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QPainter>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
@@ -237,12 +237,13 @@ QSize CNotarionView::client_size() const
 
 void CNotarionView::UpdateCaret()
 {
-    const bool was_shown = caret_shown_ && caret_on_;
+    const bool had_caret = caret_shown_;
+    const bool was_visible = had_caret && caret_on_;
     const QRect was = caret_rect();
     caret_shown_ = false;
     const EditStateRecord& e = EditState;
-    if (role_ == Role::screen_edit && output_mode == OutputMode::continuous && HasFocus && e.EditRow >= 0 && e.CaretIndex >= 0 &&
-        e.CaretInputKind != 0) {
+    if (role_ == Role::screen_edit && output_mode == OutputMode::continuous && HasFocus && e.EditRow >= 0 &&
+        e.CaretIndex >= 0 && e.CaretInputKind != 0) {
         ApplyPlacement();
         CaretRect r;
         bool found = false;
@@ -267,7 +268,7 @@ void CNotarionView::UpdateCaret()
         }
     }
     const QRect now = caret_rect();
-    const bool moved = caret_shown_ && (!was_shown || now != was);
+    const bool moved = caret_shown_ && (!had_caret || now != was);
     if (caret_shown_) {
         // A caret that moved shows at once and blinks from there.
         if (moved || !blink_->isActive()) {
@@ -282,7 +283,7 @@ void CNotarionView::UpdateCaret()
     }
     if (painting_)
         return;
-    if (was_shown && (!caret_shown_ || now != was))
+    if (was_visible && (!caret_shown_ || now != was))
         update(was);
     if (moved)
         update(now);

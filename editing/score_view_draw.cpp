@@ -188,7 +188,8 @@ void CNotarionView::draw_page_view(lorv::DeviceContext& dc, const lorv::Rect& cl
 {
     const bool picture_fits = ScreenBitmap && ScreenBitmap->image.width() == clip.width() &&
                               ScreenBitmap->image.height() == clip.height();
-    if (RedrawState != RedrawRequest::layout && RedrawState != RedrawRequest::stored_layout && (!picture_fits || page_count() == 0))
+    const bool drawing_pending = RedrawState == RedrawRequest::layout || RedrawState == RedrawRequest::stored_layout;
+    if (!drawing_pending && (!picture_fits || page_count() == 0))
         RedrawState = page_count() == 0 ? RedrawRequest::layout : RedrawRequest::stored_layout;
     if (RedrawState == RedrawRequest::layout) {
         paginate(dc, current_placement());

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <cctype>
@@ -211,7 +212,10 @@ public:
 
 // ---- Actions ---------------------------------------------------------------------------
 
-Action click(int n) { return {"click on symbol " + std::to_string(n), [n](EditingScenarios& t) { t.click_symbol(n); }}; }
+Action click(int n)
+{
+    return {"click on symbol " + std::to_string(n), [n](EditingScenarios& t) { t.click_symbol(n); }};
+}
 
 Action press(const char* what, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
@@ -500,24 +504,43 @@ TEST_F(EditingScenarios, Table)
 }
 
 // Nothing happening on the screen-edit view with a caret costs no paints
-// beyond the caret's blink.
+// beyond the caret's blink, and the blink repaints only the caret.
 TEST_F(EditingScenarios, IdleScreenEditBarelyPaints)
 {
     start(staff_score, view_mode_screen_edit);
     click_symbol(5);
-    ASSERT_TRUE(screen_view()->caret_shown());
-    struct PaintCount : QObject {
-        int paints = 0;
+    CNotarionView* v = screen_view();
+    ASSERT_TRUE(v->caret_shown());
+    struct Paints : QObject {
+        std::vector<QRect> areas;
         bool eventFilter(QObject*, QEvent* e) override
         {
-            paints += e->type() == QEvent::Paint;
+            if (e->type() == QEvent::Paint)
+                areas.push_back(static_cast<QPaintEvent*>(e)->rect());
             return false;
         }
-    } count;
-    screen_view()->installEventFilter(&count);
+    } paints;
+    v->installEventFilter(&paints);
     QTest::qWait(300);
-    screen_view()->removeEventFilter(&count);
-    EXPECT_LE(count.paints, 3);
+    EXPECT_LE(paints.areas.size(), 3u);
+    // Past a blink or two: each paint was the caret's own rectangle.
+    QTest::qWait(QApplication::cursorFlashTime() + 100);
+    v->removeEventFilter(&paints);
+    EXPECT_GE(paints.areas.size(), 1u) << "the caret never blinked";
+    for (const QRect& area : paints.areas)
+        EXPECT_TRUE(v->caret_rect().contains(area)) << "painted " << area.x() << "," << area.y() << " "
+                                                    << area.width() << "x" << area.height();
+    // And it does blink: its stem is seen drawn and not drawn.
+    std::set<bool> stem_drawn;
+    QElapsedTimer clock;
+    clock.start();
+    while (stem_drawn.size() < 2 && clock.elapsed() < 3 * QApplication::cursorFlashTime()) {
+        const QImage image = v->grab().toImage();
+        const QRgb stem = image.pixel(v->CaretX + 1, v->CaretY + v->CaretHeight / 2);
+        stem_drawn.insert((stem & 0xFFFFFF) == (CNotarionView::caret_colour & 0xFFFFFF));
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(stem_drawn.size(), 2u);
 }
 
 }  // namespace
