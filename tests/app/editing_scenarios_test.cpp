@@ -1,7 +1,9 @@
 // Editing as a user does it: the real main frame, real key and mouse events
 // sent to its widgets, and after each sequence of actions the state the
-// screen must be in. One row per scenario; a new fault gets a new row (an
-// action helper below, or a check of its own in the row's `also`).
+// screen must be in. One row per scenario: a start score, the tab it starts
+// in, actions (the helpers under "Actions"), and an Expect. A new fault gets
+// a new row, with a new action helper where none fits and a check of its own
+// in Expect().then(...) where the common checks do not reach it.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -188,19 +190,20 @@ public:
         settle();
     }
 
-    // A click in row 0 of the screen-edit view on its n-th symbol (the staff
-    // end when there are fewer), at the staff's middle line.
-    void click_symbol(int n)
+    // A click in a row of the screen-edit view on its n-th laid-out symbol
+    // (the staff end when there are fewer), at user_y in the row (12: the
+    // staff's middle line; a head's or a syllable's y to hit that).
+    void click_symbol(int n, float user_y = 12, int row = 0)
     {
         CNotarionView* v = screen_view();
         ASSERT_NE(v, nullptr);
-        ASSERT_GT(row_count(), 0) << "no laid-out row to click";
-        const auto symbols = row_symbols(0);
+        ASSERT_GT(row_count(), row) << "no laid-out row to click";
+        const auto symbols = row_symbols(row);
         ASSERT_FALSE(symbols.empty());
         const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(n), symbols.size() - 1);
         v->ApplyPlacement();
         int x = 0, y = 0;
-        RowUserToDevice(0, symbols[i].x, 12, x, y);
+        RowUserToDevice(row, symbols[i].x, user_y, x, y);
         QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(x, y));
         settle();
     }
@@ -212,9 +215,10 @@ public:
 
 // ---- Actions ---------------------------------------------------------------------------
 
-Action click(int n)
+Action click(int n, float user_y = 12, int row = 0)
 {
-    return {"click on symbol " + std::to_string(n), [n](EditingScenarios& t) { t.click_symbol(n); }};
+    return {"click on symbol " + std::to_string(n) + " of row " + std::to_string(row),
+            [n, user_y, row](EditingScenarios& t) { t.click_symbol(n, user_y, row); }};
 }
 
 Action press(const char* what, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -439,7 +443,7 @@ TEST_F(EditingScenarios, Table)
          Expect().has("T: Fresh").lacks("T:Staff")},
         {"MIDI import", jianpu_score, view_mode_screen_edit,
          {import_midi()},
-         Expect().lacks("T:Jianpu")},
+         Expect().lacks("T:Jianpu").has("input from midi file")},
         {"undo in the page view", staff_score, view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(5), tab(view_mode_page), undo()},
          Expect().in_mode(view_mode_page).has(staff_notes)},
