@@ -309,3 +309,29 @@ QString toolbar_title(int toolbar)
     default: return {};
     }
 }
+
+const std::vector<Accelerator>& accelerator_table()
+{
+    using K = QKeySequence;
+    static const std::vector<Accelerator> table = {
+        {cmd::file_new, {K(Qt::CTRL | Qt::Key_N)}},
+        {cmd::file_open, {K(Qt::CTRL | Qt::Key_O)}},
+        {cmd::file_save, {K(Qt::CTRL | Qt::Key_S)}},
+        {cmd::file_print, {K(Qt::CTRL | Qt::Key_P)}},
+        {cmd::edit_copy, {K(Qt::CTRL | Qt::Key_C), K(Qt::CTRL | Qt::Key_Insert)}},
+        {cmd::edit_cut, {K(Qt::CTRL | Qt::Key_X), K(Qt::SHIFT | Qt::Key_Delete)}},
+        {cmd::edit_paste, {K(Qt::CTRL | Qt::Key_V), K(Qt::SHIFT | Qt::Key_Insert)}},
+        {cmd::edit_undo, {K(Qt::CTRL | Qt::Key_Z), K(Qt::ALT | Qt::Key_Backspace)}},
+        {cmd::edit_redo, {K(Qt::CTRL | Qt::Key_Y)}},
+        {cmd::tool_select, {K(Qt::Key_F5)}},
+        {cmd::tool_insert, {K(Qt::Key_F6)}},
+        {cmd::tool_modify, {K(Qt::Key_F7)}},
+        {cmd::tool_delete, {K(Qt::Key_F8)}},
+        {cmd::tool_lyrics, {K(Qt::Key_F9)}},
+        {cmd::previous_pane, {K(Qt::SHIFT | Qt::Key_F6)}},
+        // The main keyboard's Enter and the keypad's.
+        {cmd::keyboard_input,
+         {K(Qt::CTRL | Qt::Key_Return), K(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))}},
+    };
+    return table;
+}

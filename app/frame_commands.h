@@ -1,6 +1,8 @@
 #pragma once
 // Command identifiers of the frame's menus and toolbars, with their menu
 // texts and tooltips.
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -20,7 +22,17 @@ constexpr int midi_device = 32965, studio_info = 32934, midi_import = 32936;
 constexpr int tempo_edit = 32954, tempo_spin = 32964, tempo_factor = 32963;
 constexpr int zoom_combo = 32893, multi_page = 32890, single_page = 32889, magnifier = 32888, page_help = 32892;
 constexpr int ring_tone = 32887;
+constexpr int tool_select = 32949, tool_insert = 32950, tool_modify = 32951, tool_delete = 32952, tool_lyrics = 32953;
+constexpr int previous_pane = 57681, keyboard_input = 38777;
 }  // namespace cmd
+
+// The keys of the accelerator table (resource 110), each bound in every view
+// mode; the first key of a command is the hint its menu item shows.
+struct Accelerator {
+    int command;
+    QList<QKeySequence> keys;
+};
+const std::vector<Accelerator>& accelerator_table();
 
 // The menu text of a command (with its "&" key), empty when it has none.
 QString command_text(int command);

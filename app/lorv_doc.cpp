@@ -229,6 +229,8 @@ bool CLorvDoc::OnNewDocument()
             text += line + "\r\n";
         m_xTextBuffer.InsertText(0, 0, text, text_action::paste);
     }
+    if (contents_replaced_)
+        contents_replaced_();
     return true;
 }
 
@@ -237,6 +239,14 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
     // Also when the open fails: the engine then runs again on the text kept.
     reset_engine_state();
     attach_engine();
+    struct Replaced {
+        const std::function<void()>& hook;
+        ~Replaced()
+        {
+            if (hook)
+                hook();
+        }
+    } replaced{contents_replaced_};
 
     QString path = given_path;
     const OldDocumentResult old = convert_old_document(given_path);
@@ -334,7 +344,7 @@ void CLorvDoc::OnDisplayParameters()
     // Only OK makes the new format the one the next runs start from.
     script_format = current_format;
     saved_format = current_format;
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     print_format(current_format);
     // Line breaking changed: the text's lines are laid out anew.
     if (current_format.continueall != continueall)

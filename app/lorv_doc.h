@@ -82,6 +82,10 @@ public:
     // Called after the title, path or modified flag changed.
     int AddStateListener(std::function<void()> listener);
     void RemoveStateListener(int id);
+    // Called when New or Open has replaced the script (a failed open too,
+    // since it starts the engine afresh): the frame shows the score again in
+    // its view mode. One hook; an empty function removes it.
+    void SetContentsReplacedHook(std::function<void()> hook) { contents_replaced_ = std::move(hook); }
 
     // A copy of the lines and line-end style, for the autosave worker.
     ScriptSnapshot snapshot() const;
@@ -119,5 +123,6 @@ private:
     QString path_;
     QString opened_path_;
     std::vector<std::pair<int, std::function<void()>>> listeners_;
+    std::function<void()> contents_replaced_;
     int next_listener_ = 1;
 };

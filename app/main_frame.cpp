@@ -30,6 +30,7 @@
 #include "editing/edit_ops.h"
 #include "editing/edit_state.h"
 #include "editing/engine_entry.h"
+#include "editing/score_commands.h"
 #include "editing/score_input.h"
 #include "editing/score_input_commands.h"
 #include "editing/score_view.h"
@@ -111,6 +112,7 @@ CMainFrame::CMainFrame(CLorvApp& app, CLorvDoc& doc, QWidget* parent)
         UpdateCommandUI();
     });
     app_.SetInitialUpdate([this] { view_->OnInitialUpdate(); });
+    doc_.SetContentsReplacedHook([this] { ReenterViewMode(true); });
 
     update_title();
     UpdateCommandUI();
@@ -121,6 +123,7 @@ CMainFrame::~CMainFrame()
     qApp->removeEventFilter(this);
     if (doc_listener_ >= 0)
         doc_.RemoveStateListener(doc_listener_);
+    doc_.SetContentsReplacedHook({});
     close_popup();
     ScriptEditorView = nullptr;
     ScreenEditView = nullptr;
@@ -234,14 +237,16 @@ QAction* CMainFrame::make_action(int command)
     auto it = actions_.find(command);
     if (it != actions_.end())
         return it->second;
-    auto* action = new QAction(command_icon(command), command_text(command).section(QLatin1Char('\t'), 0, 0), this);
+    // A key after a tab is shown in menus as the key hint.
+    auto* action = new QAction(command_icon(command), command_text(command), this);
     action->setToolTip(command_tip(command));
     action->setStatusTip(command_tip(command));
     action->setData(command);
     bool handled = false;
     palette_command_checked(EditToolState, palette_, command, handled);
     if (handled || command == cmd::read_only || command == cmd::view_toolbar || command == cmd::view_status_bar ||
-        command == cmd::script_overwrite || command == cmd::script_read_only || command == cmd::magnifier)
+        command == cmd::script_overwrite || command == cmd::script_read_only || command == cmd::magnifier ||
+        (command >= palette_cmd::tool_select && command <= palette_cmd::tool_lyrics))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
     actions_[command] = action;
@@ -403,6 +408,7 @@ void CMainFrame::create_menus()
             connect(a, &QAction::triggered, this, [this, path] { app_.OpenDocumentFile(path); });
         }
     });
+    install_accelerators();
     for (int id : {script_menu_id, screen_edit_menu_id, page_view_menu_id}) {
         for (const MenuSpec& spec : frame_menu(id)) {
             auto* menu = new QMenu(spec.title, this);
@@ -417,7 +423,12 @@ void CMainFrame::create_menus()
                     QAction* a = make_action(item.command);
                     if (!item.text.isEmpty()) {
                         // Same command, its own menu text.
-                        auto* own = new QAction(item.text, menu);
+                        // The key stays the shared action's; this one shows it.
+                        const QKeySequence key = a->shortcut();
+                        auto* own = new QAction(key.isEmpty() ? item.text
+                                                              : item.text + QLatin1Char('\t') +
+                                                                    key.toString(QKeySequence::NativeText),
+                                                menu);
                         const int command = item.command;
                         connect(own, &QAction::triggered, this, [this, command] { OnCommand(command); });
                         menu->addAction(own);
@@ -430,9 +441,21 @@ void CMainFrame::create_menus()
             menus_[id].push_back(menu);
         }
     }
-    make_action(cmd::file_new)->setShortcut(QKeySequence::New);
-    make_action(cmd::file_open)->setShortcut(QKeySequence::Open);
-    make_action(cmd::file_save)->setShortcut(QKeySequence::Save);
+}
+
+// The accelerator table works in every mode: the actions belong to the frame
+// itself, not only to the menus of one mode. The script view takes its own
+// editing keys first while it has the focus (it accepts their shortcut
+// override), so they edit the text there.
+void CMainFrame::install_accelerators()
+{
+    for (const Accelerator& accel : accelerator_table()) {
+        QAction* a = make_action(accel.command);
+        a->setText(a->text().section(QLatin1Char('\t'), 0, 0));
+        a->setShortcuts(accel.keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
 }
 
 // ---- messages and modes ------------------------------------------------------------------
@@ -518,8 +541,8 @@ void CMainFrame::OnSwitchViewMode(int mode)
         zoom_combo_->setCurrentIndex(3);
         palette_.tempo_factor_item = tempo_factor_item_for(tempo_unit_num);
     }
-    if (plan.output_mode >= 0)
-        output_mode = plan.output_mode;
+    if (plan.output_mode)
+        output_mode = *plan.output_mode;
     if (plan.backup_tables)
         backup_symbol_tables();
     if (mode == view_mode_screen_edit)
@@ -552,6 +575,43 @@ void CMainFrame::OnShowPaletteBars(int style)
     const std::vector<int> shown = palette_bars_for_style(style);
     for (int id : {118, 127, 141, 143, 154})
         toolbars_[id]->setVisible(std::find(shown.begin(), shown.end(), id) != shown.end());
+}
+
+void CMainFrame::ReenterViewMode(bool new_score)
+{
+    if (switching_ || (view_mode_ != view_mode_screen_edit && view_mode_ != view_mode_page))
+        return;
+    const bool screen = view_mode_ == view_mode_screen_edit;
+    output_mode = screen ? OutputMode::continuous : OutputMode::paged;
+    EngineRestart();
+    auto* score = dynamic_cast<CNotarionView*>(screen ? view_->screen_edit_view() : view_->page_view());
+    if (new_score) {
+        if (screen) {
+            reset_caret_for_screen_edit(voice_count, first_voice_style(), false);
+            OnShowPaletteBars(first_voice_style());
+            const QSignalBlocker quiet(tempo_edit_);
+            tempo_edit_->setText(QString::number(tempo_bpm));
+        } else {
+            zoom_combo_->setCurrentIndex(3);
+            palette_.tempo_factor_item = tempo_factor_item_for(tempo_unit_num);
+        }
+        if (score)
+            score->OnViewModeEntered();
+    }
+    if (score)
+        score->UpdateCaret();
+    UpdateCommandUI();
+}
+
+// Shift+F6: the tab before the shown one (from the script view, the last).
+void CMainFrame::activate_previous_tab()
+{
+    CScrollSheetTabBar* tabs = view_->sheet_tab_bar();
+    if (!tabs)
+        return;
+    QWidget* order[] = {view_->script_view(), view_->screen_edit_view(), view_->page_view()};
+    const int shown = view_mode_ >= view_mode_script && view_mode_ <= view_mode_page ? view_mode_ - 1 : 0;
+    tabs->ActivateTab(order[(shown + 2) % 3]);
 }
 
 // ---- commands ----------------------------------------------------------------------------
@@ -618,14 +678,17 @@ void CMainFrame::OnCommand(int command)
     case cmd::file_save_as: app_.OnFileSaveAs(); return;
     case cmd::app_about: app_.OnAppAbout(); return;
     case cmd::app_exit: close(); return;
-    case cmd::file_print: view_->OnFilePrint(); return;
-    case cmd::file_print_direct: view_->OnFilePrintDirect(); return;
-    case cmd::file_print_preview: view_->OnFilePrintPreview(); return;
+    // Printing and the settings run the engine for themselves: the view
+    // shown is laid out again in its own mode afterwards.
+    case cmd::file_print: view_->OnFilePrint(); ReenterViewMode(false); return;
+    case cmd::file_print_direct: view_->OnFilePrintDirect(); ReenterViewMode(false); return;
+    case cmd::file_print_preview: view_->OnFilePrintPreview(); ReenterViewMode(false); return;
     case cmd::read_only:
     case cmd::script_read_only: doc_.OnReadOnly(); UpdateCommandUI(); return;
-    case cmd::score_parameters: doc_.OnScoreParameters(); return;
-    case cmd::track_settings: doc_.OnTrackSettings(); return;
-    case cmd::display_parameters: doc_.OnDisplayParameters(); return;
+    case cmd::score_parameters: doc_.OnScoreParameters(); ReenterViewMode(false); return;
+    case cmd::track_settings: doc_.OnTrackSettings(); ReenterViewMode(false); return;
+    case cmd::display_parameters: doc_.OnDisplayParameters(); ReenterViewMode(false); return;
+    case cmd::previous_pane: activate_previous_tab(); return;
     case cmd::midi_device: doc_.OnMidiDevice(); return;
     case cmd::midi_import: import_midi_file_command(doc_); return;
     case cmd::studio_info: doc_.OnStudioInfo(); return;
@@ -677,7 +740,7 @@ void CMainFrame::UpdateCommandUI()
         case cmd::app_about: case cmd::app_exit: case cmd::file_print: case cmd::file_print_direct:
         case cmd::file_print_preview: case cmd::score_parameters: case cmd::track_settings:
         case cmd::display_parameters: case cmd::midi_device: case cmd::studio_info: case cmd::help:
-        case cmd::page_help: case cmd::tempo_factor: case cmd::midi_import:
+        case cmd::page_help: case cmd::tempo_factor: case cmd::midi_import: case cmd::previous_pane:
         // Their drop-down arrows open the frame's own palette and menu.
         case palette_cmd::beam_button: case cmd::multi_page:
             break;

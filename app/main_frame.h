@@ -49,6 +49,12 @@ public:
     void OnToolbarDropDown(int command);
     // Enables and checks every command as its update rule says.
     void UpdateCommandUI();
+    // The script was replaced (New, Open, the wizard, MIDI import) or
+    // rewritten under the view (settings dialogs, printing): the screen-edit
+    // or page view runs the engine again in its own mode and lays the score
+    // out anew. new_score also puts caret, scroll and zoom back to the start;
+    // otherwise they stay. Nothing in script mode.
+    void ReenterViewMode(bool new_score);
 
     int view_mode() const { return view_mode_; }
     CLorvView* lorv_view() const { return view_; }
@@ -80,6 +86,8 @@ private:
     void create_toolbars();
     void create_controls();
     void create_menus();
+    void install_accelerators();
+    void activate_previous_tab();
     QAction* make_action(int command);
     QToolBar* make_toolbar(int id, Qt::ToolBarAreas areas, int wrap = 0);
     void place_toolbar_after(QToolBar* bar, QToolBar* after);

@@ -46,7 +46,7 @@ ViewModePlan plan_view_switch(int old_mode, int new_mode, bool continueall)
         plan.append_staff_ends = true;
         plan.toolbars = {toolbar_id::screen_main, toolbar_id::edit_tools};
         plan.palettes_from_first_voice = true;
-        plan.output_mode = 1;
+        plan.output_mode = OutputMode::continuous;
         plan.request_redraw = true;
         break;
     case view_mode_page:
@@ -58,7 +58,7 @@ ViewModePlan plan_view_switch(int old_mode, int new_mode, bool continueall)
             plan.engine = ViewEngineWork::run_as_formatted;
         else if (old_mode == view_mode_screen_edit)
             plan.engine = continueall ? ViewEngineWork::remove_staff_ends : ViewEngineWork::run_as_formatted;
-        plan.output_mode = 2;
+        plan.output_mode = OutputMode::paged;
         plan.request_redraw = true;
         plan.backup_tables = true;
         break;

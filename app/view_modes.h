@@ -2,8 +2,11 @@
 // The main frame's three view modes (1 script, 2 screen edit, 3 page view):
 // what a switch from one to another does, worked out as a plan that the
 // frame carries out, so the rules can be checked without windows.
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "notation/engine_flags.h"
 
 enum ViewMode : int { view_mode_none = 0, view_mode_script = 1, view_mode_screen_edit = 2, view_mode_page = 3 };
 
@@ -42,8 +45,8 @@ struct ViewModePlan {
     bool append_staff_ends = false;
     bool reset_page_view = false;            // zoom 100 %, single page, tempo-factor item from the beat unit
     bool backup_tables = false;
-    int output_mode = -1;                    // -1 unchanged
-    bool request_redraw = false;             // RedrawState 2, scroll positions reset at the next drawing
+    std::optional<OutputMode> output_mode;   // none: unchanged
+    bool request_redraw = false;             // a new layout, scroll positions reset at the next drawing
 };
 
 // continueall: the user's format value (saved_format).

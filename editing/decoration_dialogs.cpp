@@ -627,7 +627,7 @@ void CCharDecorationDlg::OnOK()
         owner_->CharDecorationPosition = d.position;
         owner_->CharDecorationOffsetX = d.x_offset;
         owner_->CharDecorationOffsetY = d.y_offset;
-        RequestRedraw(3);
+        RequestRedraw(RedrawRequest::stored_layout);
     }
     hide();
 }
@@ -760,8 +760,9 @@ void CDecorationDlg::PaintPreview(QPainter& p, const QRect& frame)
         ps_moveto(0, 0);
         if (selected_index > 1) {
             // Drawn as the screen editor draws (user decorations only appear there).
-            const int mode = output_mode, measuring = measure_only;
-            output_mode = 1;
+            const OutputMode mode = output_mode;
+            const int measuring = measure_only;
+            output_mode = OutputMode::continuous;
             measure_only = 0;
             float top = 0;
             draw_decorations_above(0, preview_, top);
@@ -803,7 +804,7 @@ int OnCharDecorationInsert(CNotarionView& view)
         return 0;
     const int done = ApplyTextDecoration(panel->state().decoration);
     if (done)
-        RequestRedraw(2);
+        RequestRedraw(RedrawRequest::layout);
     return done;
 }
 

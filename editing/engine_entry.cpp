@@ -73,6 +73,7 @@ int run_script(CCrystalTextBuffer& buffer, LineBreaking lines)
     if (!engine_started())
         start_engine();
     SavedFormatGuard format_guard;
+    const OutputMode mode = output_mode;
     if (lines == LineBreaking::one_line) {
         saved_format.continueall = 1;
         saved_format.barsperstaff = 0;
@@ -89,9 +90,11 @@ int run_script(CCrystalTextBuffer& buffer, LineBreaking lines)
     ParseSourceBuffer = nullptr;
     split_jianpu_beats();
     // The views measure with the device's text widths, not the run's table.
+    // The mode word stays the caller's: a run inside a view leaves that view
+    // in its own mode.
     measure_only = 0;
     table_metrics = 0;
-    output_mode = 0;
+    output_mode = mode;
     reset_graphics();
     forget_layout_start();
     keep_layout_start();
@@ -136,7 +139,7 @@ void reset_engine_state()
     spacing_style = SpacingStyle{};
     measure_only = 0;
     table_metrics = 0;
-    output_mode = 0;
+    output_mode = OutputMode::measuring;
     in_tune = in_tune_body = tune_selected = false;
     tempo_bpm = 120;
     tempo_unit_num = 1;

@@ -24,9 +24,9 @@ enum class LineBreaking {
 
 // start_engine, then the engine run over buffer from its first line, then the
 // jianpu beat split that every view needs. Afterwards texts are measured by the
-// device again (measure_only and table_metrics 0) and the graphics layer is
-// freshly initialised. one_line holds for this run only; saved_format is
-// left as it was.
+// device again (measure_only and table_metrics 0), output_mode is what the
+// caller had, and the graphics layer is freshly initialised. one_line holds
+// for this run only; saved_format is left as it was.
 int run_script(CCrystalTextBuffer& buffer, LineBreaking lines = LineBreaking::as_formatted);
 // The same over script text (GBK bytes, any line ends).
 int run_script(std::string_view text, LineBreaking lines = LineBreaking::as_formatted);

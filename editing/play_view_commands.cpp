@@ -96,7 +96,7 @@ void OnPlayPositionMessage(CNotarionView& view, int voice, int symbol_index)
     if (scrolled != origin) {
         view.set_view_offsets(scrolled, view.view_offset_y());
         view.SetScrollPos(true, static_cast<int>(scrolled));
-        RedrawState = 3;
+        RedrawState = RedrawRequest::stored_layout;
     }
     view.update();
 }

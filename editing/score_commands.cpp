@@ -13,6 +13,8 @@
 #include "editing/engine_entry.h"
 #include "editing/score_view.h"
 #include "notation/key_signature.h"
+#include "notation/engine_flags.h"
+#include "notation/engine_setup.h"
 #include "notation/line_writers.h"
 #include "notation/score.h"
 #include "notation/script_lines.h"
@@ -43,7 +45,7 @@ int write_back(int voice, int first, int last, const std::vector<SymbolRecord>& 
         std::copy(before.begin(), before.end(), voice_symbols[voice].begin() + first);
         return 0;
     }
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     return 1;
 }
 
@@ -104,17 +106,29 @@ int EngineRestart()
 {
     if (!ScriptEditBuffer)
         return 0;
-    // The run resets the caret; the caret row stays, at its start.
-    const int row = EditState.EditRow;
-    const int ok = run_script(*ScriptEditBuffer, LineBreaking::one_line) == script_run_ok;
-    for (int v = 0; v < voice_count; ++v)
-        append_staff_end(v);
-    EditStateRecord& e = EditState;
-    e.EditRow = row;
-    e.CaretIndex = e.CaretAnchor = e.SelAnchor = e.SelActive = 0;
-    e.SelStart = e.SelEnd = row >= 0 ? 0 : -1;
-    e.CaretHead = -1;
-    RequestRedraw(2);
+    // The run starts the engine's state afresh; the view that asked keeps its
+    // mode, its caret and selection (the next layout clamps them to the
+    // rows), and zoom and scroll, which are the view's own.
+    const OutputMode mode = output_mode;
+    EditStateRecord kept = EditState;
+    const bool paged = mode == OutputMode::paged;
+    const int ok = run_script(*ScriptEditBuffer, paged ? LineBreaking::as_formatted : LineBreaking::one_line) ==
+                   script_run_ok;
+    output_mode = mode;
+    if (paged) {
+        // What the screen-edit view goes back to from the page view.
+        backup_symbol_tables();
+    } else {
+        for (int v = 0; v < voice_count; ++v)
+            append_staff_end(v);
+    }
+    if (voice_count <= 0 || kept.EditRow >= voice_count)
+        kept.EditRow = -1;
+    kept.CaretHead = -1;
+    if (kept.EditRow < 0)
+        kept.CaretIndex = kept.CaretAnchor = kept.SelAnchor = kept.SelActive = kept.SelStart = kept.SelEnd = -1;
+    EditState = kept;
+    RequestRedraw(RedrawRequest::layout);
     return ok;
 }
 
@@ -464,7 +478,7 @@ int ApplyChordToCaret(std::string_view name, bool show_diagram, const ChordShape
         voice_symbols[voice][column] = before[0];
         return 0;
     }
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     return 1;
 }
 
@@ -480,6 +494,6 @@ int InsertTextAtCaret(std::string_view gbk_text)
     const int inserted = InsertScriptFragment(voice, column, gbk_text);
     EndScriptUndoGroup();
     if (inserted > 0)
-        RequestRedraw(2);
+        RequestRedraw(RedrawRequest::layout);
     return inserted;
 }

@@ -13,9 +13,10 @@
 struct ChordShape;
 
 // ---- Engine restart, undo and redo ----------------------------------------------------
-// The engine runs the script buffer again as screen editing runs it; the caret
-// row stays, the caret goes to the row's start, the score is laid out anew.
-// 0 without a buffer or when the run failed.
+// The engine runs the script buffer again for the view mode in force
+// (output_mode paged: the page view's pages; otherwise screen editing's one
+// line), which stays in force; caret and selection stay (no head selected),
+// the score is laid out anew. 0 without a buffer or when the run failed.
 int EngineRestart();
 // Undo / redo of the script buffer followed by EngineRestart; 0 (and no
 // restart) when there is nothing to undo / redo.

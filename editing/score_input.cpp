@@ -48,10 +48,10 @@ void syllable_key(int code)
         result = DeleteSyllable(column, line, voice);
     }
     if (result >= 0)
-        RequestRedraw(2);
+        RequestRedraw(RedrawRequest::layout);
 }
 
-void redraw() { RequestRedraw(2); }
+void redraw() { RequestRedraw(RedrawRequest::layout); }
 
 // The symbol before the caret changed by one of the keys; false when the key
 // means nothing for it.
@@ -190,7 +190,8 @@ void SetSelection(int row, int anchor, int active)
     EditState.SelStart = std::min(anchor, active);
     EditState.SelEnd = std::max(anchor, active);
     // A pending new layout stays pending.
-    RequestRedraw(RedrawState >= 2 && RedrawState <= 3 ? RedrawState : 4);
+    const bool drawing_pending = RedrawState == RedrawRequest::layout || RedrawState == RedrawRequest::stored_layout;
+    RequestRedraw(drawing_pending ? RedrawState : RedrawRequest::selection);
 }
 
 void SkipBeatPieces()
@@ -395,8 +396,8 @@ void ScoreLButtonDown(int row, float user_x, float user_y, bool shift, ScoreInpu
         else
             EditState.CaretHead = -1;
         SetSelection(row, EditState.CaretAnchor, EditState.CaretIndex);
-        if (EditState.CaretHead != old_head && RedrawState > 4)
-            RequestRedraw(4);
+        if (EditState.CaretHead != old_head && RedrawState == RedrawRequest::current)
+            RequestRedraw(RedrawRequest::selection);
         host.update_caret();
         host.update_chord_panel();
         host.begin_drag();
@@ -485,7 +486,7 @@ void ScoreAutoScroll(int side, ScoreInputHost& host)
         host.update_chord_panel();
     }
     SetSelection(EditState.EditRow, EditState.CaretAnchor, EditState.CaretIndex);
-    RequestRedraw(3);
+    RequestRedraw(RedrawRequest::stored_layout);
 }
 
 int ApplyTextEntry(std::string_view gbk_text)
@@ -499,13 +500,13 @@ int ApplyTextEntry(std::string_view gbk_text)
             return -1;
         if (SetSyllables(column, EditState.CaretLyricLine, voice, gbk_text) < 0)
             return -1;
-        RequestRedraw(2);
+        RequestRedraw(RedrawRequest::layout);
         return 1;
     }
     const int inserted = InsertTextAtCaret(gbk_text);
     if (inserted > 0) {
         MoveCaretTo(EditState.CaretIndex + inserted);
-        RequestRedraw(2);
+        RequestRedraw(RedrawRequest::layout);
     }
     return inserted;
 }

@@ -44,15 +44,15 @@ bool extra_command(int command)
     case cmd::copy: CopySymbols(false); return true;
     case cmd::cut:
         if (CopySymbols(true))
-            RequestRedraw(2);
+            RequestRedraw(RedrawRequest::layout);
         return true;
     case cmd::paste:
         if (PasteSymbols())
-            RequestRedraw(2);
+            RequestRedraw(RedrawRequest::layout);
         return true;
     case group_notes:
         if (OnGroupNotes() == 1)
-            RequestRedraw(2);
+            RequestRedraw(RedrawRequest::layout);
         return true;
     case import_tab:
         if (OnImportTabAscii() == 1)
@@ -62,7 +62,7 @@ bool extra_command(int command)
     }
     const int result = RunAnnotationCommand(command);
     if (result == 1)
-        RequestRedraw(2);
+        RequestRedraw(RedrawRequest::layout);
     return result >= 0;
 }
 

@@ -80,6 +80,10 @@ bool key_press(CNotarionView& view, QKeyEvent& event)
 {
     if (!screen_editing(view))
         return false;
+    // While the keyboard popup is open the keys are its own (the application
+    // passes them on); the score does not take them as well.
+    if (view.KeyboardPopupOpen)
+        return true;
     const VirtualKey key = virtual_key_of(event);
     // Paging keys stay the view's own.
     if (key.code == vk::prior || key.code == vk::next || key.code == vk::f1 + 1 || key.code == vk::f1 + 2)
@@ -205,7 +209,9 @@ void OpenKeyboardPopup(CNotarionView& view)
         return;
     if (popup->parentWidget() != &view)
         popup->setParent(&view);
-    popup->move(view.CaretX, view.CaretY + 30);
+    // Under the caret; a popup window is placed in screen coordinates.
+    const QPoint at(view.CaretX, view.CaretY + 30);
+    popup->move(popup->isWindow() ? view.mapToGlobal(at) : at);
     popup->show();
     popup->setFocus();
     view.KeyboardPopup = popup;

@@ -3,10 +3,12 @@
 // score_view_scroll.cpp.
 #include "editing/score_view.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
@@ -40,7 +42,7 @@
 #include "render/layout_geometry.h"
 #include "render/output.h"
 
-int RedrawState = 2;
+RedrawRequest RedrawState = RedrawRequest::layout;
 lorv::BitmapRef ScreenBitmap;
 CNotarionView* CurrentScoreView = nullptr;
 
@@ -70,7 +72,7 @@ int RenderFactorFor(int quality)
     }
 }
 
-void RequestRedraw(int state)
+void RequestRedraw(RedrawRequest state)
 {
     RedrawState = state;
     for (CNotarionView* view : live_views())
@@ -81,14 +83,14 @@ void RequestRedraw(int state)
 CNotarionView::CNotarionView(Role role, Services services, QWidget* parent)
     : QWidget(parent), role_(role), services_(std::move(services))
 {
-    RedrawState = 2;
+    RedrawState = RedrawRequest::layout;
     ScreenBitmap = nullptr;
     register_score_view_hooks();
     register_decoration_panels();
     ps_init();
     graphics.zoom = 1.0f;
     start_at_origin_ = true;
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     EditState.EditTool = 0;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -107,6 +109,11 @@ CNotarionView::CNotarionView(Role role, Services services, QWidget* parent)
     });
     connect(vbar_, &QScrollBar::sliderReleased, this,
             [this] { OnVScroll(score_scroll::thumb_position, vbar_->sliderPosition()); });
+    blink_ = new QTimer(this);
+    connect(blink_, &QTimer::timeout, this, [this] {
+        caret_on_ = !caret_on_;
+        update(caret_rect());
+    });
     live_views().push_back(this);
     // The continuous layout sets its scroll ranges on the view that drew last.
     score_view_scroll_target().take_scroll_reset = [] {
@@ -180,7 +187,7 @@ void CNotarionView::OnViewModeEntered()
         grid.PageScrollLock = 0;
         grid.FirstPageShown = 1;
     }
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     update();
 }
 
@@ -228,11 +235,13 @@ QSize CNotarionView::client_size() const
 
 void CNotarionView::UpdateCaret()
 {
-    const bool was_shown = caret_shown_;
+    const bool had_caret = caret_shown_;
+    const bool was_visible = had_caret && caret_on_;
+    const QRect was = caret_rect();
     caret_shown_ = false;
     const EditStateRecord& e = EditState;
-    if (role_ == Role::screen_edit && output_mode == 1 && HasFocus && e.EditRow >= 0 && e.CaretIndex >= 0 &&
-        e.CaretInputKind != 0) {
+    if (role_ == Role::screen_edit && output_mode == OutputMode::continuous && HasFocus && e.EditRow >= 0 &&
+        e.CaretIndex >= 0 && e.CaretInputKind != 0) {
         ApplyPlacement();
         CaretRect r;
         bool found = false;
@@ -256,8 +265,55 @@ void CNotarionView::UpdateCaret()
             caret_shown_ = true;
         }
     }
-    if (caret_shown_ || was_shown)
-        update();
+    const QRect now = caret_rect();
+    const bool moved = caret_shown_ && (!had_caret || now != was);
+    if (caret_shown_) {
+        // A caret that moved shows at once and blinks from there.
+        if (moved || !blink_->isActive()) {
+            caret_on_ = true;
+            const int flash = QApplication::cursorFlashTime();
+            if (flash > 0)
+                blink_->start(flash / 2);
+        }
+    } else {
+        blink_->stop();
+        caret_on_ = true;
+    }
+    if (painting_)
+        return;
+    if (was_visible && (!caret_shown_ || now != was))
+        update(was);
+    if (moved)
+        update(now);
+}
+
+QRect CNotarionView::caret_rect() const
+{
+    if (!caret_shown_)
+        return QRect();
+    constexpr int serif = 4;
+    return QRect(CaretX - serif, CaretY - 2, 2 + 2 * serif, std::max(CaretHeight, 1) + 4);
+}
+
+void CNotarionView::paint_caret(QPainter& painter) const
+{
+    if (!caret_shown_ || !caret_on_)
+        return;
+    const int h = std::max(CaretHeight, 1);
+    const QColor colour = QColor::fromRgba(caret_colour);
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(CaretX, CaretY, 2, h), colour);
+    // Triangles at both ends, pointing inwards: no bar line has them.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const int top = CaretY, bottom = CaretY + h;
+    const QPoint top_ends[] = {{CaretX - 3, top - 1}, {CaretX + 5, top - 1}, {CaretX + 1, top + 4}};
+    const QPoint bottom_ends[] = {{CaretX - 3, bottom + 1}, {CaretX + 5, bottom + 1}, {CaretX + 1, bottom - 4}};
+    painter.drawPolygon(top_ends, 3);
+    painter.drawPolygon(bottom_ends, 3);
+    painter.restore();
 }
 
 void CNotarionView::take_caret_from_script()
@@ -317,7 +373,7 @@ void CNotarionView::ScrollToSymbol(int row, int index)
         }
     }
     SetScrollPos(true, static_cast<int>(off_x_));
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     UpdateCaret();
     if (ChordPanel)
         UpdateChordPanel();
@@ -407,13 +463,13 @@ bool CNotarionView::OnCommand(int command)
         if (role_ != Role::screen_edit)
             break;
         set_zoom(zoom_ * 1.5f);
-        RequestRedraw(3);
+        RequestRedraw(RedrawRequest::stored_layout);
         return true;
     case zoom_out:
         if (role_ != Role::screen_edit)
             break;
         set_zoom(zoom_ * 2.0f / 3.0f);
-        RequestRedraw(3);
+        RequestRedraw(RedrawRequest::stored_layout);
         return true;
     case magnifier: SetMagnifier(!MagnifierOn); return true;
     case single_page: {
@@ -443,7 +499,7 @@ bool CNotarionView::OnCommand(int command)
             off_x_ = off_y_ = 0;
             zoom_ = grid.PageScale > 0 ? grid.PageScale : zoom_;
             grid.FirstPageShown = 1;
-            RequestRedraw(3);
+            RequestRedraw(RedrawRequest::stored_layout);
             return true;
         }
         break;
@@ -515,11 +571,24 @@ void CNotarionView::keyPressEvent(QKeyEvent* event)
     const auto& handler = score_view_input().key_press;
     if (handler && handler(*this, *event))
         return;
-    if (role_ == Role::page_view && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    if (plain && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
         OnPageKey(event->key() == Qt::Key_PageDown);
         return;
     }
+    if (plain && role_ == Role::screen_edit && (event->key() == Qt::Key_F2 || event->key() == Qt::Key_F3)) {
+        OnCommand(event->key() == Qt::Key_F2 ? score_view_cmd::zoom_in : score_view_cmd::zoom_out);
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+// Tab and Shift+Tab move the caret in the score, not the focus.
+bool CNotarionView::focusNextPrevChild(bool next)
+{
+    if (role_ == Role::screen_edit)
+        return false;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void CNotarionView::mousePressEvent(QMouseEvent* event)

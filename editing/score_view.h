@@ -2,14 +2,13 @@
 // CNotarionView: the window in which the laid-out score is shown and edited.
 // Two instances exist, the screen-editing view (one continuous row per shown
 // voice) and the page view (pages in a grid or a multi-page screen); which
-// behaviour applies follows the engine's output_mode (1 or 2). The scene is
-// drawn through the supersampling renderer into a cached picture of the
-// window (ScreenBitmap); selection, lyric guides, play cursor and caret are
+// behaviour applies follows the engine's output_mode (continuous or paged).
+// The scene is drawn through the supersampling renderer into a cached picture
+// of the window (ScreenBitmap); selection, lyric guides, play cursor and caret are
 // drawn over it, so that moving them never lays the score out again.
 //
-// RedrawState says what the next paint must do: 2 new layout, 3 draw again
-// from the stored layout (zoom, scroll, size), 4 selection changed, 5 the
-// picture is current. Every change sets it through RequestRedraw.
+// RedrawState says what the next paint must do (RedrawRequest). Every change
+// sets it through RequestRedraw.
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -21,11 +20,20 @@
 #include "platform/messages.h"
 #include "render/antialias.h"
 
+class QPainter;
 class QScrollBar;
 class QTimer;
 struct ChordShape;
 
-extern int RedrawState;
+// The one redraw request word of both score views; the numbers are the
+// ones the rest of the design speaks of.
+enum class RedrawRequest : int {
+    layout = 2,          // the score changed: lay it out again
+    stored_layout = 3,   // zoom, scroll, size or pages changed: draw again from the stored layout
+    selection = 4,       // the selection changed: repaint the picture and its overlays
+    current = 5,         // the cached picture is current
+};
+extern RedrawRequest RedrawState;
 // The cached picture of the visible area, shared by both instances.
 extern lorv::BitmapRef ScreenBitmap;
 class CNotarionView;
@@ -36,7 +44,7 @@ extern CNotarionView* CurrentScoreView;
 // 3 -> 1, any other -> 8.
 int RenderFactorFor(int quality);
 // RedrawState = state, and the score views repaint (without erasing).
-void RequestRedraw(int state);
+void RequestRedraw(RedrawRequest state);
 
 // The engine hooks the views need: the caret reset of every engine run, the
 // graphics layer's initialisation, the scroll ranges of the continuous
@@ -71,9 +79,15 @@ public:
     // and the scroll positions back to the start.
     void OnViewModeEntered();
 
-    // Caret: placed from EditState (hidden without focus, row or kind).
+    // Caret: placed from EditState (hidden without focus, row or kind). A
+    // moved caret repaints only its old and new rectangles; it blinks by a
+    // timer that repaints only its own rectangle.
     void UpdateCaret();
     bool caret_shown() const { return caret_shown_; }
+    // The area the caret paints (its stem and the triangles at both ends).
+    QRect caret_rect() const;
+    // Its colour: no bar line, guide or play cursor is drawn in it.
+    static constexpr QRgb caret_colour = 0xFF0064FF;
     // Scrolls the continuous line so that the symbol shows, then the caret.
     void ScrollToSymbol(int row, int display_index);
     // The chord panel (when open) shows the chord named at the caret of a
@@ -165,6 +179,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -177,6 +192,7 @@ private:
     void draw_page_view(lorv::DeviceContext& dc, const lorv::Rect& clip);
     void draw_overlays(lorv::DeviceContext& dc);
     void take_caret_from_script();
+    void paint_caret(QPainter& painter) const;
     int render_factor() const;
     void page_grid_changed();
     void zoom_pages_to(float zoom);
@@ -190,6 +206,9 @@ private:
     bool start_at_origin_ = true;
     bool single_page_ = false;
     bool caret_shown_ = false;
+    bool caret_on_ = true;      // the blink's phase
+    bool painting_ = false;     // the paint draws the caret itself
+    QTimer* blink_ = nullptr;
     bool scroll_reset_ = false;
     bool hscroll_range_set_ = false;
     lorv::BitmapRef page_bitmap_;

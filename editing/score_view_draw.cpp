@@ -76,15 +76,16 @@ void CNotarionView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QSize c = client_size();
     lorv::WidgetDeviceContext dc(&painter, lorv::Rect{0, 0, c.width(), c.height()});
+    // The caret placed while drawing is painted here; it asks for no paint.
+    painting_ = true;
     OnDraw(dc);
-    if (caret_shown_)
-        dc.fill_rect(lorv::Rect{CaretX, CaretY, CaretX + 2, CaretY + std::max(CaretHeight, 1)},
-                     lorv::create_solid_brush(lorv::rgb_black));
+    painting_ = false;
+    paint_caret(painter);
 }
 
 void CNotarionView::OnDraw(lorv::DeviceContext& dc)
 {
-    const bool screen = output_mode == 1;
+    const bool screen = output_mode == OutputMode::continuous;
     CurrentScoreView = this;
     if (start_at_origin_) {
         // The first drawing starts at the score's origin.
@@ -109,15 +110,13 @@ void CNotarionView::OnDraw(lorv::DeviceContext& dc)
 
 void CNotarionView::draw_screen_edit(lorv::DeviceContext& dc, const lorv::Rect& clip)
 {
-    if (RedrawState == 0 || RedrawState == 1)
-        RedrawState = 3;
     // A picture of another size (or none) cannot be repainted from.
     const bool picture_fits = ScreenBitmap && ScreenBitmap->image.width() == clip.width() &&
                               ScreenBitmap->image.height() == clip.height();
-    if ((RedrawState == 4 || RedrawState == 5) && !picture_fits)
-        RedrawState = row_count() > 0 ? 3 : 2;
-    if (RedrawState == 2 || RedrawState == 3) {
-        const bool new_layout = RedrawState == 2;
+    if ((RedrawState == RedrawRequest::selection || RedrawState == RedrawRequest::current) && !picture_fits)
+        RedrawState = row_count() > 0 ? RedrawRequest::stored_layout : RedrawRequest::layout;
+    if (RedrawState == RedrawRequest::layout || RedrawState == RedrawRequest::stored_layout) {
+        const bool new_layout = RedrawState == RedrawRequest::layout;
         ScreenBitmap = nullptr;
         const int sel_start = EditState.SelStart, sel_end = EditState.SelEnd;
         EditState.SelStart = EditState.SelEnd = -1;
@@ -135,9 +134,9 @@ void CNotarionView::draw_screen_edit(lorv::DeviceContext& dc, const lorv::Rect& 
         // An undo may have taken symbols or voices away under the caret.
         if (new_layout)
             ClampEditStateToLayout();
-        RedrawState = 5;
+        RedrawState = RedrawRequest::current;
     }
-    if (RedrawState == 4 || RedrawState == 5)
+    if (RedrawState == RedrawRequest::selection || RedrawState == RedrawRequest::current)
         blit(dc, ScreenBitmap, lorv::Point{clip.left, clip.top});
     draw_overlays(dc);
 }
@@ -189,9 +188,10 @@ void CNotarionView::draw_page_view(lorv::DeviceContext& dc, const lorv::Rect& cl
 {
     const bool picture_fits = ScreenBitmap && ScreenBitmap->image.width() == clip.width() &&
                               ScreenBitmap->image.height() == clip.height();
-    if (RedrawState != 2 && RedrawState != 3 && (!picture_fits || page_count() == 0))
-        RedrawState = page_count() == 0 ? 2 : 3;
-    if (RedrawState == 2) {
+    const bool drawing_pending = RedrawState == RedrawRequest::layout || RedrawState == RedrawRequest::stored_layout;
+    if (!drawing_pending && (!picture_fits || page_count() == 0))
+        RedrawState = page_count() == 0 ? RedrawRequest::layout : RedrawRequest::stored_layout;
+    if (RedrawState == RedrawRequest::layout) {
         paginate(dc, current_placement());
         const QSize c = client_size();
         if (grid.PageLayoutMode == page_layout_multi) {
@@ -202,9 +202,9 @@ void CNotarionView::draw_page_view(lorv::DeviceContext& dc, const lorv::Rect& cl
         }
         UpdateScrollBars();
         ApplyPlacement();
-        RedrawState = 3;
+        RedrawState = RedrawRequest::stored_layout;
     }
-    if (RedrawState == 3) {
+    if (RedrawState == RedrawRequest::stored_layout) {
         ScreenBitmap = lorv::create_bitmap(std::max(clip.width(), 1), std::max(clip.height(), 1), 32);
         lorv::ImageDeviceContext screen_dc(ScreenBitmap);
         screen_dc.fill_rect(lorv::Rect{0, 0, clip.width(), clip.height()}, lorv::create_solid_brush(ground));
@@ -247,7 +247,7 @@ void CNotarionView::draw_page_view(lorv::DeviceContext& dc, const lorv::Rect& cl
         single_page_ = false;
         graphics.view_off_x = saved_x;
         graphics.view_off_y = saved_y;
-        RedrawState = 5;
+        RedrawState = RedrawRequest::current;
     }
     blit(dc, ScreenBitmap, lorv::Point{clip.left, clip.top});
 }
@@ -267,9 +267,9 @@ void CNotarionView::DrawScene(lorv::DeviceContext& dc)
     // The view shows pixels: its lines are drawn on whole ones.
     graphics.pixel_grid = f;
     ps_gsave();
-    if (output_mode == 1) {
+    if (output_mode == OutputMode::continuous) {
         draw_continuous(dc, current_placement(),
-                        RedrawState == 2 ? ContinuousDraw::new_layout : ContinuousDraw::stored);
+                        RedrawState == RedrawRequest::layout ? ContinuousDraw::new_layout : ContinuousDraw::stored);
     } else if (single_page_) {
         draw_page(PagedLayout.current_page, dc, current_placement());
     } else {

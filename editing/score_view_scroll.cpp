@@ -112,7 +112,7 @@ void CNotarionView::CentrePagePoint(int page, float page_x, float page_y)
         off_x_ = 0;
     }
     SetScrollPos(false, static_cast<int>(-off_y_));
-    RequestRedraw(3);
+    RequestRedraw(RedrawRequest::stored_layout);
 }
 
 void CNotarionView::OnVScroll(int code, int thumb)
@@ -132,7 +132,7 @@ void CNotarionView::OnVScroll(int code, int thumb)
     SetScrollPos(false, next);
     if (grid.PageLayoutMode != page_layout_multi || role_ != Role::page_view)
         off_y_ = -static_cast<float>(next);
-    RequestRedraw(3);
+    RequestRedraw(RedrawRequest::stored_layout);
 }
 
 void CNotarionView::OnHScroll(int code, int thumb)
@@ -153,7 +153,7 @@ void CNotarionView::OnHScroll(int code, int thumb)
     next = std::clamp(next, min, max);
     SetScrollPos(true, next);
     off_x_ = static_cast<float>(next);
-    RequestRedraw(3);
+    RequestRedraw(RedrawRequest::stored_layout);
 }
 
 void CNotarionView::OnPageKey(bool page_down)
@@ -178,7 +178,7 @@ void CNotarionView::OnPageKey(bool page_down)
             return;
         SetScrollPos(false, static_cast<int>(-off_y_));
     }
-    RequestRedraw(3);
+    RequestRedraw(RedrawRequest::stored_layout);
 }
 
 void CNotarionView::zoom_pages_to(float zoom)
@@ -194,7 +194,7 @@ void CNotarionView::page_grid_changed()
     const QSize c = client_size();
     ArrangePages(c.width(), c.height(), current_format.pagewidth, current_format.pageheight, zoom_);
     UpdateScrollBars();
-    RequestRedraw(3);
+    RequestRedraw(RedrawRequest::stored_layout);
 }
 
 void CNotarionView::OnZoomComboChanged(int entry)
@@ -229,9 +229,9 @@ void CNotarionView::resizeEvent(QResizeEvent* event)
     vbar_->setGeometry(width() - bar, 0, bar, height());
     const QSize c = client_size();
     graphics.window_width = c.width();
-    if (RedrawState == 5)
-        RedrawState = 3;
-    if (role_ == Role::page_view && c.width() > 0 && c.height() > 0 && output_mode == 2) {
+    if (RedrawState == RedrawRequest::current)
+        RedrawState = RedrawRequest::stored_layout;
+    if (role_ == Role::page_view && c.width() > 0 && c.height() > 0 && output_mode == OutputMode::paged) {
         if (grid.PageLayoutMode == page_layout_multi) {
             ArrangeMultiPage(c.width(), c.height(), current_format.pagewidth, current_format.pageheight);
             set_zoom(grid.PageScale);

@@ -53,6 +53,8 @@ CTextEntryPopup::CTextEntryPopup(lorv::MessageHandle owner, QWidget* parent)
     edit_->installEventFilter(this);
     handle_rect_ = handle_->geometry();
     setCursor(Qt::ArrowCursor);
+    // Moves over the grip without a button show the move cursor.
+    setMouseTracking(true);
 }
 
 QWidget* CTextEntryPopup::control(int id) const
@@ -80,17 +82,15 @@ bool CTextEntryPopup::OnKeyDown(int key)
 
 void CTextEntryPopup::keyPressEvent(QKeyEvent* event)
 {
-    if (OnKeyDown(event->key())) {
-        event->accept();
+    // Whatever happens below, the key ends here: one the edit did not take
+    // comes back up to its parent, and sending it on again would loop.
+    event->accept();
+    if (OnKeyDown(event->key()) || delivering_)
         return;
-    }
-    if (!edit_->hasFocus()) {
-        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                       static_cast<quint16>(event->count()));
-        QCoreApplication::sendEvent(edit_, &copy);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                   event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<quint16>(event->count()));
+    QCoreApplication::sendEvent(edit_, &copy);
 }
 
 void CTextEntryPopup::showEvent(QShowEvent* event)
@@ -142,13 +142,18 @@ void CTextEntryPopup::mouseReleaseEvent(QMouseEvent* event)
 
 bool CTextEntryPopup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edit_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        // Enter and Escape go to the owner; the edit keeps every other key.
-        if (OnKeyDown(key))
-            return true;
+    if (watched != edit_ || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Enter and Escape go to the owner; the edit gets every other key once,
+    // here, and a key it leaves is dropped instead of climbing to the popup.
+    if (!OnKeyDown(key->key())) {
+        delivering_ = true;
+        static_cast<QObject*>(edit_)->event(event);
+        delivering_ = false;
     }
-    return QWidget::eventFilter(watched, event);
+    key->accept();
+    return true;
 }
 
 void register_text_entry_popup()

@@ -39,7 +39,8 @@ public:
 
 protected:
     // Keys the application's filter passes on while the popup is open:
-    // Enter and Escape answer, others go to the edit.
+    // Enter and Escape answer, others go to the edit; each key reaches the
+    // edit at most once and one it does not take is dropped.
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +55,7 @@ private:
     QLabel* handle_ = nullptr;
     QRect handle_rect_;
     std::optional<QPoint> drag_origin_;
+    bool delivering_ = false;   // the edit is handling a key
 };
 
 // The score views' keyboard popup (command 38777) is this one, owned by the

@@ -113,8 +113,8 @@ void start_tune_output() {
 }
 
 int run_engine(std::string_view name) {
-    const int saved_mode = output_mode;
-    output_mode = 0;
+    const OutputMode saved_mode = output_mode;
+    output_mode = OutputMode::measuring;
     measure_only = 1;
     table_metrics = 1;
 
@@ -138,7 +138,7 @@ int run_engine(std::string_view name) {
     open_output_stream(name);
 
     struct Finish {
-        int mode;
+        OutputMode mode;
         ~Finish() {
             output_mode = mode;
             close_output_stream();

@@ -1,4 +1,4 @@
 #include "notation/engine_flags.h"
 
 int measure_only = 0;
-int output_mode = 0;
+OutputMode output_mode = OutputMode::measuring;

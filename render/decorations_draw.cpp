@@ -100,7 +100,7 @@ void place_text_decoration(float x, const std::string& text, float& top)
     bool has_font = false;
     parse_font_prefix(rest, nullptr, spec, has_font);
     // The page view shows the text in the jianpu font, whatever its codes say.
-    const float size = has_font && spec.size > 0 && output_mode != 2 ? spec.size : current_format.jianpufont.size;
+    const float size = has_font && spec.size > 0 && output_mode != OutputMode::paged ? spec.size : current_format.jianpufont.size;
     const float base = std::max(30.0f, top + 4);
     draw_text_decoration(x, text, base);
     top = std::max(top, base + dy + size);
@@ -277,7 +277,7 @@ int draw_note_decorations(float x, const SymbolRecord& note, float& top_out)
                 place_text_decoration(x, note.decorations.texts[k], top);
             break;
         default:
-            if (code >= user_decoration_first_code && output_mode == 1)
+            if (code >= user_decoration_first_code && output_mode == OutputMode::continuous)
                 place_user_decoration(x, note, code, top);
             break;
         }

@@ -182,7 +182,7 @@ void show_text(std::string_view text, ShowKind kind)
     bool save_refused = false;
     const FontSpec outer_spec = graphics.font_spec;
     const float outer_size = graphics.font_size;
-    if (output_mode != 2 && has_font) {
+    if (output_mode != OutputMode::paged && has_font) {
         const int ignored_before = graphics.ignored_saves;
         ps_gsave();
         save_refused = graphics.ignored_saves != ignored_before;

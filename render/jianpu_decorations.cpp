@@ -222,7 +222,7 @@ int draw_decorations_above(float x, SymbolRecord& symbol, float& top_out)
                 show_paren(")", x + symbol.right_width - jianpu_digit_width(), false);
             break;
         default:
-            if (output_mode != 1 || !draw)
+            if (output_mode != OutputMode::continuous || !draw)
                 break;
             if (code == text_decoration_code) {
                 top = std::max(top, y);

@@ -205,7 +205,7 @@ int jianpu_dash_count(int length_class) { return length_class >= 96 ? std::min((
 
 float jianpu_chord_scale(int head_count)
 {
-    if (output_mode == 1 || head_count <= 1)
+    if (output_mode == OutputMode::continuous || head_count <= 1)
         return 1;
     if (head_count == 2)
         return 0.75f;
@@ -255,7 +255,7 @@ float jianpu_head_height(const SymbolRecord& symbol, int i)
 float jianpu_symbol_top(const SymbolRecord& symbol)
 {
     const int n = used_heads(symbol);
-    if (output_mode == 1) {
+    if (output_mode == OutputMode::continuous) {
         float sum = 0;
         for (int h = 0; h < n; ++h)
             sum += jianpu_head_height(symbol, h);
@@ -533,7 +533,7 @@ int draw_jianpu_note(float x, float need, float room, const SymbolRecord& symbol
     float top = 0;
     draw_decorations_above(x, const_cast<SymbolRecord&>(symbol), top);
     const float S = font_size();
-    if (output_mode == 1)
+    if (output_mode == OutputMode::continuous)
         gchord_base_out = static_cast<float>(std::max(n, 1)) * S;
     else
         gchord_base_out = n >= 2 ? 2 * S : S;

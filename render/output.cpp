@@ -84,8 +84,8 @@ struct LineSetup {
 
 void start_run(OutputRun& run)
 {
-    run.continuous = output_mode == 1;
-    run.paged = output_mode == 2;
+    run.continuous = output_mode == OutputMode::continuous;
+    run.paged = output_mode == OutputMode::paged;
     run.width = current_format.staffwidth;
     run.scale = is_valid_format_scale(current_format.scale) ? current_format.scale : 1.0f;
     prev_shrink_factor = 0.1f;
@@ -121,7 +121,7 @@ void open_line(const OutputRun& run, LineSetup& line, int c, int stored_end)
     output_line_number = line.line;
     line.indent = run.paged && first_line_flag ? current_format.indent : 0;
     const float available = run.width / run.scale - line.indent;
-    const bool by_width = run.paged || measure_only || output_mode == 0;
+    const bool by_width = run.paged || measure_only || output_mode == OutputMode::measuring;
     const OutputLine opened = prepare_output_line(c, available, by_width && stored_end < 0);
     line.start = opened.start;
     line.start_width = opened.start_width;

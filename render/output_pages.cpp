@@ -66,8 +66,8 @@ int paginate_paged_layout(float heading_height)
 
 int paginate_score(lorv::DeviceContext* target)
 {
-    const int saved_mode = output_mode;
-    output_mode = 2;
+    const OutputMode saved_mode = output_mode;
+    output_mode = OutputMode::paged;
     reset_carried_bars();
     measure_only = 1;
     PagedLayout.current_page = 1;
@@ -94,8 +94,8 @@ void draw_paged_page(int page, lorv::DeviceContext* target)
 {
     if (page < 1 || page > PagedLayout.page_count)
         return;
-    const int saved_mode = output_mode;
-    output_mode = 2;
+    const OutputMode saved_mode = output_mode;
+    output_mode = OutputMode::paged;
     PagedLayout.current_page = page;
     page_number = page;
     reset_carried_bars();

@@ -147,7 +147,8 @@ public:
     ModeWordsGuard& operator=(const ModeWordsGuard&) = delete;
 
 private:
-    int output_mode_, measure_only_, table_metrics_;
+    OutputMode output_mode_;
+    int measure_only_, table_metrics_;
 };
 
 // The staff-end symbols belong to screen editing; the pages are laid out
@@ -240,7 +241,7 @@ int draw_continuous(lorv::DeviceContext& target, const ViewPlacement& placement,
     GraphicsTargetGuard graphics_guard(&target, placement);
     ModeWordsGuard modes;
     return_to_layout_start();
-    output_mode = 1;
+    output_mode = OutputMode::continuous;
     measure_only = 0;
     table_metrics = 0;
     // The continuous row never breaks by bar count.

@@ -181,7 +181,7 @@ void add_chord_text_widths(const std::vector<SymbolRecord>& symbols, int i, int 
     parse_font_prefix(text_of(s), &shown, partial, has_font);
     // Outside the page view the text is shown in the font its "$" codes
     // select: it is measured in that font.
-    const bool own_font = has_font && output_mode != 2;
+    const bool own_font = has_font && output_mode != OutputMode::paged;
     const FontSpec font = own_font ? merged_font(current_format.gchordfont, partial) : current_format.gchordfont;
     const float base_size = current_format.gchordfont.size;
     const float shown_size = own_font && font.size > 0 && base_size > 0 ? size * font.size / base_size : size;

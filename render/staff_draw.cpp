@@ -34,7 +34,7 @@ bool selection_hides_beams(int index)
     return covers && covers(current_voice, index);
 }
 
-bool continuous_drawing() { return output_mode == 1 && !measure_only; }
+bool continuous_drawing() { return output_mode == OutputMode::continuous && !measure_only; }
 
 int lyric_lines_stored(int voice)
 {
@@ -77,7 +77,7 @@ void draw_line_rest(int i)
 int lyric_note_counter_start(NoteCount count)
 {
     int before = 0;
-    if (output_mode == 1) {
+    if (output_mode == OutputMode::continuous) {
         if (last_row >= 0 && static_cast<std::size_t>(last_row) < laid_out_symbols.size())
             before = count(laid_out_symbols[last_row], 0, draw_first);
     } else if (is_voice_index(current_voice) && static_cast<std::size_t>(current_voice) < voice_symbols.size()) {
@@ -90,7 +90,7 @@ void note_lyric_lines(const SymbolRecord& s, int note_counter)
 {
     if (s.voice < 0)
         return;
-    if (output_mode == 1) {
+    if (output_mode == OutputMode::continuous) {
         lyric_lines = std::max(lyric_lines, lyric_lines_stored(s.voice));
         return;
     }

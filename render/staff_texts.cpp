@@ -67,7 +67,7 @@ public:
         FontSpec partial;
         bool has_font = false;
         parse_font_prefix(text, &rest_, partial, has_font);
-        if (!has_font || output_mode == 2)
+        if (!has_font || output_mode == OutputMode::paged)
             return;
         outer_spec_ = graphics.font_spec;
         outer_size_ = graphics.font_size;

@@ -83,7 +83,7 @@ void visible_x(float& left, float& right)
 {
     left = -1e30f;
     right = 1e30f;
-    if (output_mode != 1 || !graphics.dc)
+    if (output_mode != OutputMode::continuous || !graphics.dc)
         return;
     const lorv::Rect clip = graphics.dc->clip_box();
     float y = 0;
@@ -227,7 +227,7 @@ void draw_system_frame(int first, int end, float x0, float T, const float* A, fl
     }
 
     // The names live in the margin left of the row; scrolled away, none is drawn.
-    if (output_mode == 1 && graphics.view_off_x >= name_margin_width)
+    if (output_mode == OutputMode::continuous && graphics.view_off_x >= name_margin_width)
         return;
     if (selected_voice_count > 1 && !measure_only) {
         ps_gsave();

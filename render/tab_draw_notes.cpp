@@ -272,7 +272,7 @@ void draw_tab_decorations(float x, const SymbolRecord& symbol, float& top_out)
     for (int k = 0; k < count; ++k) {
         const int code = symbol.decorations.codes[k];
         if (code >= deco_user_base && code < TAB_DECO_FIRST) {
-            if (output_mode == 1)
+            if (output_mode == OutputMode::continuous)
                 place_user_decoration(x, symbol, code, top);
             continue;
         }
@@ -281,7 +281,7 @@ void draw_tab_decorations(float x, const SymbolRecord& symbol, float& top_out)
             continue;
         }
         if (code == deco_free_text) {
-            if (output_mode == 1) {
+            if (output_mode == OutputMode::continuous) {
                 top = std::max(top, static_cast<float>(symbol.ymax));
                 const std::string text = k < static_cast<int>(symbol.decorations.texts.size())
                                              ? symbol.decorations.texts[k]

@@ -84,7 +84,7 @@ TEST(ViewModes, SwitchTable)
         EXPECT_EQ(plan.script_caret_from_screen, r.caret_to_script);
         EXPECT_EQ(plan.backup_tables, r.backup);
         EXPECT_EQ(plan.palettes_from_first_voice, r.palettes);
-        EXPECT_EQ(plan.output_mode, r.output_mode);
+        EXPECT_EQ(plan.output_mode ? static_cast<int>(*plan.output_mode) : -1, r.output_mode);
         EXPECT_EQ(plan.reset_edit_state, r.new_mode == 2);
         EXPECT_EQ(plan.caret_from_script_pending, r.new_mode == 2 && r.old_mode == 1);
     }
@@ -244,7 +244,7 @@ TEST_F(MainFrameTest, ScreenEditShowsThePalettesOfTheFirstVoice)
         EXPECT_EQ(frame.view_mode(), view_mode_screen_edit);
         EXPECT_EQ(frame.current_menu(), 168);
         EXPECT_EQ(shown_toolbars(frame), r.toolbars);
-        EXPECT_EQ(output_mode, 1);
+        EXPECT_EQ(output_mode, OutputMode::continuous);
         EXPECT_EQ(EditState.CaretInputKind, r.caret_kind);
         const int start = r.caret_kind == 0 ? -1 : 0;
         EXPECT_EQ(EditState.EditRow, start);
@@ -265,9 +265,9 @@ TEST_F(MainFrameTest, TheSameModeAgainDoesNothing)
     // Text added after the run: a second switch to screen edit must not run
     // the engine again, nor touch the mode word.
     doc_text_append("[V:1] C D E F |\r\n");
-    output_mode = 77;
+    output_mode = static_cast<OutputMode>(77);
     frame.OnSwitchViewMode(view_mode_screen_edit);
-    EXPECT_EQ(output_mode, 77);
+    EXPECT_EQ(static_cast<int>(output_mode), 77);
     EXPECT_EQ(voice_table[0].symbol_count, symbols);
     // Leaving and entering again runs it: the new bar is there.
     frame.OnSwitchViewMode(view_mode_script);
@@ -289,7 +289,7 @@ TEST_F(MainFrameTest, PageViewAfterScreenEditRunsTheEngineUnlessContinueall)
         EXPECT_EQ(frame.view_mode(), view_mode_page);
         EXPECT_EQ(frame.current_menu(), 169);
         EXPECT_EQ(shown_toolbars(frame), std::vector<int>{156});
-        EXPECT_EQ(output_mode, 2);
+        EXPECT_EQ(output_mode, OutputMode::paged);
         EXPECT_FALSE(frame.lorv_view()->page_view()->isHidden());
         if (continueall)
             EXPECT_EQ(voice_table[0].symbol_count, symbols);

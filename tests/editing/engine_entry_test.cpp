@@ -156,7 +156,7 @@ TEST_F(EngineEntry, LayoutCallsGiveTheContextBack)
             graphics.zoom = 3;
             graphics.view_off_x = 1;
             graphics.window_width = 77;
-            const int mode = output_mode;
+            const OutputMode mode = output_mode;
             call.run();
             EXPECT_EQ(graphics.dc, before);
             EXPECT_EQ(graphics.zoom, 3.0f);

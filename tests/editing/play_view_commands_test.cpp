@@ -58,7 +58,7 @@ protected:
         EXPECT_EQ(run_script(script, LineBreaking::one_line), script_run_ok);
         view_ = std::make_unique<CNotarionView>(CNotarionView::Role::screen_edit, CNotarionView::Services{});
         view_->resize(700, 260);
-        output_mode = 1;
+        output_mode = OutputMode::continuous;
         view_->OnViewModeEntered();
         view_->grab();   // lays the row out
         return *view_;

@@ -749,10 +749,11 @@ TEST_F(ScoreInput, UndoAndRedoRestartTheEngine)
     ASSERT_TRUE(ApplyEditKey(edit_key::bar_line));
     const std::string edited = buffer.GetWholeText();
     const int count = voice_table[0].symbol_count;
+    const int caret = EditState.CaretIndex;
     ASSERT_EQ(ScoreUndo(), 1);
     EXPECT_EQ(buffer.GetWholeText(), before);
     EXPECT_EQ(voice_table[0].symbol_count, count - 1);
-    EXPECT_EQ(EditState.CaretIndex, 0);
+    EXPECT_EQ(EditState.CaretIndex, caret) << "the caret stays where it was";
     EXPECT_EQ(EditState.EditRow, 0);
     ASSERT_EQ(ScoreRedo(), 1);
     EXPECT_EQ(buffer.GetWholeText(), edited);

@@ -51,7 +51,7 @@ protected:
             append_staff_end(v);
         view_ = std::make_unique<CNotarionView>(CNotarionView::Role::screen_edit, CNotarionView::Services{});
         view_->resize(900, 260);
-        output_mode = 1;
+        output_mode = OutputMode::continuous;
         view_->OnViewModeEntered();
         view_->grab();
         ASSERT_GT(row_count(), 0);

@@ -71,7 +71,7 @@ protected:
     {
         EXPECT_EQ(run_script(script, LineBreaking::one_line), script_run_ok);
         CNotarionView& v = make(CNotarionView::Role::screen_edit, quality);
-        output_mode = 1;
+        output_mode = OutputMode::continuous;
         v.OnViewModeEntered();
         return v;
     }
@@ -98,23 +98,23 @@ TEST(RenderFactor, QualityChoosesTheSupersampling)
 TEST_F(ScoreView, NewLayoutThenRepaintsFromThePicture)
 {
     CNotarionView& v = screen(no_lyrics);
-    EXPECT_EQ(RedrawState, 2);
+    EXPECT_EQ(RedrawState, RedrawRequest::layout);
     const QImage laid_out = paint();
-    EXPECT_EQ(RedrawState, 5);
+    EXPECT_EQ(RedrawState, RedrawRequest::current);
     ASSERT_GT(row_count(), 0);
     ASSERT_TRUE(ScreenBitmap);
     EXPECT_GT(count_colour(laid_out, 0, 0, 0), 200);
     // From the stored layout, and from the picture: the same pixels.
-    RequestRedraw(3);
+    RequestRedraw(RedrawRequest::stored_layout);
     EXPECT_EQ(paint(), laid_out);
-    RequestRedraw(5);
+    RequestRedraw(RedrawRequest::current);
     EXPECT_EQ(paint(), laid_out);
     // An empty selection inverts nothing.
     EditState.EditRow = 0;
     EditState.SelStart = EditState.SelEnd = -1;
-    RequestRedraw(4);
+    RequestRedraw(RedrawRequest::selection);
     EXPECT_EQ(paint(), laid_out);
-    EXPECT_EQ(RedrawState, 4);
+    EXPECT_EQ(RedrawState, RedrawRequest::selection);
     (void)v;
 }
 
@@ -139,7 +139,7 @@ TEST_F(ScoreView, SelectionInvertsOnlyTheRangeWhenAHeadIsSelectedToo)
     ASSERT_NE(range, DeviceBox{});
     ASSERT_NE(head_alone, DeviceBox{});
     ASSERT_GT(head_alone.left, range.right);
-    RequestRedraw(4);
+    RequestRedraw(RedrawRequest::selection);
     const QImage selected = paint();
     // Inside the range every pixel is inverted; the head's box is not.
     for (int x = range.left; x <= range.right; x += 3)
@@ -152,7 +152,7 @@ TEST_F(ScoreView, SelectionInvertsOnlyTheRangeWhenAHeadIsSelectedToo)
             ASSERT_EQ(selected.pixel(x, y), base.pixel(x, y));
     // The head alone.
     EditState.SelStart = EditState.SelEnd = -1;
-    RequestRedraw(4);
+    RequestRedraw(RedrawRequest::selection);
     const QImage head = paint();
     EXPECT_EQ(head.pixel(head_alone.left + 1, head_alone.top + 1) & 0xFFFFFF,
               ~base.pixel(head_alone.left + 1, head_alone.top + 1) & 0xFFFFFF);
@@ -172,14 +172,14 @@ TEST_F(ScoreView, LyricGuidesAndPlayCursor)
         EXPECT_EQ(count_colour(image, 0, 0, 255) > 20, c.guides);
         EXPECT_EQ(count_colour(image, 255, 0, 0), 0);
         v.PlayCursorX = 300;
-        RequestRedraw(5);
+        RequestRedraw(RedrawRequest::current);
         const QImage cursor = paint();
         int red_in_column = 0;
         for (int y = 0; y < cursor.height(); ++y)
             red_in_column += is(cursor.pixel(300 - 0, y), 255, 0, 0) ? 1 : 0;
         EXPECT_GT(red_in_column, 30);
         v.PlayCursorX = -1;
-        RequestRedraw(5);
+        RequestRedraw(RedrawRequest::current);
         EXPECT_EQ(count_colour(paint(), 255, 0, 0), 0);
     }
 }
@@ -229,10 +229,10 @@ TEST_F(ScoreView, StaffLinesAreCrispAtEveryQuality)
         ASSERT_EQ(run_script(no_lyrics), script_run_ok);
         CNotarionView& page = make(CNotarionView::Role::page_view, quality);
         page.resize(900, 700);
-        output_mode = 2;
+        output_mode = OutputMode::paged;
         page.OnViewModeEntered();
         page.OnZoomComboChanged(3);   // 100 %
-        RequestRedraw(2);
+        RequestRedraw(RedrawRequest::layout);
         crisp_staff::expect_crisp_staff(paint(), 1, current_format.scale);
     }
 }
@@ -242,12 +242,12 @@ TEST_F(ScoreView, PagesOnAGreyGroundWithShadows)
     ASSERT_EQ(run_script(tune), script_run_ok);
     CNotarionView& v = make(CNotarionView::Role::page_view);
     v.resize(900, 700);
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     v.OnViewModeEntered();
     v.OnZoomComboChanged(5);   // 50 %
-    RequestRedraw(2);
+    RequestRedraw(RedrawRequest::layout);
     const QImage image = paint();
-    EXPECT_EQ(RedrawState, 5);
+    EXPECT_EQ(RedrawState, RedrawRequest::current);
     ASSERT_EQ(page_count(), 1);
     EXPECT_TRUE(is(image.pixel(2, 2), 150, 150, 150));
     v.ApplyPlacement();
@@ -277,7 +277,7 @@ TEST_F(ScoreView, MultiPageCommandsAndTheGapBetweenThem)
     ASSERT_EQ(run_script(tune), script_run_ok);
     CNotarionView& v = make(CNotarionView::Role::page_view);
     v.resize(1200, 700);
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     v.OnViewModeEntered();
     paint();
     for (const MultiPageChoice& c : multi_page_choices) {
@@ -288,7 +288,7 @@ TEST_F(ScoreView, MultiPageCommandsAndTheGapBetweenThem)
         EXPECT_EQ(v.grid.PageScrollLock, 3);
         EXPECT_EQ(v.MultiPageOn, 1);
         EXPECT_FLOAT_EQ(v.zoom(), v.grid.PageScale);
-        EXPECT_EQ(RedrawState, 3);
+        EXPECT_EQ(RedrawState, RedrawRequest::stored_layout);
         paint();
     }
     // 32929 is no command: nothing changes.
@@ -445,9 +445,13 @@ TEST_F(ScoreView, CaretShowsWithFocusOnARowAndOnSyllables)
         ASSERT_TRUE(SymbolCaretRect(0, note, r));
         EXPECT_EQ(v.CaretX, r.x);
         EXPECT_EQ(v.CaretHeight, r.height);
-        // The caret is painted two pixels wide.
+        // The caret is painted two pixels wide in its own colour, with a
+        // triangle at each end, so it never reads as a bar line.
         const QImage image = paint();
-        EXPECT_EQ(qGray(image.pixel(v.CaretX + 1, v.CaretY + v.CaretHeight / 2)), 0);
+        const QRgb caret = CNotarionView::caret_colour & 0xFFFFFF;
+        EXPECT_EQ(image.pixel(v.CaretX + 1, v.CaretY + v.CaretHeight / 2) & 0xFFFFFF, caret);
+        EXPECT_EQ(image.pixel(v.CaretX - 2, v.CaretY) & 0xFFFFFF, caret);
+        EXPECT_EQ(image.pixel(v.CaretX + 4, v.CaretY + v.CaretHeight) & 0xFFFFFF, caret);
     }
 }
 

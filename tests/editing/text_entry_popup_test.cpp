@@ -69,6 +69,54 @@ TEST(TextEntryPopup, OtherKeysTypeIntoTheEdit)
     EXPECT_EQ(popup.edit()->text(), QStringLiteral("ab"));
 }
 
+// Counts the key presses delivered to a widget; a second delivery of one
+// key is swallowed, so that a key sent round in a loop fails the test
+// instead of overflowing the stack.
+class KeyDeliveries : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        return ++count > 1;
+    }
+};
+
+TEST(TextEntryPopup, EachKeyReachesTheEditAtMostOnce)
+{
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        QString typed;
+    } keys[] = {
+        {"letter", Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), QStringLiteral("a")},
+        {"shift alone", Qt::Key_Shift, Qt::ShiftModifier, QString(), QString()},
+        {"function key", Qt::Key_F5, Qt::NoModifier, QString(), QString()},
+        {"up arrow", Qt::Key_Up, Qt::NoModifier, QString(), QString()},
+    };
+    for (const bool edit_has_focus : {false, true}) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(testing::Message() << k.what << (edit_has_focus ? ", to the edit" : ", to the popup"));
+            Owner owner;
+            CTextEntryPopup popup(owner.handle());
+            popup.show();
+            KeyDeliveries deliveries;
+            popup.edit()->installEventFilter(&deliveries);
+            QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+            QObject* receiver = edit_has_focus ? static_cast<QObject*>(popup.edit()) : &popup;
+            if (!edit_has_focus)
+                popup.edit()->clearFocus();
+            QCoreApplication::sendEvent(receiver, &press);
+            EXPECT_EQ(deliveries.count, 1);
+            EXPECT_EQ(popup.edit()->text(), k.typed);
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+}
+
 TEST(TextEntryPopup, OnlyTheGripDragsThePopup)
 {
     Owner owner;
@@ -77,6 +125,11 @@ TEST(TextEntryPopup, OnlyTheGripDragsThePopup)
     popup.show();
     const QRect grip = popup.handle_rect();
     ASSERT_FALSE(grip.isEmpty());
+    // Passing over the grip without a button shows the move cursor (from
+    // the edit, so that the pointer really moves whatever ran before).
+    QTest::mouseMove(popup.edit(), popup.edit()->rect().center());
+    QTest::mouseMove(&popup, grip.center());
+    EXPECT_EQ(popup.cursor().shape(), Qt::SizeAllCursor);
     // Outside the grip: no drag.
     const QPoint outside(grip.right() + 5, grip.center().y());
     QTest::mousePress(&popup, Qt::LeftButton, {}, outside);

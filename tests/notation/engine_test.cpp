@@ -361,12 +361,12 @@ TEST_F(EngineRun, OneTuneLeavesAnEmptyOutputFile) {
 
 TEST_F(EngineRun, OutputFileThatCannotBeWrittenDoesNotStopTheRun) {
     ASSERT_TRUE(QDir(home.path()).mkdir("NULL"));   // a folder of that name: no file can be opened
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     run_file("two_tunes.abc");
-    EXPECT_EQ(output_mode, 2);
+    EXPECT_EQ(output_mode, OutputMode::paged);
     EXPECT_EQ(voice_count, 1);
     EXPECT_STREQ(tune_info.x, "2");
-    output_mode = 0;
+    output_mode = OutputMode::measuring;
 }
 
 TEST_F(EngineRun, HooksAreCalledAtTheirPlaces) {

@@ -111,12 +111,12 @@ TEST_F(Decorations, TextDecorationsInBothViewsUserDecorationsInTheScreenEditor)
     // Over the note (ymax 12) the text stands at 30 and raises top by its height.
     const float text_top = 30 + current_format.jianpufont.size;
 
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     EXPECT_FLOAT_EQ(draw(s), text_top);
     ASSERT_EQ(texts().size(), 1u);
     EXPECT_EQ(texts()[0].text, "ff");
 
-    output_mode = 1;
+    output_mode = OutputMode::continuous;
     // The user decoration sits 4 over the text.
     EXPECT_FLOAT_EQ(draw(s), text_top + 4 + 10);
     const auto shown = texts();
@@ -126,7 +126,7 @@ TEST_F(Decorations, TextDecorationsInBothViewsUserDecorationsInTheScreenEditor)
 
 TEST_F(Decorations, UnknownAndOutOfTableCodesDrawNothing)
 {
-    output_mode = 1;
+    output_mode = OutputMode::continuous;
     user_decoration_count = 1;
     SymbolRecord& s = note(50, 22, 48, -1);
     decorate(s, {0, 99, 17, 16 + 300, -4, 205});

@@ -102,9 +102,9 @@ protected:
     void SetUp() override
     {
         measure_only = 0;
-        output_mode = 1;
+        output_mode = OutputMode::continuous;
     }
-    void TearDown() override { output_mode = 0; }
+    void TearDown() override { output_mode = OutputMode::measuring; }
 };
 
 }  // namespace

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         measure_only = 0;
-        output_mode = 1;
+        output_mode = OutputMode::continuous;
         ps_init();
         graphics.dc = &rec;
         ps_reset_gdi_objects();
@@ -31,7 +31,7 @@ protected:
         ps_unselect_gdi_objects();
         graphics.dc = nullptr;
         ps_reset_gdi_objects();
-        output_mode = 0;
+        output_mode = OutputMode::measuring;
     }
     RecordingDeviceContext rec;
 };
@@ -321,7 +321,7 @@ TEST_F(Graphics, DollarPrefixesChangeTheFontExceptInPageMode)
     EXPECT_EQ(rec.selected_font()->request.height, 10);
     EXPECT_EQ(graphics.save_depth, 0);
 
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     rec.clear();
     ps_cshow("$S'20'Hi");
     EXPECT_TRUE(rec.calls_named("SelectFont").empty());

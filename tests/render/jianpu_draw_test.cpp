@@ -156,7 +156,7 @@ TEST_F(JianpuDraw, ChordsStackUpwardsAtTheirScale)
     EXPECT_FLOAT_EQ(base, 2 * S);
     EXPECT_FLOAT_EQ(jianpu_chord_scale(4), 0.5f);
 
-    output_mode = 1;
+    output_mode = OutputMode::continuous;
     rec.clear();
     draw_jianpu_note(100, 0, 0, four, 1, base);
     EXPECT_FLOAT_EQ(base, 4 * S);
@@ -333,7 +333,7 @@ TEST_F(JianpuDraw, DecorationsStackAboveTheDigits)
         {{4}, {}, std::max(28.0f, floor + 3) + 2},
         {{300}, {}, floor},   // a user decoration that does not exist
     };
-    output_mode = 1;
+    output_mode = OutputMode::continuous;
     for (const Case& k : cases) {
         rec.clear();
         SymbolRecord n = make_note({16}, 48);
@@ -363,11 +363,11 @@ TEST_F(JianpuDraw, ParenthesesAndTextDecorations)
     n.decorations.texts = {"", "", "@drrit."};
     n.decorations.count = 3;
     float top = 0;
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     draw_decorations_above(50, n, top);
     EXPECT_EQ(texts(), (std::vector<std::string>{"(", ")"})) << "text decorations only on the screen";
     rec.clear();
-    output_mode = 1;
+    output_mode = OutputMode::continuous;
     draw_decorations_above(50, n, top);
     EXPECT_EQ(texts(), (std::vector<std::string>{"(", ")", "rit."}));
     measure_only = 1;

@@ -49,7 +49,7 @@ protected:
         PagedLayout.current_page = 1;
         PagedLayout.page_first_line[1] = from;
         PagedLayout.page_first_line[2] = to + 1;
-        output_mode = 2;
+        output_mode = OutputMode::paged;
         graphics.dc = dc;
         ps_reset_gdi_objects();
         redraw_stored_layout(dc);
@@ -110,7 +110,7 @@ TEST_F(Output, AVoiceWithoutNotesTakesNoRoom)
 
     // Continuous drawing without staff ends: the rows are the voices drawn.
     lorv::RecordingDeviceContext dc;
-    prepare_layout(1);
+    prepare_layout(OutputMode::continuous);
     graphics.dc = &dc;
     output_tune(&dc);
     graphics.dc = nullptr;
@@ -346,7 +346,7 @@ TEST_F(Output, ALongTuneStopsAtTheTableLimit)
     EXPECT_EQ(PagedLayout.page_first_line[101], 101) << "the last page stops after its own line";
     lorv::RecordingDeviceContext dc;
     PagedLayout.current_page = 100;
-    output_mode = 2;
+    output_mode = OutputMode::paged;
     graphics.dc = &dc;
     redraw_stored_layout(&dc);
     graphics.dc = nullptr;

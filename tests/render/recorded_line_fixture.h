@@ -26,7 +26,7 @@ protected:
         reset_symbol_template();
         set_standard_format(current_format);
         measure_only = 0;
-        output_mode = 2;
+        output_mode = OutputMode::paged;
         table_metrics = 0;
         bagpipe_key = 0;
         user_decoration_count = 0;
@@ -51,7 +51,7 @@ protected:
         ps_reset_gdi_objects();
         line_symbols.clear();
         measure_only = 0;
-        output_mode = 0;
+        output_mode = OutputMode::measuring;
         voice_count = 0;
         free_engine_tables();
         EngineStateTest::TearDown();

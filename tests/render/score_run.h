@@ -22,7 +22,7 @@ protected:
     void run(const std::string& text) { ASSERT_EQ(run_script(text), script_run_ok); }
 
     // The view's settings before a layout.
-    static void prepare_layout(int mode)
+    static void prepare_layout(OutputMode mode)
     {
         output_mode = mode;
         first_line_flag = 1;
@@ -40,7 +40,7 @@ protected:
     // no device); the views go through paginate.
     void lay_out_pages()
     {
-        prepare_layout(2);
+        prepare_layout(OutputMode::paged);
         graphics.trans_x = graphics.trans_y = 0;
         measure_only = 1;
         PagedLayout.line_count = 0;
@@ -56,7 +56,7 @@ protected:
     {
         for (int v = 0; v < voice_count; ++v)
             append_staff_end(v);
-        prepare_layout(1);
+        prepare_layout(OutputMode::continuous);
         graphics.dc = &dc;
         graphics.trans_x = graphics.trans_y = 0;
         ps_reset_gdi_objects();

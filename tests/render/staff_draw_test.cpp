@@ -33,7 +33,7 @@ protected:
         first_selected_voice = 0;
         measure_only = 0;
         table_metrics = 0;
-        output_mode = 2;
+        output_mode = OutputMode::paged;
         line_symbols.clear();
         probe = std::make_unique<DrawingProbe>();
     }
@@ -42,7 +42,7 @@ protected:
         probe.reset();
         line_symbols.clear();
         measure_only = 0;
-        output_mode = 0;
+        output_mode = OutputMode::measuring;
         voice_count = 0;
         free_engine_tables();
     }
@@ -424,7 +424,7 @@ TEST_F(StaffDraw, LinePassReportsUnknownSymbolsAndClefs)
 TEST_F(StaffDraw, ContinuousRangeKeepsWholeBeamGroups)
 {
     // A row of eight notes 20 apart, the middle four in one beam group.
-    output_mode = 1;
+    output_mode = OutputMode::continuous;
     std::vector<SymbolRecord> row;
     for (int i = 0; i < 8; ++i) {
         SymbolRecord s = note({21}, 24, 1, 20.0f * i);

@@ -25,7 +25,7 @@ protected:
         PagedLayout.current_page = 1;
         PagedLayout.page_first_line[1] = 1;
         PagedLayout.page_first_line[2] = 2;
-        output_mode = 2;
+        output_mode = OutputMode::paged;
         graphics.dc = &dc;
         graphics.trans_x = graphics.trans_y = 0;
         first_line_flag = 1;

@@ -31,7 +31,7 @@ protected:
         current_voice = 0;
         first_selected_voice = -1;
         measure_only = 0;
-        output_mode = 2;
+        output_mode = OutputMode::paged;
         line_symbols.clear();
         s = current_format.tabstringsep;
         stem = current_format.tabstemheight;
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         line_symbols.clear();
-        output_mode = 0;
+        output_mode = OutputMode::measuring;
         free_engine_tables();
         EngineStateTest::TearDown();
     }

@@ -26,7 +26,7 @@ protected:
     {
         measure_only = 0;
         table_metrics = 0;
-        output_mode = 1;
+        output_mode = OutputMode::continuous;
         ps_init();
         graphics.dc = &rec;
         ps_reset_gdi_objects();
@@ -45,7 +45,7 @@ protected:
         set_text_output(nullptr);
         measure_only = 0;
         table_metrics = 0;
-        output_mode = 0;
+        output_mode = OutputMode::measuring;
     }
     RecordingDeviceContext rec;
     ConsoleCapture console;   // the centred shows trace their position
