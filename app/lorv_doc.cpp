@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/gbk.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -153,8 +154,43 @@ void CLorvDoc::SetModifiedFlag(bool modified)
 
 void CLorvDoc::SetPathName(const QString& path)
 {
-    path_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (absolute != path_) {
+        // A new name is one the user chose or opened: what the old name
+        // carried no longer applies.
+        recovered_from_.clear();
+        if (absolute != opened_path_)
+            not_a_score_ = false;
+    }
+    path_ = absolute;
+    // The file just read keeps the state it was read in.
+    if (path_ != opened_path_)
+        disk_stamp_ = lorv::file_stamp(path_);
     notify_state();
+}
+
+QString CLorvDoc::suggested_save_path() const
+{
+    if (not_a_score_ && !path_.isEmpty()) {
+        const QFileInfo file(path_);
+        QString script = file.dir().filePath(file.completeBaseName() + QStringLiteral(".vqx"));
+        if (QFileInfo(script).absoluteFilePath() == path_)
+            script = file.dir().filePath(file.completeBaseName() + QStringLiteral("2.vqx"));
+        return script;
+    }
+    if (!path_.isEmpty())
+        return path_;
+    if (!recovered_from_.isEmpty())
+        return recovered_from_;
+    return QStringLiteral("Lorv.vqx");
+}
+
+bool CLorvDoc::changed_on_disk() const
+{
+    if (path_.isEmpty())
+        return false;
+    const lorv::FileStamp now = lorv::file_stamp(path_);
+    return now.exists && now != disk_stamp_;
 }
 
 QString CLorvDoc::GetTitle() const
@@ -182,7 +218,9 @@ void CLorvDoc::notify_state()
 
 ScriptSnapshot CLorvDoc::snapshot() const
 {
-    return {m_xTextBuffer.GetLines(), m_xTextBuffer.GetCRLFMode()};
+    // A copy of a file that is no score never leads back to that file.
+    return {m_xTextBuffer.GetLines(), m_xTextBuffer.GetCRLFMode(),
+            not_a_score_ ? QString() : path_.isEmpty() ? recovered_from_ : path_};
 }
 
 void CLorvDoc::DeleteContents()
@@ -232,12 +270,24 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
 
     // The file is read completely before the buffer changes, so a failed
     // read keeps the previous text.
-    if (!load_document_file(m_xTextBuffer, path)) {
+    LoadedFile found;
+    if (!load_document_file(m_xTextBuffer, path, &found)) {
         app_prompts().message(open_failed_text, MessageKind::warning);
         return false;
     }
     SetModifiedFlag(false);
-    opened_path_ = path;
+    opened_path_ = QFileInfo(path).absoluteFilePath();
+    recovered_from_.clear();
+    not_a_score_ = found.has_nul;
+    disk_stamp_ = found.stamp;
+    if (not_a_score_) {
+        m_xTextBuffer.SetReadOnly(true);
+        app_prompts().message(
+            QStringLiteral("“%1”含有二进制数据(NUL 字节),不是曲谱文件。\n"
+                           "它已以只读方式打开;保存时只能用“另存为”存成新文件,原文件不会被改写。")
+                .arg(QFileInfo(path).fileName()),
+            MessageKind::warning);
+    }
     script_line_cursor = 0;
     attach_engine();
 
@@ -246,20 +296,28 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
     return true;
 }
 
-bool CLorvDoc::OpenRecovered(const QString& autosave_path)
+bool CLorvDoc::OpenRecovered(const QString& autosave_path, const QString& origin)
 {
     if (!OnOpenDocument(autosave_path))
         return false;
     // The recovered work exists nowhere but in the autosave copy, which the
     // next cycle overwrites: it stays untitled and asks to be saved.
     SetPathName(QString());
+    opened_path_.clear();
+    recovered_from_ = origin.isEmpty() ? QString() : QFileInfo(origin).absoluteFilePath();
     SetModifiedFlag(true);
     return true;
 }
 
 bool CLorvDoc::OnSaveDocument(const QString& path)
 {
-    return save_document_file(m_xTextBuffer, path);
+    if (!save_document_file(m_xTextBuffer, path))
+        return false;
+    // The file now holds this text: a script, in the state just written.
+    opened_path_ = QFileInfo(path).absoluteFilePath();
+    disk_stamp_ = lorv::file_stamp(opened_path_);
+    not_a_score_ = false;
+    return true;
 }
 
 void CLorvDoc::set_render_quality(int quality)
