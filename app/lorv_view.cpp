@@ -361,18 +361,20 @@ QPrinter& CLorvView::printer()
     return *own_printer_;
 }
 
-void CLorvView::warn_if_cut()
+int CLorvView::OnPreparePrinting(QPrinter& printer)
 {
+    const int pages = prepare_printing(printer);
     const QString text = layout_cut_text(last_layout_cut());
     if (!text.isEmpty() && document_.tell_user)
         document_.tell_user(text);
+    update_limit_notice();
+    return pages;
 }
 
 void CLorvView::OnFilePrint()
 {
     QPrinter& printer = this->printer();
-    const int pages = prepare_printing(printer);
-    warn_if_cut();
+    const int pages = OnPreparePrinting(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, pages));
     // The dialog's last page is the page view's page count.
@@ -394,15 +396,13 @@ void CLorvView::OnFilePrintDirect()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
     }
-    prepare_printing(printer);
-    warn_if_cut();
+    OnPreparePrinting(printer);
     PrintDocument(printer);
 }
 
 void CLorvView::OnFilePrintPreview()
 {
-    prepare_printing(printer());
-    warn_if_cut();
+    OnPreparePrinting(printer());
     QPrintPreviewDialog preview(&printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintDocument(*p); });
     preview.exec();

@@ -103,6 +103,10 @@ public:
     void OnFilePrint();
     void OnFilePrintDirect();
     void OnFilePrintPreview();
+    // Before a print command: lays the pages out for printer and returns
+    // their count, telling the user first when the score was laid out only
+    // in part.
+    int OnPreparePrinting(QPrinter& printer);
     // Prints the printer's page range (all pages when it has none). Returns
     // the pages printed.
     int PrintDocument(QPrinter& printer);
@@ -132,7 +136,6 @@ private:
     QPrinter& printer();
     PrintSource default_print_source();
     int prepare_printing(QPrinter& printer);
-    void warn_if_cut();
 
     LorvViewDocument document_;
     lorv::MessageHandle main_frame_ = 0;
