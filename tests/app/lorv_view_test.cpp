@@ -254,6 +254,26 @@ TEST_F(LorvViewTest, PrintingDrawsThePagesAndKeepsTheZoom)
     EXPECT_NE(console.text().find("printing page 2 failed"), std::string::npos);
 }
 
+TEST_F(LorvViewTest, UserFilesThatCannotBeWrittenAtTheEndAreNamedToTheUser)
+{
+    // Folders where the files should go: the writes fail as in a folder
+    // the user may not write.
+    std::vector<QString> told;
+    {
+        LorvViewDocument seams = seam();
+        seams.tell_user = [&told](const QString& text) { told.push_back(text); };
+        CLorvView view(std::move(seams));
+        ASSERT_TRUE(QFile::remove(in_home("UserLib.dat")));
+        ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("UserLib.dat")));
+        ASSERT_TRUE(QFile::remove(in_home("default.acc")));
+        ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("default.acc")));
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("UserLib.dat"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("default.acc"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("没有保存"))) << told[0].toStdString();
+}
+
 TEST_F(LorvViewTest, AScoreBeyondThePagedTablesIsNamedInTheWindowAndBeforePrinting)
 {
     auto bars = [](int count) {
@@ -269,9 +289,9 @@ TEST_F(LorvViewTest, AScoreBeyondThePagedTablesIsNamedInTheWindowAndBeforePrinti
         const char* said;   // nullptr: nothing
     };
     const Case cases[] = {
-        {"a short score", head + bars(8), nullptr},
         {"400 lines of one bar", "%%barsperstaff 1\r\n" + head + bars(400), "300 行"},
         {"150 pages of one line", "%%barsperstaff 1\r\n%%pageheight 3cm\r\n" + head + bars(150), "100 页"},
+        {"a short score after them", head + bars(8), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
