@@ -86,15 +86,19 @@ bool CLorvApp::InitInstance(const QStringList& arguments)
     }
     run_state_ = RunState::running;
 
+    starting_ = true;
     if (initial_update_)
         initial_update_();
     RecoverIfNeeded();
+    starting_ = false;
     StartAutosave();
     if (running_app == this && !signals_)
         signals_ = std::make_unique<TerminationSignals>([this](int signal) { OnTerminationSignal(signal); });
 
     if (frame_)
         frame_->show();
+    for (const auto& [text, kind] : std::exchange(start_notices_, {}))
+        app_prompts().message(text, kind);
     keyboard_popup_ = nullptr;
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
@@ -159,13 +163,21 @@ bool CLorvApp::RecoverIfNeeded()
     return RecoverFrom(AutosavePath());
 }
 
+void CLorvApp::tell(const QString& text, MessageKind kind)
+{
+    if (starting_)
+        start_notices_.emplace_back(text, kind);
+    else
+        app_prompts().message(text, kind);
+}
+
 bool CLorvApp::RecoverFrom(const QString& path)
 {
     if (!doc_)
         return false;
     const QString copy = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile()) {
-        app_prompts().message(QStringLiteral("上次程序没有正常退出,但没有找到可用的自动保存副本(%1),"
+        tell(QStringLiteral("上次程序没有正常退出,但没有找到可用的自动保存副本(%1),"
                                              "没有可以恢复的内容。")
                                   .arg(copy),
                               MessageKind::warning);
@@ -189,7 +201,7 @@ bool CLorvApp::RecoverFrom(const QString& path)
     if (!requested_document_.isEmpty())
         text += QStringLiteral("\n要打开的“%1”没有打开,保存恢复的内容之后可以再打开它。")
                     .arg(QDir::toNativeSeparators(requested_document_));
-    app_prompts().message(text, MessageKind::information);
+    tell(text, MessageKind::information);
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/autosave.h"
 #include "app/lorv_doc.h"
@@ -108,6 +110,12 @@ private:
     bool owns_exit_flag() const;
     bool save_to(const QString& path);
     bool save_as(const QString& suggested);
+
+    // What a recovery during the start tells the user, shown once the
+    // window is up.
+    void tell(const QString& text, MessageKind kind);
+    bool starting_ = false;
+    std::vector<std::pair<QString, MessageKind>> start_notices_;
 
     RunState run_state_ = RunState::not_started;
     bool exit_flag_reported_ = false;
