@@ -80,8 +80,12 @@ bool CLorvApp::InitInstance(const QStringList& arguments)
     } else if (!OpenDocumentFile(document)) {
         // The copy of a crashed run is still unread: the next start must find
         // it as this one did.
-        if (recovery_flag_)
+        if (recovery_flag_) {
             slot_->leave_for_recovery();
+            app_prompts().message(QStringLiteral("程序没有启动。上次没有正常退出时未保存的内容仍在自动保存副本中,"
+                                                 "下次启动时会恢复。"),
+                                  MessageKind::information);
+        }
         return false;
     }
     run_state_ = RunState::running;

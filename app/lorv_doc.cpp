@@ -23,8 +23,16 @@
 
 namespace {
 
-// What the framework says about a document it cannot open.
-const QString open_failed_text = QStringLiteral("打开文档失败。");
+// What the framework says about a document it cannot open, with the file
+// and why.
+QString open_failed_text(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString why = !file.exists() ? QStringLiteral("文件不存在")
+                        : file.isDir() ? QStringLiteral("它是一个文件夹")
+                                       : QStringLiteral("文件无法读取");
+    return QStringLiteral("打开文档失败。\n“%1”:%2。").arg(QDir::toNativeSeparators(path), why);
+}
 
 }  // namespace
 
@@ -262,7 +270,7 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
     const OldDocumentResult old = convert_old_document(given_path);
     if (old.kind == OldDocumentResult::failed) {
         // Opened as text, the binary would be destroyed by the next Save.
-        app_prompts().message(open_failed_text, MessageKind::warning);
+        app_prompts().message(open_failed_text(given_path), MessageKind::warning);
         return false;
     }
     if (old.kind == OldDocumentResult::converted)
@@ -272,7 +280,7 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
     // read keeps the previous text.
     LoadedFile found;
     if (!load_document_file(m_xTextBuffer, path, &found)) {
-        app_prompts().message(open_failed_text, MessageKind::warning);
+        app_prompts().message(open_failed_text(path), MessageKind::warning);
         return false;
     }
     SetModifiedFlag(false);

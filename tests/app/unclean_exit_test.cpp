@@ -278,7 +278,10 @@ TEST_F(UncleanExit, AFailedStartKeepsTheFlagAndTheCopyOfTheCrashedRun)
     write_bytes(in_home("autosave.vqx"), "work of the crashed run");
     auto editor = start({{"LORV_CHILD_OPEN", in_home("moved away.vqx").toStdString()}});
     EXPECT_TRUE(exited_with(editor->wait_end(), 1));
-    EXPECT_NE(joined(editor->lines()).find("message 打开文档失败。"), std::string::npos) << joined(editor->lines());
+    const std::string said = joined(editor->lines());
+    EXPECT_NE(said.find("message 打开文档失败。"), std::string::npos) << said;
+    EXPECT_NE(said.find("moved away.vqx”:文件不存在"), std::string::npos) << said;
+    EXPECT_NE(said.find("下次启动时会恢复"), std::string::npos) << said;
     EXPECT_EQ(exit_code(), 1);
     EXPECT_EQ(read_bytes(in_home("autosave.vqx")), "work of the crashed run");
 
