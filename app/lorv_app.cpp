@@ -51,11 +51,14 @@ bool CLorvApp::InitInstance(const QStringList& arguments)
 
     // The clean-exit flag belongs to the first running instance; a further
     // one has its own autosave copy, whose lock tells whether its last owner
-    // crashed, and leaves the flag alone.
+    // crashed, and leaves the flag alone. The first copy's lock tells it too,
+    // whatever another instance may have written to the flag.
     slot_ = std::make_unique<AutosaveSlot>(lorv::gbk_to_qstring(lorv::program_folder()));
     const bool copy_orphaned = slot_->owner_died() && QFileInfo::exists(slot_->path());
+    int flag_found = 0;
     if (owns_exit_flag()) {
-        if (lorv::profile_int("REGSECTION", "EXITCODE", 0) != 0 || copy_orphaned)
+        flag_found = lorv::profile_int("REGSECTION", "EXITCODE", 0);
+        if (flag_found != 0 || copy_orphaned)
             recovery_flag_ = 1;
         lorv::write_profile_int("REGSECTION", "EXITCODE", 1);
     } else if (copy_orphaned) {
@@ -78,8 +81,12 @@ bool CLorvApp::InitInstance(const QStringList& arguments)
     if (document.isEmpty()) {
         doc_->OnNewDocument();
     } else if (!OpenDocumentFile(document)) {
-        // The copy of a crashed run is still unread: the next start must find
-        // it as this one did.
+        // A start that never ran leaves the flag as it found it: the copy of
+        // a crashed run is still unread and the next start must find it as
+        // this one did, while the copy of a clean run must not turn into
+        // "unsaved work" that a save could write over a newer file.
+        if (owns_exit_flag() && !recovery_flag_)
+            lorv::write_profile_int("REGSECTION", "EXITCODE", flag_found);
         if (recovery_flag_) {
             slot_->leave_for_recovery();
             app_prompts().message(QStringLiteral("程序没有启动。上次没有正常退出时未保存的内容仍在自动保存副本中,"
