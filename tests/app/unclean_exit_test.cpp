@@ -342,4 +342,30 @@ TEST_F(UncleanExit, TerminationSignalsEndCleanlyOrLeaveEverythingToRecover)
     }
 }
 
+TEST_F(UncleanExit, ASecondWindowEndedBySignalLeavesItsCopyToTheNextSecondWindow)
+{
+    auto first = start();
+    ASSERT_TRUE(first->wait_for("ready"));
+    auto second = start();
+    ASSERT_TRUE(second->wait_for("ready"));
+    second->send("type work of the second window");
+    ASSERT_TRUE(second->wait_for("typed"));
+    ::kill(second->pid(), SIGTERM);
+    ASSERT_TRUE(exited_with(second->wait_end(), 0));
+    EXPECT_EQ(exit_code(), 1) << "the first window still runs";
+
+    // The first window is still there: a new start is a second window again.
+    CLorvApp restarted;
+    ASSERT_TRUE(restarted.InitInstance({}));
+    EXPECT_EQ(restarted.AutosavePath(), in_home("autosave2.vqx"));
+    EXPECT_EQ(restarted.GetDocument()->GetTextBuffer().GetLines(),
+              std::vector<std::string>{"work of the second window"});
+    EXPECT_TRUE(restarted.GetDocument()->IsModified());
+    restarted.ExitInstance();
+
+    first->send("quit");
+    EXPECT_TRUE(exited_with(first->wait_end(), 0));
+    EXPECT_EQ(exit_code(), 0);
+}
+
 }  // namespace
