@@ -187,7 +187,9 @@ bool CLorvApp::RecoverFrom(const QString& path)
     if (!doc_)
         return false;
     const QString copy = QDir::toNativeSeparators(path);
-    if (!QFileInfo(path).isFile()) {
+    // An empty copy holds nothing to recover; opening it would only push the
+    // requested file aside.
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
         tell(QStringLiteral("上次程序没有正常退出,但没有找到可用的自动保存副本(%1),"
                                              "没有可以恢复的内容。")
                                   .arg(copy),

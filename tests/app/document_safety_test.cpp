@@ -257,17 +257,24 @@ TEST_F(DocumentSafety, RecoveryTakesTheRequestedFilesPlaceAndSaysSo)
         restarted.ExitInstance();
     }
 
-    SCOPED_TRACE("no usable copy: said in plain words, the requested file opens");
-    QFile::remove(in_home("autosave.vqx"));
-    lorv::write_profile_int("REGSECTION", "EXITCODE", 1);
-    messages.clear();
-    CLorvApp without_copy;
-    ASSERT_TRUE(without_copy.InitInstance({in_home("asked.vqx")}));
-    EXPECT_EQ(without_copy.GetDocument()->GetTextBuffer().GetLines(), std::vector<std::string>{"T: asked for"});
-    EXPECT_EQ(without_copy.GetDocument()->GetPathName(), in_home("asked.vqx"));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("没有找到可用的自动保存副本"))) << messages[0].toStdString();
-    without_copy.ExitInstance();
+    // No usable copy: said in plain words, and the requested file opens.
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "an empty copy" : "no copy");
+        if (empty)
+            write_bytes(in_home("autosave.vqx"), "");
+        else
+            QFile::remove(in_home("autosave.vqx"));
+        lorv::write_profile_int("REGSECTION", "EXITCODE", 1);
+        messages.clear();
+        CLorvApp without_copy;
+        ASSERT_TRUE(without_copy.InitInstance({in_home("asked.vqx")}));
+        EXPECT_EQ(without_copy.GetDocument()->GetTextBuffer().GetLines(), std::vector<std::string>{"T: asked for"});
+        EXPECT_EQ(without_copy.GetDocument()->GetPathName(), in_home("asked.vqx"));
+        EXPECT_FALSE(without_copy.GetDocument()->IsModified());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("没有找到可用的自动保存副本"))) << messages[0].toStdString();
+        without_copy.ExitInstance();
+    }
     app = std::make_unique<CLorvApp>();
     ASSERT_TRUE(app->InitInstance({}));
 }
