@@ -19,7 +19,7 @@ extern "C" void forward_signal(int signal)
     errno = saved;
 }
 
-}  // namespace
+}   // namespace
 
 TerminationSignals::TerminationSignals(std::function<void(int)> on_signal) : on_signal_(std::move(on_signal))
 {

@@ -28,10 +28,7 @@ protected:
         AppFolders::TearDown();
     }
     CLorvDoc& doc() { return *app->GetDocument(); }
-    void type(const std::string& text)
-    {
-        doc().GetTextBuffer().InsertText(0, 0, text, text_action::typing);
-    }
+    void type(const std::string& text) { doc().GetTextBuffer().InsertText(0, 0, text, text_action::typing); }
 
     std::unique_ptr<CLorvApp> app;
 };
@@ -39,7 +36,9 @@ protected:
 std::string png_bytes()
 {
     // A real PNG's signature and header chunk (with its NULs), then data.
-    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff" "a", 33);
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff"
+                      "a",
+                      33);
     for (int i = 0; i < 600; ++i)
         bytes += static_cast<char>((i * 37) & 0xFF);
     return bytes;
@@ -143,23 +142,28 @@ TEST_F(DocumentSafety, SavingOverAFileChangedOnDiskAsksFirst)
         chosen_file = in_home("elsewhere.vqx");
         QFile::remove(chosen_file);
         switch (c.change) {
-        case Change::none: break;
+        case Change::none:
+            break;
         case Change::replaced: {
             // A sync tool: a new file renamed over the old one, same size.
             write_bytes(in_home("incoming"), "T: theirs");
-            ASSERT_EQ(::rename(QFile::encodeName(in_home("incoming")).constData(),
-                               QFile::encodeName(path).constData()),
+            ASSERT_EQ(::rename(QFile::encodeName(in_home("incoming")).constData(), QFile::encodeName(path).constData()),
                       0);
             break;
         }
-        case Change::written_in_place: write_bytes(path, "T: theirs!"); break;
+        case Change::written_in_place:
+            write_bytes(path, "T: theirs!");
+            break;
         case Change::touched: {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+            ASSERT_TRUE(
+                file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
             break;
         }
-        case Change::deleted: ASSERT_TRUE(QFile::remove(path)); break;
+        case Change::deleted:
+            ASSERT_TRUE(QFile::remove(path));
+            break;
         }
         EXPECT_EQ(app->OnFileSave(), c.saved);
         EXPECT_EQ(overwrite_questions.size(), c.asked ? 1u : 0u);
@@ -279,4 +283,4 @@ TEST_F(DocumentSafety, RecoveryTakesTheRequestedFilesPlaceAndSaysSo)
     ASSERT_TRUE(app->InitInstance({}));
 }
 
-}  // namespace
+}   // namespace

@@ -153,4 +153,4 @@ TEST_F(FormatFileSave, AFailedWriteLeavesTheOldFileWholeAndSaysSo)
     EXPECT_TRUE(messages[0].contains(QStringLiteral("目标不是普通文件"))) << messages[0].toStdString();
 }
 
-}  // namespace
+}   // namespace

@@ -235,7 +235,10 @@ protected:
         }
         return false;
     }
-    static bool exited_with(int status, int code) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+    static bool exited_with(int status, int code)
+    {
+        return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == code;
+    }
     static std::string joined(const std::vector<std::string>& lines)
     {
         std::string text;
@@ -268,7 +271,8 @@ TEST_F(UncleanExit, ASecondWindowsCleanExitLeavesTheFirstOnesRecovery)
     EXPECT_EQ(doc.GetTextBuffer().GetLines(), std::vector<std::string>{"work of the first window"});
     EXPECT_TRUE(doc.IsModified());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("已从自动保存副本恢复了未命名的新文件"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("已从自动保存副本恢复了未命名的新文件")))
+        << messages[0].toStdString();
     restarted.ExitInstance();
 }
 
@@ -368,4 +372,4 @@ TEST_F(UncleanExit, ASecondWindowEndedBySignalLeavesItsCopyToTheNextSecondWindow
     EXPECT_EQ(exit_code(), 0);
 }
 
-}  // namespace
+}   // namespace
