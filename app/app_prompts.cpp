@@ -7,6 +7,7 @@
 #include "app/dialogs/studio_dlg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -40,6 +41,16 @@ AppPrompts window_prompts()
             dialog_parent(), QStringLiteral("Lorv"),
             QStringLiteral("是否保存对 %1 的修改?").arg(title),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        return answer == QMessageBox::Yes  ? SaveAnswer::yes
+               : answer == QMessageBox::No ? SaveAnswer::no
+                                           : SaveAnswer::cancel;
+    };
+    p.ask_overwrite_changed = [](const QString& path) {
+        const auto answer = QMessageBox::question(
+            dialog_parent(), QStringLiteral("Lorv"),
+            QStringLiteral("文件“%1”在打开之后已被其他程序修改或替换。\n覆盖它吗?选“否”则另存为新文件。")
+                .arg(QDir::toNativeSeparators(path)),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
         return answer == QMessageBox::Yes  ? SaveAnswer::yes
                : answer == QMessageBox::No ? SaveAnswer::no
                                            : SaveAnswer::cancel;
@@ -79,6 +90,7 @@ ScopedAppPrompts::ScopedAppPrompts(AppPrompts prompts) : previous_(app_prompts()
     // Unset entries keep the window-based prompt.
     if (prompts.message) current.message = std::move(prompts.message);
     if (prompts.ask_save) current.ask_save = std::move(prompts.ask_save);
+    if (prompts.ask_overwrite_changed) current.ask_overwrite_changed = std::move(prompts.ask_overwrite_changed);
     if (prompts.choose_file) current.choose_file = std::move(prompts.choose_file);
     if (prompts.new_score_wizard) current.new_score_wizard = std::move(prompts.new_score_wizard);
     if (prompts.score_parameters) current.score_parameters = std::move(prompts.score_parameters);

@@ -34,6 +34,9 @@ struct AppPrompts {
     std::function<void(const QString& text, MessageKind kind)> message;
     // "Save changes to <title>?"
     std::function<SaveAnswer(const QString& title)> ask_save;
+    // The open file was changed or replaced by another program since it was
+    // read: yes overwrites it, no saves under another name, cancel stops.
+    std::function<SaveAnswer(const QString& path)> ask_overwrite_changed;
     // A path to open (save false) or to save to; empty when cancelled.
     std::function<QString(bool save, const QString& suggested)> choose_file;
     // The dialogs below come from other parts of the shell; until they are

@@ -1,5 +1,7 @@
 #include "app/autosave.h"
 
+#include "platform/file_replace.h"
+
 #include <QFileInfo>
 #include <QLockFile>
 #include <QCoreApplication>
@@ -138,8 +140,11 @@ void Autosave::run()
         // A buffer with no lines is between an emptying and a reload: writing
         // it would replace a good copy with an empty one.
         bool written = false;
-        if (snapshot && !snapshot->lines.empty())
+        if (snapshot && !snapshot->lines.empty()) {
             written = save_snapshot_file(*snapshot, path_);   // a failure waits for the next cycle
+            if (written)
+                save_snapshot_origin(*snapshot, path_);
+        }
         if (observer_)
             observer_(written);
     }
@@ -157,6 +162,7 @@ AutosaveSlot::AutosaveSlot(const QString& folder)
         const bool was_held = QFileInfo::exists(base + name + QStringLiteral(".lock"));
         if (lock->tryLock(0)) {
             lock_ = std::move(lock);
+            lock_path_ = base + name + QStringLiteral(".lock");
             path_ = base + name;
             number_ = n;
             owner_died_ = was_held;
@@ -168,4 +174,14 @@ AutosaveSlot::AutosaveSlot(const QString& folder)
     path_ = base + QStringLiteral("autosave.vqx");
 }
 
-AutosaveSlot::~AutosaveSlot() = default;
+AutosaveSlot::~AutosaveSlot()
+{
+    if (!lock_ || !leave_for_recovery_)
+        return;
+    // The lock names this process, which is gone when anyone reads it again.
+    std::string record;
+    const bool read = lorv::read_file_contents(lock_path_, record);
+    lock_.reset();
+    if (read)
+        lorv::replace_file_contents(lock_path_, record);
+}

@@ -76,8 +76,15 @@ public:
     int number() const { return number_; }
     // The slot's last owner died without letting go of it (a crash).
     bool owner_died() const { return owner_died_; }
+    // The copy holds work the next start must recover (an end by a signal
+    // with unsaved changes, a start that failed before recovering): the lock
+    // is left behind as a dead owner leaves it, so the next owner of the
+    // slot finds owner_died().
+    void leave_for_recovery() { leave_for_recovery_ = true; }
 private:
     std::unique_ptr<QLockFile> lock_;
+    QString lock_path_;
+    bool leave_for_recovery_ = false;
     QString path_;
     int number_ = 1;
     bool owner_died_ = false;

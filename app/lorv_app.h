@@ -11,6 +11,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/autosave.h"
 #include "app/lorv_doc.h"
@@ -20,6 +22,7 @@
 // editing/edit_hotkeys.h; InitInstance reads them from "key.def".
 
 class QPrinter;
+class TerminationSignals;
 
 class CLorvApp : public QObject {
 public:
@@ -40,8 +43,16 @@ public:
     // The clean exit: autosave stopped, the clean-exit flag written as 0.
     int ExitInstance();
     // Writes 0 to the clean-exit flag when this instance owns it (the first
-    // running one); a further instance leaves the first one's flag alone.
-    void WriteCleanExit();
+    // running one) and its run ended cleanly; a further instance leaves the
+    // first one's flag alone, and a start that failed or a run that left its
+    // work to be recovered leaves it at 1. Tells the user (once) when the
+    // flag cannot be written. False when it should have been written and
+    // was not.
+    bool WriteCleanExit();
+    // What SIGTERM and SIGHUP do: without unsaved changes a clean exit; with
+    // them the autosave copy is written at once and the run ends as a crash
+    // does, so the next start recovers all of it.
+    void OnTerminationSignal(int signal);
 
     CLorvDoc* GetDocument() const { return doc_.get(); }
     QWidget* GetMainWindow() const { return frame_.data(); }
@@ -56,6 +67,9 @@ public:
     // InitInstance calls it after the frame's initial update, so a frame
     // that does not do it itself still recovers.
     bool RecoverIfNeeded();
+    // Opens the autosave copy at path and tells the user what was recovered
+    // and of which file, or that no usable copy was there.
+    bool RecoverFrom(const QString& path);
 
     // The frame registers its views' initial update; InitInstance calls it
     // once the first document is loaded, before the window is shown.
@@ -90,9 +104,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class RunState { not_started, failed, running, left_for_recovery };
+
     void add_recent(const QString& path);
     bool owns_exit_flag() const;
     bool save_to(const QString& path);
+    bool save_as(const QString& suggested);
+
+    // What a recovery during the start tells the user, shown once the
+    // window is up.
+    void tell(const QString& text, MessageKind kind);
+    bool starting_ = false;
+    std::vector<std::pair<QString, MessageKind>> start_notices_;
+
+    RunState run_state_ = RunState::not_started;
+    bool exit_flag_reported_ = false;
+    // The document the command line asked for, named when a recovery takes
+    // its place.
+    QString requested_document_;
+    std::unique_ptr<TerminationSignals> signals_;
 
     FrameFactory factory_;
     std::chrono::milliseconds autosave_interval_;

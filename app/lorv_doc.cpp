@@ -18,13 +18,22 @@
 #include "platform/console.h"
 #include "platform/gbk.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
 namespace {
 
-// What the framework says about a document it cannot open.
-const QString open_failed_text = QStringLiteral("打开文档失败。");
+// What the framework says about a document it cannot open, with the file
+// and why.
+QString open_failed_text(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString why = !file.exists() ? QStringLiteral("文件不存在")
+                        : file.isDir() ? QStringLiteral("它是一个文件夹")
+                                       : QStringLiteral("文件无法读取");
+    return QStringLiteral("打开文档失败。\n“%1”:%2。").arg(QDir::toNativeSeparators(path), why);
+}
 
 // The line model of the last engine run holds the buffer's text line for line.
 // Screen edits change both in step; a text edit in the script view, or no run
@@ -171,8 +180,43 @@ void CLorvDoc::SetModifiedFlag(bool modified)
 
 void CLorvDoc::SetPathName(const QString& path)
 {
-    path_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (absolute != path_) {
+        // A new name is one the user chose or opened: what the old name
+        // carried no longer applies.
+        recovered_from_.clear();
+        if (absolute != opened_path_)
+            not_a_score_ = false;
+    }
+    path_ = absolute;
+    // The file just read keeps the state it was read in.
+    if (path_ != opened_path_)
+        disk_stamp_ = lorv::file_stamp(path_);
     notify_state();
+}
+
+QString CLorvDoc::suggested_save_path() const
+{
+    if (not_a_score_ && !path_.isEmpty()) {
+        const QFileInfo file(path_);
+        QString script = file.dir().filePath(file.completeBaseName() + QStringLiteral(".vqx"));
+        if (QFileInfo(script).absoluteFilePath() == path_)
+            script = file.dir().filePath(file.completeBaseName() + QStringLiteral("2.vqx"));
+        return script;
+    }
+    if (!path_.isEmpty())
+        return path_;
+    if (!recovered_from_.isEmpty())
+        return recovered_from_;
+    return QStringLiteral("Lorv.vqx");
+}
+
+bool CLorvDoc::changed_on_disk() const
+{
+    if (path_.isEmpty())
+        return false;
+    const lorv::FileStamp now = lorv::file_stamp(path_);
+    return now.exists && now != disk_stamp_;
 }
 
 QString CLorvDoc::GetTitle() const
@@ -200,7 +244,9 @@ void CLorvDoc::notify_state()
 
 ScriptSnapshot CLorvDoc::snapshot() const
 {
-    return {m_xTextBuffer.GetLines(), m_xTextBuffer.GetCRLFMode()};
+    // A copy of a file that is no score never leads back to that file.
+    return {m_xTextBuffer.GetLines(), m_xTextBuffer.GetCRLFMode(),
+            not_a_score_ ? QString() : path_.isEmpty() ? recovered_from_ : path_};
 }
 
 void CLorvDoc::DeleteContents()
@@ -252,7 +298,7 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
     const OldDocumentResult old = convert_old_document(given_path);
     if (old.kind == OldDocumentResult::failed) {
         // Opened as text, the binary would be destroyed by the next Save.
-        app_prompts().message(open_failed_text, MessageKind::warning);
+        app_prompts().message(open_failed_text(given_path), MessageKind::warning);
         return false;
     }
     if (old.kind == OldDocumentResult::converted)
@@ -260,12 +306,24 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
 
     // The file is read completely before the buffer changes, so a failed
     // read keeps the previous text.
-    if (!load_document_file(m_xTextBuffer, path)) {
-        app_prompts().message(open_failed_text, MessageKind::warning);
+    LoadedFile found;
+    if (!load_document_file(m_xTextBuffer, path, &found)) {
+        app_prompts().message(open_failed_text(path), MessageKind::warning);
         return false;
     }
     SetModifiedFlag(false);
-    opened_path_ = path;
+    opened_path_ = QFileInfo(path).absoluteFilePath();
+    recovered_from_.clear();
+    not_a_score_ = found.has_nul;
+    disk_stamp_ = found.stamp;
+    if (not_a_score_) {
+        m_xTextBuffer.SetReadOnly(true);
+        app_prompts().message(
+            QStringLiteral("“%1”含有二进制数据(NUL 字节),不是曲谱文件。\n"
+                           "它已以只读方式打开;保存时只能用“另存为”存成新文件,原文件不会被改写。")
+                .arg(QFileInfo(path).fileName()),
+            MessageKind::warning);
+    }
     script_line_cursor = 0;
     attach_engine();
 
@@ -274,20 +332,28 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
     return true;
 }
 
-bool CLorvDoc::OpenRecovered(const QString& autosave_path)
+bool CLorvDoc::OpenRecovered(const QString& autosave_path, const QString& origin)
 {
     if (!OnOpenDocument(autosave_path))
         return false;
     // The recovered work exists nowhere but in the autosave copy, which the
     // next cycle overwrites: it stays untitled and asks to be saved.
     SetPathName(QString());
+    opened_path_.clear();
+    recovered_from_ = origin.isEmpty() ? QString() : QFileInfo(origin).absoluteFilePath();
     SetModifiedFlag(true);
     return true;
 }
 
 bool CLorvDoc::OnSaveDocument(const QString& path)
 {
-    return save_document_file(m_xTextBuffer, path);
+    if (!save_document_file(m_xTextBuffer, path))
+        return false;
+    // The file now holds this text: a script, in the state just written.
+    opened_path_ = QFileInfo(path).absoluteFilePath();
+    disk_stamp_ = lorv::file_stamp(opened_path_);
+    not_a_score_ = false;
+    return true;
 }
 
 void CLorvDoc::set_render_quality(int quality)

@@ -63,8 +63,9 @@ public:
     // untouched and the document stays modified.
     bool OnSaveDocument(const QString& path);
     // Opens the autosave copy after an unclean exit as an untitled document
-    // that is modified, so closing asks to save it.
-    bool OpenRecovered(const QString& autosave_path);
+    // that is modified, so closing asks to save it. origin: the document the
+    // copy was made of (empty: unknown or untitled), offered by the first save.
+    bool OpenRecovered(const QString& autosave_path, const QString& origin = {});
     // Empties the script to one empty line (the views index line 0, so the
     // buffer never has no lines) and drops the undo history.
     void DeleteContents();
@@ -78,6 +79,18 @@ public:
     void SetPathName(const QString& path);
     // The file's name, or "新文件" for an untitled document.
     QString GetTitle() const;
+
+    // The opened file held NUL bytes: it is no script, opens read-only, and
+    // only a save under a name the user chooses writes the text.
+    bool not_a_score() const { return not_a_score_; }
+    // The name Save As offers: the document's file, the file a recovered
+    // copy was made of, a script name beside a file that is no score, or
+    // "Lorv.vqx".
+    QString suggested_save_path() const;
+    // The document's file was replaced or changed on disk since this
+    // document read or wrote it (a file that is gone counts as unchanged:
+    // nothing of it can be lost).
+    bool changed_on_disk() const;
 
     // Called after the title, path or modified flag changed.
     int AddStateListener(std::function<void()> listener);
@@ -122,6 +135,9 @@ private:
     bool modified_ = false;
     QString path_;
     QString opened_path_;
+    QString recovered_from_;
+    bool not_a_score_ = false;
+    lorv::FileStamp disk_stamp_;
     std::vector<std::pair<int, std::function<void()>>> listeners_;
     std::function<void()> contents_replaced_;
     int next_listener_ = 1;

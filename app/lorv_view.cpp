@@ -1,6 +1,7 @@
 #include "app/lorv_view.h"
 
 #include "app/lorv_app.h"
+#include "app/app_prompts.h"
 #include "app/lorv_doc.h"
 #include "app/script_view.h"
 #include "app/sheet_tab_bar.h"
@@ -13,8 +14,11 @@
 #include "platform/console.h"
 #include "platform/device_context_painter.h"
 #include "platform/gbk.h"
+#include "platform/program_folder.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -78,7 +82,15 @@ LorvViewDocument LorvViewDocument::from_document(CLorvDoc& doc)
 {
     LorvViewDocument d;
     d.buffer = &doc.GetTextBuffer();
-    d.open_recovered = [&doc](const std::string& path) { return doc.OpenRecovered(lorv::gbk_to_qstring(path)); };
+    d.open_recovered = [&doc](const std::string& path) {
+        CLorvApp* app = CLorvApp::instance();
+        return app ? app->RecoverFrom(lorv::gbk_to_qstring(path)) : doc.OpenRecovered(lorv::gbk_to_qstring(path));
+    };
+    d.record_clean_exit = [] {
+        CLorvApp* app = CLorvApp::instance();
+        return app ? app->WriteCleanExit() : lorv::write_profile_int("REGSECTION", "EXITCODE", 0);
+    };
+    d.tell_user = [](const QString& text) { app_prompts().message(text, MessageKind::warning); };
     d.take_recovery_flag = [] {
         CLorvApp* app = CLorvApp::instance();
         return app && app->TakeRecoveryFlag();
@@ -100,10 +112,20 @@ CLorvView::CLorvView(LorvViewDocument document, QWidget* parent) : QWidget(paren
 CLorvView::~CLorvView()
 {
     FreeChordDictionary();
-    SaveUserChordLibrary();
+    QStringList unsaved;
+    if (!SaveUserChordLibrary())
+        unsaved << QStringLiteral("用户和弦库“UserLib.dat”");
     ClearUserChordLibrary();
-    save_hotkey_file();
-    lorv::write_profile_int("REGSECTION", "EXITCODE", 0);
+    if (!save_hotkey_file())
+        unsaved << QStringLiteral("装饰音快捷键“default.acc”");
+    if (document_.record_clean_exit)
+        document_.record_clean_exit();
+    else
+        lorv::write_profile_int("REGSECTION", "EXITCODE", 0);
+    if (!unsaved.isEmpty() && document_.tell_user)
+        document_.tell_user(QStringLiteral("退出时无法写入程序文件夹“%1”:%2没有保存。")
+                                .arg(QDir::toNativeSeparators(lorv::gbk_to_qstring(lorv::program_folder())),
+                                     unsaved.join(QStringLiteral("和"))));
 }
 
 void CLorvView::CreateClient(ViewFactory screen_edit, ViewFactory page_view)
@@ -128,7 +150,50 @@ void CLorvView::CreateClient(ViewFactory screen_edit, ViewFactory page_view)
     };
     screen_edit_view_ = make(screen_edit, screen_edit_caption);
     page_view_ = make(page_view, page_view_caption);
+    // A child of the page view, not of this host: the host's children are tabs.
+    limit_notice_ = new QLabel(page_view_);
+    limit_notice_->setObjectName(QStringLiteral("limit_notice"));
+    limit_notice_->setWordWrap(true);
+    limit_notice_->setMargin(4);
+    limit_notice_->setStyleSheet(QStringLiteral("background: #fff3b0; color: black; border-bottom: 1px solid #c8a000;"));
+    limit_notice_->hide();
+    page_view_->installEventFilter(this);
     tab_bar_->RecalcLayout(this);
+}
+
+QString layout_cut_text(const LayoutCut& cut)
+{
+    if (cut.lines)
+        return QStringLiteral("乐谱超过了排版的上限 300 行:页面视图只显示前 300 行,打印也只包括这些。");
+    if (cut.pages)
+        return QStringLiteral("乐谱超过了排版的上限 100 页:页面视图只显示前 100 页,打印也只包括这些。");
+    return QString();
+}
+
+void CLorvView::update_limit_notice()
+{
+    if (!limit_notice_ || !page_view_)
+        return;
+    const QString text = layout_cut_text(last_layout_cut());
+    if (text.isEmpty()) {
+        limit_notice_->hide();
+        return;
+    }
+    if (limit_notice_->text() != text)
+        limit_notice_->setText(text);
+    const int width = page_view_->width();
+    limit_notice_->setGeometry(0, 0, width, limit_notice_->heightForWidth(width));
+    limit_notice_->show();
+    limit_notice_->raise();
+}
+
+bool CLorvView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The page view paginates while it paints: the notice follows once the
+    // paint is over.
+    if (watched == page_view_ && (event->type() == QEvent::Paint || event->type() == QEvent::Resize))
+        QMetaObject::invokeMethod(this, [this] { update_limit_notice(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 int CLorvView::current_view_mode() const { return view_mode_query_ ? view_mode_query_() : requested_mode_; }
@@ -295,10 +360,20 @@ QPrinter& CLorvView::printer()
     return *own_printer_;
 }
 
+int CLorvView::OnPreparePrinting(QPrinter& printer)
+{
+    const int pages = prepare_printing(printer);
+    const QString text = layout_cut_text(last_layout_cut());
+    if (!text.isEmpty() && document_.tell_user)
+        document_.tell_user(text);
+    update_limit_notice();
+    return pages;
+}
+
 void CLorvView::OnFilePrint()
 {
     QPrinter& printer = this->printer();
-    const int pages = prepare_printing(printer);
+    const int pages = OnPreparePrinting(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, pages));
     // The dialog's last page is the page view's page count.
@@ -320,11 +395,13 @@ void CLorvView::OnFilePrintDirect()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
     }
+    OnPreparePrinting(printer);
     PrintDocument(printer);
 }
 
 void CLorvView::OnFilePrintPreview()
 {
+    OnPreparePrinting(printer());
     QPrintPreviewDialog preview(&printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintDocument(*p); });
     preview.exec();

@@ -16,6 +16,7 @@ class CCrystalEditView;
 class CCrystalTextBuffer;
 class CLorvDoc;
 class CScrollSheetTabBar;
+class QLabel;
 class QPainter;
 class QPrinter;
 class QScrollBar;
@@ -33,10 +34,21 @@ struct LorvViewDocument {
     std::function<bool()> take_recovery_flag;
     // The autosave copy's path (GBK); empty: "autosave.vqx" of the program's folder.
     std::function<std::string()> autosave_path;
+    // Records the clean exit at the end of the run; unset: 0 is written to
+    // the flag directly. False when it could not be recorded.
+    std::function<bool()> record_clean_exit;
+    // Tells the user something (warnings at the end of the run, limits);
+    // unset: the console only.
+    std::function<void(const QString& text)> tell_user;
 
     // The running application's document, recovery flag and autosave file.
     static LorvViewDocument from_document(CLorvDoc& doc);
 };
+
+struct LayoutCut;
+// What the window and the print commands say about a layout that stopped at
+// the paged tables' end; empty when nothing was left out.
+QString layout_cut_text(const LayoutCut& cut);
 
 // What printing draws: the page view's paged layout. The default runs the
 // engine over the document's buffer, paginates for the printer and draws the
@@ -91,6 +103,10 @@ public:
     void OnFilePrint();
     void OnFilePrintDirect();
     void OnFilePrintPreview();
+    // Before a print command: lays the pages out for printer and returns
+    // their count, telling the user first when the score was laid out only
+    // in part.
+    int OnPreparePrinting(QPrinter& printer);
     // Prints the printer's page range (all pages when it has none). Returns
     // the pages printed.
     int PrintDocument(QPrinter& printer);
@@ -104,7 +120,13 @@ public:
     void OnHScroll(lorv::MessageWParam wParam, lorv::MessageLParam lParam);
     void OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::MessageLParam lParam) override;
 
+    // The notice over the page view that the score was laid out only in
+    // part; hidden when the last layout left nothing out.
+    QLabel* limit_notice() const { return limit_notice_; }
+    void update_limit_notice();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -123,6 +145,7 @@ private:
     CCrystalEditView* script_view_ = nullptr;
     QWidget* screen_edit_view_ = nullptr;
     QWidget* page_view_ = nullptr;
+    QLabel* limit_notice_ = nullptr;
     PrintSource print_source_;
     float shared_zoom_ = 1.0f;
     std::unique_ptr<QPrinter> own_printer_;

@@ -296,10 +296,17 @@ int read_format_file(std::string_view name, std::string_view folder, FormatParam
         path += name;
     }
     if (path.empty()) return 0;
-    std::FILE* file = std::fopen(lorv::gbk_to_utf8(path).c_str(), "r");
+    return read_format_file_native(lorv::gbk_to_utf8(path), fmt);
+}
+
+int read_format_file_native(std::string_view native_path, FormatParams& fmt) {
+    if (native_path.empty()) return 0;
+    std::FILE* file = std::fopen(std::string(native_path).c_str(), "r");
     if (!file) return 0;
-    if (engine_options.verbose >= 4) lorv::console_printf("Reading format file %s:\n", path.c_str());
-    lorv::console_printf("%s .. ", path.c_str());
+    // The console takes GBK; a name it cannot show comes out with '?'.
+    const std::string shown = lorv::utf8_to_gbk(native_path);
+    if (engine_options.verbose >= 4) lorv::console_printf("Reading format file %s:\n", shown.c_str());
+    lorv::console_printf("%s .. ", shown.c_str());
     std::string line;
     for (int n = 0; n < format_file_line_limit; ++n) {
         if (!read_line(line, format_line_capacity - 1, file)) break;

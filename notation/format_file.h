@@ -16,6 +16,9 @@ int interpret_format_line(std::string_view line, FormatParams& fmt);
 // folder is empty or name is absolute, else folder joined with name.
 // Returns 0 when it cannot be opened (fmt unchanged), else 1.
 int read_format_file(std::string_view name, std::string_view folder, FormatParams& fmt);
+// The same for a path in the bytes the operating system takes (a file the
+// user chose, whose folder may be named in any script, not only GBK's).
+int read_format_file_native(std::string_view native_path, FormatParams& fmt);
 
 // Value readers, one per kind of keyword. Each returns true when it stored a
 // value; on false the target keeps its value.

@@ -26,6 +26,7 @@
 #include "render/jianpu_draw.h"
 #include "render/jianpu_widths.h"
 #include "render/line_break.h"
+#include "render/score_layout.h"
 #include "render/spacing.h"
 #include "render/staff_draw.h"
 #include "render/staff_seams.h"
@@ -375,6 +376,7 @@ void set_scroll_ranges()
 void report_line_limit()
 {
     print_warning("Too many lines for the layout: only the first 300 are set", "");
+    note_layout_cut_lines();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "render/graphics.h"
 #include "render/output.h"
 #include "render/page_frame.h"
+#include "render/score_layout.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int paginate_paged_layout(float heading_height)
         if (h > remaining && line > PagedLayout.page_first_line[pages]) {
             if (pages == paged_page_capacity) {
                 print_warning("Too many pages for the page view: only the first 100 are shown", "");
+                note_layout_cut_pages();
                 break;
             }
             PagedLayout.page_first_line[++pages] = line;

@@ -208,8 +208,19 @@ ViewPlacement current_placement()
                          graphics.pixel_grid};
 }
 
+namespace {
+
+LayoutCut layout_cut;
+
+}  // namespace
+
+LayoutCut last_layout_cut() { return layout_cut; }
+void note_layout_cut_lines() { layout_cut.lines = true; }
+void note_layout_cut_pages() { layout_cut.pages = true; }
+
 int paginate(lorv::DeviceContext& target, const ViewPlacement& placement)
 {
+    layout_cut = {};
     GraphicsTargetGuard graphics_guard(&target, placement);
     ModeWordsGuard modes;
     StaffEndsAside staff_ends;
@@ -238,6 +249,8 @@ void draw_page(int page, lorv::DeviceContext& target, const ViewPlacement& place
 
 int draw_continuous(lorv::DeviceContext& target, const ViewPlacement& placement, ContinuousDraw mode)
 {
+    if (mode == ContinuousDraw::new_layout || last_layout != LastLayout::continuous)
+        layout_cut = {};
     GraphicsTargetGuard graphics_guard(&target, placement);
     ModeWordsGuard modes;
     return_to_layout_start();

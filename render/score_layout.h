@@ -79,3 +79,17 @@ int draw_continuous(lorv::DeviceContext& target, const ViewPlacement& placement 
 // of resetting the engine.
 void keep_layout_start();
 void forget_layout_start();
+
+// What the last layout had to leave out: the paged tables hold 300 lines and
+// 100 pages, and a longer score is laid out only as far as they reach. Reset
+// by every paginate and new continuous layout; the application tells the
+// user from it, the engine only writes a console line.
+struct LayoutCut {
+    bool lines = false;   // lines after the 300th were not set
+    bool pages = false;   // pages after the 100th were not made
+    bool any() const { return lines || pages; }
+};
+LayoutCut last_layout_cut();
+// Called where the layout stops at a table's end.
+void note_layout_cut_lines();
+void note_layout_cut_pages();

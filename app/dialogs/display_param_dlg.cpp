@@ -3,7 +3,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -15,9 +17,12 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "app/app_prompts.h"
+#include "app/file_error_text.h"
 #include "notation/format_file.h"
 #include "notation/format_writer.h"
 #include "notation/score.h"
+#include "platform/file_replace.h"
 #include "platform/gbk.h"
 #include "platform/numbers.h"
 #include "ui/dialog_units.h"
@@ -515,24 +520,27 @@ void CDisplayParamDlg::OnDefaultSettings()
 
 void CDisplayParamDlg::LoadFrom(const QString& path)
 {
-    const std::string full = lorv::qstring_to_gbk(path);
-    const std::size_t cut = full.find_last_of("/\\");
-    const std::string name = cut == std::string::npos ? full : full.substr(cut + 1);
-    const std::string folder = cut == std::string::npos ? std::string() : full.substr(0, cut + 1);
-    read_format_file(name, folder, current_format);
+    // The same conversion as Save's: a folder named in any script is found again.
+    read_format_file_native(QFile::encodeName(path).toStdString(), current_format);
     FormatToPages();
 }
 
 bool CDisplayParamDlg::SaveTo(const QString& path)
 {
-    std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "w");
-    if (!file) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("error! can not save file!"));
+    PagesToFormat();
+    // Through a temporary file: a failed write leaves the old file whole.
+    if (!lorv::replace_file_contents(path, format_file_text(current_format))) {
+        app_prompts().message(QStringLiteral("error! can not save file!\n%1")
+                                  .arg(file_error_text(lorv::last_replace_error())),
+                              MessageKind::warning);
         return false;
     }
-    PagesToFormat();
-    const bool written = WriteFormatFile(file, current_format);
-    return std::fclose(file) == 0 && written;
+    return true;
+}
+
+QString format_file_save_path(const QString& chosen)
+{
+    return QFileInfo(chosen).fileName().contains(QLatin1Char('.')) ? chosen : chosen + QStringLiteral(".fmt");
 }
 
 void CDisplayParamDlg::OnLoadSettings()
@@ -545,8 +553,7 @@ void CDisplayParamDlg::OnSaveSettings()
 {
     QString path = QFileDialog::getSaveFileName(this, QString(), proposed_name(), fmt_filter);
     if (path.isEmpty()) return;
-    if (!path.contains(QLatin1Char('.'))) path += QStringLiteral(".fmt");
-    SaveTo(path);
+    SaveTo(format_file_save_path(path));
 }
 
 void CDisplayParamDlg::OnDestroy()

@@ -60,6 +60,10 @@ public:
     void UpdateData(bool save);
 };
 
+// The path Save writes for the name chosen: ".fmt" is added when the file's
+// name has no extension (a dot in a folder's name does not count).
+QString format_file_save_path(const QString& chosen);
+
 class CDisplayParamDlg : public QDialog {
 public:
     enum : int {
@@ -81,7 +85,8 @@ public:
     void OnDefaultSettings();
     void OnLoadSettings();
     void OnSaveSettings();
-    // The file parts of Load and Save; Save shows its failure message.
+    // The file parts of Load and Save; Save writes through a temporary file
+    // and shows its failure message with the system's reason.
     void LoadFrom(const QString& path);
     bool SaveTo(const QString& path);
     // Controls into the page members, for OK and Cancel alike.

@@ -56,7 +56,14 @@ protected:
             save_questions.push_back(title);
             return save_answer;
         };
-        p.choose_file = [this](bool, const QString&) { return chosen_file; };
+        p.ask_overwrite_changed = [this](const QString& path) {
+            overwrite_questions.push_back(path);
+            return overwrite_answer;
+        };
+        p.choose_file = [this](bool, const QString& suggested) {
+            suggested_files.push_back(suggested);
+            return chosen_file;
+        };
         p.new_score_wizard = [this] {
             ++wizard_runs;
             return wizard_result;
@@ -82,7 +89,10 @@ protected:
     std::vector<QString> messages;
     std::vector<QString> save_questions;
     SaveAnswer save_answer = SaveAnswer::cancel;
+    std::vector<QString> overwrite_questions;
+    SaveAnswer overwrite_answer = SaveAnswer::yes;
     QString chosen_file;
+    std::vector<QString> suggested_files;   // what each save-file dialog offered
     int wizard_runs = 0;
     std::optional<NewScoreFields> wizard_result;
 

@@ -79,7 +79,7 @@ TEST_F(AutosaveRun, NoScriptLeavesAGoodCopyAndAFailedWriteIsTriedAgain)
 
     std::atomic<int> failures{0};
     Autosave unwritable(in_home("no/folder/autosave.vqx"),
-                        [] { return std::optional<ScriptSnapshot>(ScriptSnapshot{{"x"}, crlf_style::dos}); }, 5ms);
+                        [] { return std::optional<ScriptSnapshot>(ScriptSnapshot{{"x"}, crlf_style::dos, {}}); }, 5ms);
     unwritable.set_cycle_observer([&](bool ok) { failures += ok ? -100 : 1; });
     unwritable.Start();
     EXPECT_TRUE(pump_until([&] { return failures.load() >= 3; }));

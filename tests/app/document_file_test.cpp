@@ -158,7 +158,7 @@ TEST_F(DocumentFile, FailedSaveLeavesTargetAndNoTemporaryFile)
 
 TEST_F(DocumentFile, SnapshotIsWrittenInItsOwnStyle)
 {
-    ScriptSnapshot snapshot{{"%LORV2", "T: x", ""}, crlf_style::lf_cr};
+    ScriptSnapshot snapshot{{"%LORV2", "T: x", ""}, crlf_style::lf_cr, {}};
     ASSERT_TRUE(save_snapshot_file(snapshot, in_home("autosave.vqx")));
     EXPECT_EQ(read_bytes(in_home("autosave.vqx")), "%LORV2\n\rT: x\n\r");
 }

@@ -131,10 +131,10 @@ TEST_F(LorvApp, CommandLineDocument)
         EXPECT_EQ(wizard_runs, 1);
         app.ExitInstance();
     }
-    SCOPED_TRACE("a document that cannot be opened ends the start");
+    SCOPED_TRACE("a document that cannot be opened ends the start, which leaves the clean exit recorded");
     CLorvApp app;
     EXPECT_FALSE(app.InitInstance({in_home("missing.vqx")}));
-    EXPECT_EQ(exit_code(), 1);
+    EXPECT_EQ(exit_code(), 0);
     EXPECT_EQ(lorv::recent_files(4), QStringList{in_home("given.vqx")});
 }
 

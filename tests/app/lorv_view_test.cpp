@@ -13,6 +13,7 @@
 #include "platform/device_context.h"
 #include "platform/gbk.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
@@ -251,6 +252,75 @@ TEST_F(LorvViewTest, PrintingDrawsThePagesAndKeepsTheZoom)
     EXPECT_EQ(view->shared_zoom(), 0.5f);
     EXPECT_EQ(zooms, (std::vector<float>{printer.resolution() / 72.0f, printer.resolution() / 72.0f}));
     EXPECT_NE(console.text().find("printing page 2 failed"), std::string::npos);
+}
+
+TEST_F(LorvViewTest, UserFilesThatCannotBeWrittenAtTheEndAreNamedToTheUser)
+{
+    // Folders where the files should go: the writes fail as in a folder
+    // the user may not write.
+    std::vector<QString> told;
+    {
+        LorvViewDocument seams = seam();
+        seams.tell_user = [&told](const QString& text) { told.push_back(text); };
+        CLorvView view(std::move(seams));
+        ASSERT_TRUE(QFile::remove(in_home("UserLib.dat")));
+        ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("UserLib.dat")));
+        ASSERT_TRUE(QFile::remove(in_home("default.acc")));
+        ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("default.acc")));
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("UserLib.dat"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("default.acc"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("没有保存"))) << told[0].toStdString();
+}
+
+TEST_F(LorvViewTest, AScoreBeyondThePagedTablesIsNamedInTheWindowAndBeforePrinting)
+{
+    auto bars = [](int count) {
+        std::string text;
+        for (int bar = 0; bar < count; ++bar)
+            text += "CDEF|";
+        return text + "\r\n";
+    };
+    const std::string head = "X:1\r\nT:Long\r\nM:4/4\r\nL:1/4\r\nK:C\r\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* said;   // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"400 lines of one bar", "%%barsperstaff 1\r\n" + head + bars(400), "300 行"},
+        {"150 pages of one line", "%%barsperstaff 1\r\n%%pageheight 3cm\r\n" + head + bars(150), "100 页"},
+        {"a short score after them", head + bars(8), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(doc.GetTextBuffer().LoadFromText(c.script));
+        std::vector<QString> told;
+        LorvViewDocument seams = seam();
+        seams.tell_user = [&told](const QString& text) { told.push_back(text); };
+        CLorvView view(std::move(seams));
+        view.resize(640, 480);
+        view.CreateClient();
+        QPrinter printer(QPrinter::HighResolution);
+        const int pages = view.OnPreparePrinting(printer);
+        EXPECT_GE(pages, 1);
+        ASSERT_NE(view.limit_notice(), nullptr);
+        if (!c.said) {
+            EXPECT_TRUE(told.empty());
+            EXPECT_TRUE(view.limit_notice()->isHidden());
+            continue;
+        }
+        if (std::string(c.said) == "100 页") {
+            EXPECT_EQ(pages, 100);
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.said))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("打印"))) << told[0].toStdString();
+        EXPECT_FALSE(view.limit_notice()->isHidden());
+        EXPECT_EQ(view.limit_notice()->text(), told[0]);
+        EXPECT_EQ(view.limit_notice()->parentWidget(), view.page_view()) << "over the page view, not a tab";
+    }
 }
 
 }  // namespace
