@@ -163,13 +163,6 @@ CLorvDoc::~CLorvDoc()
         free_engine_tables();
 }
 
-// The engine reads this document's script and screen edits write into it.
-void CLorvDoc::attach_engine()
-{
-    ParseSourceBuffer = &m_xTextBuffer;
-    ScriptEditBuffer = &m_xTextBuffer;
-}
-
 void CLorvDoc::SetModifiedFlag(bool modified)
 {
     if (modified_ == modified)
@@ -261,12 +254,7 @@ bool CLorvDoc::OnNewDocument()
     SetModifiedFlag(false);
 
     m_xTextBuffer.InitNew(crlf_style::dos);
-    reset_engine_state();
-    attach_engine();
-    FontNameTable = FontNameList{};
-    select_format_preset();
-
-    ResetEditState();
+    reset_document_state(&m_xTextBuffer);
     if (first_document_ == 0) {
         first_document_ = 1;
     } else if (const auto fields = app_prompts().new_score_wizard()) {
@@ -283,8 +271,7 @@ bool CLorvDoc::OnNewDocument()
 bool CLorvDoc::OnOpenDocument(const QString& given_path)
 {
     // Also when the open fails: the engine then runs again on the text kept.
-    reset_engine_state();
-    attach_engine();
+    reset_document_state(&m_xTextBuffer);
     struct Replaced {
         const std::function<void()>& hook;
         ~Replaced()
@@ -325,10 +312,6 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
             MessageKind::warning);
     }
     script_line_cursor = 0;
-    attach_engine();
-
-    FontNameTable = FontNameList{};
-    ResetEditState();
     return true;
 }
 

@@ -126,7 +126,6 @@ public:
 
 private:
     void notify_state();
-    void attach_engine();
 
     int first_document_ = 0;
     CScriptTextBuffer m_xTextBuffer{this};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chords/score_chords.h"
+#include "editing/edit_state.h"
 #include "editing/engine_startup.h"
 #include "midi/playback.h"
 #include "notation/diagnostics.h"
@@ -15,6 +16,7 @@
 #include "notation/output_channel.h"
 #include "notation/script_lines.h"
 #include "notation/script_reader.h"
+#include "notation/symbol_writer.h"
 #include "notation/user_decorations.h"
 #include "platform/text_buffer.h"
 #include "render/geometry.h"
@@ -135,6 +137,7 @@ void reset_engine_state()
     tune_info = TuneInfo{};
     ClearScriptLines();
     ClearScoreChords();
+    FontNameTable = FontNameList{};
     select_format_preset();
     spacing_style = SpacingStyle{};
     measure_only = 0;
@@ -164,3 +167,11 @@ void load_engine_data_files()
 }
 
 bool save_hotkey_file() { return save_hotkeys(); }
+
+void reset_document_state(CCrystalTextBuffer* script)
+{
+    reset_engine_state();
+    ResetEditState();
+    ParseSourceBuffer = script;
+    ScriptEditBuffer = script;
+}

@@ -32,10 +32,15 @@ int run_script(CCrystalTextBuffer& buffer, LineBreaking lines = LineBreaking::as
 int run_script(std::string_view text, LineBreaking lines = LineBreaking::as_formatted);
 
 // Every engine global back to its start value: the score tables, formats,
-// mode words, layout records, graphics state, hooks registered again, the
-// decoration files read again. "Open another document" and the test fixtures
-// call it.
+// the font-name table, mode words, layout records, graphics state, hooks
+// registered again, the decoration files read again.
 void reset_engine_state();
+
+// What every document starts from (New, Open, the MIDI import, the test
+// fixtures): reset_engine_state, the screen editor's caret and selection
+// back to none, and the engine reading and editing script (none: nothing
+// attached).
+void reset_document_state(CCrystalTextBuffer* script = nullptr);
 
 // "default.dec" and "default.acc" of the program's folder into the user
 // decorations and the hotkey table (each empty when its file cannot be read).

@@ -1,6 +1,6 @@
 #pragma once
 // The base of every fixture that touches the engine's globals: each test
-// starts from reset_engine_state() with the program's folder in a temporary
+// starts from reset_document_state() with the program's folder in a temporary
 // folder of its own (where the run writes "NULL"), and leaves the engine
 // reset again, so no test sees what an earlier one left.
 #include <gtest/gtest.h>
@@ -20,11 +20,11 @@ protected:
         old_home_ = qgetenv("LORV_HOME");
         qputenv("LORV_HOME", home_.path().toLocal8Bit());
         lorv::reset_program_folder();
-        reset_engine_state();
+        reset_document_state();
     }
     void TearDown() override
     {
-        reset_engine_state();
+        reset_document_state();
         if (old_home_.isNull())
             qunsetenv("LORV_HOME");
         else

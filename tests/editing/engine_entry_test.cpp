@@ -11,18 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "editing/edit_state.h"
 #include "editing/engine_entry.h"
 #include "editing/engine_startup.h"
 #include "notation/diagnostics.h"
+#include "notation/engine.h"
 #include "notation/engine_flags.h"
 #include "notation/engine_hooks.h"
 #include "notation/format.h"
 #include "notation/hook_guard.h"
 #include "notation/score.h"
 #include "notation/script_reader.h"
+#include "notation/symbol_writer.h"
 #include "notation/user_decorations.h"
 #include "platform/console.h"
 #include "platform/device_context_painter.h"
+#include "platform/text_buffer.h"
 #include "render/graphics.h"
 #include "tests/engine_state_fixture.h"
 
@@ -221,6 +225,48 @@ TEST_F(EngineEntry, ResetReturnsEveryLayoutToAFirstRun)
     ASSERT_EQ(again.size(), first.size());
     for (std::size_t p = 0; p < first.size(); ++p)
         EXPECT_TRUE(again[p] == first[p]) << "page " << p + 1;
+}
+
+// Two documents in turn: what the first left (fonts named, chords defined,
+// a caret, a tempo) is gone, and the second runs as after a fresh start.
+TEST_F(EngineEntry, ADocumentStartsWhereAFreshStartDoes)
+{
+    const std::string second = read_data("jianpu/jasmine.abc");
+    ASSERT_EQ(run_script(second), script_run_ok);
+    const std::vector<QImage> second_alone = pages_now();
+    const FontNameList fonts_alone = FontNameTable;
+    ASSERT_GT(fonts_alone.count, 0);
+
+    reset_document_state();
+    const FontNameList fresh_fonts = FontNameTable;
+    CCrystalTextBuffer first;
+    ASSERT_TRUE(first.LoadFromText("%LORV2\r\nX:1\r\nT:First\r\n%%vocalfont Courier 13\r\n"
+                                   "%%gchord Xm7 x02010\r\nM:3/4\r\nL:1/8\r\nQ:1/4=72\r\nK:Eb\r\n"
+                                   "\"Xm7\"E2 G2 B2|]\r\nw:one two three\r\n"));
+    ASSERT_EQ(run_script(first), script_run_ok);
+    pages_now();
+    EditState.EditRow = 0;
+    EditState.CaretIndex = 2;
+
+    ASSERT_GT(FontNameTable.count, fresh_fonts.count);
+    reset_document_state(&first);
+    EXPECT_EQ(FontNameTable.count, fresh_fonts.count);
+    EXPECT_EQ(voice_count, 0);
+    EXPECT_EQ(tempo_bpm, 120);
+    EXPECT_EQ(EditState.EditRow, -1);
+    EXPECT_EQ(EditState.CaretIndex, 0);
+    EXPECT_EQ(ParseSourceBuffer, &first);
+    EXPECT_EQ(ScriptEditBuffer, &first);
+
+    reset_document_state();
+    ASSERT_EQ(run_script(second), script_run_ok);
+    const std::vector<QImage> second_after_first = pages_now();
+    ASSERT_EQ(FontNameTable.count, fonts_alone.count);
+    for (int i = 0; i < fonts_alone.count; ++i)
+        EXPECT_STREQ(FontNameTable.names[i], fonts_alone.names[i]) << "font " << i;
+    ASSERT_EQ(second_after_first.size(), second_alone.size());
+    for (std::size_t p = 0; p < second_alone.size(); ++p)
+        EXPECT_TRUE(second_after_first[p] == second_alone[p]) << "page " << p + 1;
 }
 
 // A run over one line keeps the user's format as it was.
