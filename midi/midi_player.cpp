@@ -28,7 +28,19 @@ MidiPlayer::~MidiPlayer()
 void MidiPlayer::SetDeviceIndex(unsigned index)
 {
     std::lock_guard<std::mutex> lock(lock_);
+    if (index != device_index_)
+        open_failure_told_ = false;
     device_index_ = index;
+}
+
+bool MidiPlayer::TakeOpenFailure(lorv::MidiResult& result)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (last_open_ == lorv::kMidiOk || open_failure_told_)
+        return false;
+    open_failure_told_ = true;
+    result = last_open_;
+    return true;
 }
 
 unsigned MidiPlayer::DeviceIndex() const
@@ -170,7 +182,10 @@ unsigned MidiPlayer::Start()
     CloseDevice();
     std::memset(sounding_, 0, sizeof sounding_);
     const lorv::MidiResult opened = OpenDevice();
-    if (opened != lorv::kMidiOk)
+    last_open_ = opened;
+    if (opened == lorv::kMidiOk)
+        open_failure_told_ = false;
+    else
         lorv::console_printf("midi: cannot open output device %u (error %u)\n", device_index_, opened);
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         TrackSource* s = sources_[i];

@@ -55,6 +55,10 @@ public:
     static void InsertEvent(MidiEvent event, MidiEventQueue& queue);
     // Used by Start and the finish; not while a playback runs.
     lorv::MidiResult OpenDevice();
+    // True once for a device that Start could not open, with its result, so
+    // that the user is told once; a later open that works, or another device
+    // index, makes the next failure count again.
+    bool TakeOpenFailure(lorv::MidiResult& result);
     void CloseDevice();
     // Returns the timer id; a timer that cannot be armed finishes at once.
     unsigned Start();
@@ -100,6 +104,8 @@ private:
     mutable std::mutex lock_;
     std::atomic<unsigned> playback_tag_{0};
     unsigned device_index_ = 0;
+    lorv::MidiResult last_open_ = lorv::kMidiOk;
+    bool open_failure_told_ = false;
     unsigned timer_id_ = 0;
     unsigned last_timer_id_ = 0;
     lorv::MidiOutHandle device_;
