@@ -31,6 +31,15 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+// The sound server's client library and ALSA synchronise their own threads in
+// ways ThreadSanitizer cannot see; races inside them are not ours to check.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libpulse.so\nrace:libpulsecommon\nrace:libasound\n";
+}
+#endif
+
 namespace {
 
 using namespace midi_test;
@@ -85,13 +94,19 @@ struct Child {
         return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
     }
 
-    void stop()
+    // Ends the process; its pipe then reads to its end but stays open.
+    void end()
     {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
             pid = -1;
         }
+    }
+
+    void stop()
+    {
+        end();
         if (out >= 0) {
             close(out);
             out = -1;
@@ -120,9 +135,10 @@ public:
 
     void stop()
     {
-        child_.stop();   // closes the pipe as well, which ends the reader
+        child_.end();   // the reader then meets the pipe's end
         if (reader_.joinable())
             reader_.join();
+        child_.stop();
     }
 
     ~Recorder() { stop(); }
@@ -223,6 +239,12 @@ private:
     bool started_ = false;
     Clock::time_point origin_;
 };
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 
 constexpr int kSoundThreshold = 100;   // of 32767: about -50 dBFS
 
@@ -346,7 +368,12 @@ TEST_F(SoundServerPlayback, SoundStartsPromptlyLastsTheScoreAndASecondScoreSound
         const double delay = ms_between(played, *onset);
         // One tick of lead-in (10.4 ms at 120) comes before the first note.
         std::printf("[ sound    ] %s: first sound %.1f ms after Play\n", c.what, delay);
-        EXPECT_LT(delay, 200 + 10.4);
+        // The first play builds the synthesizer and loads its sound font,
+        // which ThreadSanitizer slows several times over; the plays after it
+        // are timed there too.
+        if (!kThreadSanitizer || &c != &cases[0]) {
+            EXPECT_LT(delay, 200 + 10.4);
+        }
         if (c.sustained) {
             // The end is where the last note has faded to a quarter of the
             // loudest: the release and the reverb are not the music's length.
