@@ -280,24 +280,26 @@ namespace {
 
 // The live synthesizer is built once (the sound font takes tens of
 // milliseconds to load, the audio driver to connect) and kept, with its audio
-// driver running, from one playback to the next.
-std::mutex live_lock;
-std::unique_ptr<FluidSynthDevice> live_synth;
+// driver running, from one playback to the next. The lock outlives every
+// static object, and an open handle keeps its synthesizer alive, so a
+// playback ended during the program's exit still finds both.
+std::mutex& live_lock = *new std::mutex;
+std::shared_ptr<FluidSynthDevice> live_synth;
 bool live_synth_open = false;
 
 class KeptSynthHandle : public MidiOutDevice {
 public:
-    explicit KeptSynthHandle(FluidSynthDevice& synth) : synth_(synth) {}
+    explicit KeptSynthHandle(std::shared_ptr<FluidSynthDevice> synth) : synth_(std::move(synth)) {}
     // The last notes keep their release; the next open cuts what is left.
     ~KeptSynthHandle() override
     {
         std::lock_guard<std::mutex> lock(live_lock);
         live_synth_open = false;
     }
-    MidiResult short_message(std::uint32_t message) override { return synth_.short_message(message); }
+    MidiResult short_message(std::uint32_t message) override { return synth_->short_message(message); }
 
 private:
-    FluidSynthDevice& synth_;
+    std::shared_ptr<FluidSynthDevice> synth_;
 };
 
 MidiResult new_live_synth(std::unique_ptr<FluidSynthDevice>& synth)
@@ -315,37 +317,37 @@ MidiResult new_live_synth(std::unique_ptr<FluidSynthDevice>& synth)
 
 MidiResult open_fluidsynth_audio(MidiOutHandle& device)
 {
+    std::shared_ptr<FluidSynthDevice> gone;   // dropped after the lock
     std::lock_guard<std::mutex> lock(live_lock);
+    std::unique_ptr<FluidSynthDevice> built;
     if (live_synth_open) {
         // Opened twice: a synthesizer of its own for the second.
-        std::unique_ptr<FluidSynthDevice> extra;
-        const MidiResult r = new_live_synth(extra);
+        const MidiResult r = new_live_synth(built);
         if (r == kMidiOk)
-            device = std::move(extra);
+            device = std::move(built);
         return r;
     }
     if (live_synth && synth_trouble.exchange(false))
-        live_synth.reset();
+        gone = std::move(live_synth);
     if (!live_synth) {
         synth_trouble.store(false);
-        const MidiResult r = new_live_synth(live_synth);
+        const MidiResult r = new_live_synth(built);
         if (r != kMidiOk)
             return r;
+        live_synth = std::move(built);
     }
     live_synth->quiet();
     live_synth_open = true;
-    device = std::make_unique<KeptSynthHandle>(*live_synth);
+    device = std::make_unique<KeptSynthHandle>(live_synth);
     return kMidiOk;
 }
 
 void close_built_in_synthesizer()
 {
-    std::unique_ptr<FluidSynthDevice> gone;
-    {
-        std::lock_guard<std::mutex> lock(live_lock);
-        if (!live_synth_open)
-            gone = std::move(live_synth);
-    }
+    std::shared_ptr<FluidSynthDevice> gone;
+    std::lock_guard<std::mutex> lock(live_lock);
+    if (!live_synth_open)
+        gone = std::move(live_synth);
 }
 
 MidiResult open_fluidsynth_file(const QString& wav_path, const QString& sound_font, const TimerClock& clock,
