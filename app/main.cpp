@@ -2,6 +2,9 @@
 #include <QApplication>
 
 #include "app/lorv_app.h"
+#include "midi/playback.h"
+#include "platform/midi_out.h"
+#include "platform/midi_out_fluidsynth.h"
 #if __has_include("app/main_frame.h")
 #include "app/main_frame.h"
 #define LORV_HAVE_MAIN_FRAME 1
@@ -20,8 +23,11 @@ int main(int argc, char** argv)
     arguments.removeFirst();
     if (!app.InitInstance(arguments))
         return 1;
+    // The first play then finds the synthesizer ready.
+    lorv::midi_out_prepare(midi_player.DeviceIndex());
     // Without a main window there is nothing to run.
     const int code = app.GetMainWindow() ? QApplication::exec() : 0;
     app.ExitInstance();
+    lorv::close_built_in_synthesizer();
     return code;
 }

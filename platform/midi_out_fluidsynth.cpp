@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace lorv {
 
@@ -284,8 +286,21 @@ namespace {
 // static object, and an open handle keeps its synthesizer alive, so a
 // playback ended during the program's exit still finds both.
 std::mutex& live_lock = *new std::mutex;
+std::condition_variable& live_built = *new std::condition_variable;
 std::shared_ptr<FluidSynthDevice> live_synth;
 bool live_synth_open = false;
+bool live_synth_building = false;
+
+// The thread of prepare_built_in_synthesizer; joined before live_synth goes.
+struct Builder {
+    std::thread thread;
+    ~Builder() { join(); }
+    void join()
+    {
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+            thread.join();
+    }
+} builder;
 
 class KeptSynthHandle : public MidiOutDevice {
 public:
@@ -318,7 +333,8 @@ MidiResult new_live_synth(std::unique_ptr<FluidSynthDevice>& synth)
 MidiResult open_fluidsynth_audio(MidiOutHandle& device)
 {
     std::shared_ptr<FluidSynthDevice> gone;   // dropped after the lock
-    std::lock_guard<std::mutex> lock(live_lock);
+    std::unique_lock<std::mutex> lock(live_lock);
+    live_built.wait(lock, [] { return !live_synth_building; });
     std::unique_ptr<FluidSynthDevice> built;
     if (live_synth_open) {
         // Opened twice: a synthesizer of its own for the second.
@@ -330,10 +346,10 @@ MidiResult open_fluidsynth_audio(MidiOutHandle& device)
     if (live_synth && synth_trouble.exchange(false))
         gone = std::move(live_synth);
     if (!live_synth) {
-        synth_trouble.store(false);
         const MidiResult r = new_live_synth(built);
         if (r != kMidiOk)
             return r;
+        synth_trouble.store(false);   // a driver tried before the one that works
         live_synth = std::move(built);
     }
     live_synth->quiet();
@@ -342,12 +358,37 @@ MidiResult open_fluidsynth_audio(MidiOutHandle& device)
     return kMidiOk;
 }
 
+void prepare_built_in_synthesizer()
+{
+    std::lock_guard<std::mutex> lock(live_lock);
+    if (live_synth || live_synth_building)
+        return;
+    live_synth_building = true;
+    builder.join();   // an earlier build, past its last use of the lock
+    builder.thread = std::thread([] {
+        std::unique_ptr<FluidSynthDevice> built;
+        const MidiResult r = new_live_synth(built);
+        {
+            std::lock_guard<std::mutex> done(live_lock);
+            if (r == kMidiOk && !live_synth) {
+                synth_trouble.store(false);   // a driver tried before the one that works
+                live_synth = std::move(built);
+            }
+            live_synth_building = false;
+        }
+        live_built.notify_all();
+    });
+}
+
 void close_built_in_synthesizer()
 {
     std::shared_ptr<FluidSynthDevice> gone;
-    std::lock_guard<std::mutex> lock(live_lock);
+    std::unique_lock<std::mutex> lock(live_lock);
+    live_built.wait(lock, [] { return !live_synth_building; });
     if (!live_synth_open)
         gone = std::move(live_synth);
+    builder.join();
+    lock.unlock();
 }
 
 MidiResult open_fluidsynth_file(const QString& wav_path, const QString& sound_font, const TimerClock& clock,

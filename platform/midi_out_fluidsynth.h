@@ -18,6 +18,9 @@ QString find_sound_font();
 // driver running, so that later playbacks start at once; each open starts
 // from silence with programs and controllers at their defaults.
 MidiResult open_fluidsynth_audio(MidiOutHandle& device);
+// Builds the kept synthesizer on a thread of its own; an open meanwhile
+// waits for it. Nothing when it is built or being built.
+void prepare_built_in_synthesizer();
 // Drops the kept synthesizer unless it is open (tests that start and end a
 // sound server of their own; an error of the audio driver drops it as well).
 void close_built_in_synthesizer();

@@ -8,6 +8,7 @@
 #include "midi/play_commands.h"
 #include "midi/playback.h"
 #include "platform/device_context_painter.h"
+#include "platform/midi_out.h"
 #include "platform/midi_out_fluidsynth.h"
 #include "render/output.h"
 #include "tests/engine_state_fixture.h"
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -73,8 +75,14 @@ struct Child {
         int fds[2] = {-1, -1};
         if (pipe_out && pipe(fds) != 0)
             return false;
+        const pid_t parent = getpid();
         pid = fork();
         if (pid == 0) {
+            // A test that dies (a failed sanitizer check aborts it) takes
+            // its server and recorder with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
             const int null_fd = open("/dev/null", O_RDWR);
             dup2(null_fd, 0);
             dup2(pipe_out ? fds[1] : null_fd, 1);
@@ -351,13 +359,21 @@ TEST_F(SoundServerPlayback, SoundStartsPromptlyLastsTheScoreAndASecondScoreSound
         const char* script;
         double seconds;   // the music's length
         bool sustained;   // the instrument holds to the note-off
+        bool prepared;    // the synthesizer built before Play
     } cases[] = {
-        {"organ, four quarters at 120", four_quarters, 2.0, true},
-        {"piano, the next score in turn", other_tune, 2.0, false},
+        {"organ, four quarters at 120, the synthesizer built at Play", four_quarters, 2.0, true, false},
+        {"piano, the next score in turn", other_tune, 2.0, false, false},
+        {"organ again, the synthesizer built at the program's start", four_quarters, 2.0, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         lay_out(c.script);
+        if (c.prepared) {
+            // As the program does at its start, a while before the user plays.
+            lorv::close_built_in_synthesizer();
+            lorv::midi_out_prepare(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kThreadSanitizer ? 3000 : 600));
+        }
         const Clock::time_point played = play();
         wait_idle(10000);
         ASSERT_TRUE(player_.IsIdle());
