@@ -25,10 +25,12 @@ void start(CNotarionView& view, PlayKind kind)
     }
     start_playback(midi_player, track_sources, view.handle(), kind, times);
     lorv::MidiResult failure;
-    if (midi_player.TakeOpenFailure(failure) && play_prompts().device_failed)
-        play_prompts().device_failed(view, QStringLiteral("无法打开MIDI输出设备 %1（错误 %2），演奏没有声音。")
-                                               .arg(midi_player.DeviceIndex())
-                                               .arg(static_cast<unsigned>(failure)));
+    if (!midi_player.TakeOpenFailure(failure) || !play_prompts().device_failed)
+        return;
+    const QString text = QStringLiteral("无法打开MIDI输出设备 %1（错误 %2），演奏没有声音。")
+                             .arg(midi_player.DeviceIndex())
+                             .arg(static_cast<unsigned>(failure));
+    play_prompts().device_failed(view, text);
 }
 
 ExportMidiPrompts window_prompts()

@@ -380,6 +380,12 @@ void prepare_built_in_synthesizer()
     });
 }
 
+bool built_in_synthesizer_ready()
+{
+    std::lock_guard<std::mutex> lock(live_lock);
+    return live_synth && !live_synth_building;
+}
+
 void close_built_in_synthesizer()
 {
     std::shared_ptr<FluidSynthDevice> gone;

@@ -21,6 +21,8 @@ MidiResult open_fluidsynth_audio(MidiOutHandle& device);
 // Builds the kept synthesizer on a thread of its own; an open meanwhile
 // waits for it. Nothing when it is built or being built.
 void prepare_built_in_synthesizer();
+// True when the kept synthesizer is built and no build is under way.
+bool built_in_synthesizer_ready();
 // Drops the kept synthesizer unless it is open (tests that start and end a
 // sound server of their own; an error of the audio driver drops it as well).
 void close_built_in_synthesizer();

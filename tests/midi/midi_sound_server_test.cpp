@@ -97,10 +97,7 @@ struct Child {
         return pid > 0;
     }
 
-    bool running()
-    {
-        return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
-    }
+    bool running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
 
     // Ends the process; its pipe then reads to its end but stays open.
     void end()
@@ -215,13 +212,14 @@ private:
             const std::size_t bytes = carry + static_cast<std::size_t>(got);
             std::lock_guard<std::mutex> lock(lock_);
             for (std::size_t i = 0; i + 1 < bytes; i += 2)
-                samples_.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(buffer[i])
-                                                             | static_cast<std::uint8_t>(buffer[i + 1]) << 8));
+                samples_.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(buffer[i]) |
+                                                             static_cast<std::uint8_t>(buffer[i + 1]) << 8));
             carry = bytes & 1;
             if (carry)
                 odd = buffer[bytes - 1];
-            const auto origin = now - std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(static_cast<double>(samples_.size()) / kRate));
+            const auto origin = now -
+                std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(static_cast<double>(samples_.size()) / kRate));
             if (!started_ || origin < origin_)
                 origin_ = origin;
             started_ = true;
@@ -230,8 +228,8 @@ private:
 
     Clock::time_point time_of_locked(std::size_t n) const
     {
-        return origin_ + std::chrono::duration_cast<Clock::duration>(
-                             std::chrono::duration<double>(static_cast<double>(n) / kRate));
+        return origin_ +
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(static_cast<double>(n) / kRate));
     }
     std::size_t index_of_locked(Clock::time_point t) const
     {
@@ -247,12 +245,6 @@ private:
     bool started_ = false;
     Clock::time_point origin_;
 };
-
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
 
 constexpr int kSoundThreshold = 100;   // of 32767: about -50 dBFS
 
@@ -273,14 +265,15 @@ protected:
         const std::string socket = dir_.filePath("run/native").toStdString();
         // As root the server wants --system unless told otherwise; it runs
         // here as the user, in the test's folder, with no hardware modules.
-        const bool started = server_.start(
-            pulseaudio.toStdString(),
-            {"-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1", "--disallow-module-loading=false",
-             "--use-pid-file=false", "--log-target=stderr", "-L",
-             "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
-             "module-null-sink sink_name=lorv_null rate=44100"},
-            {"XDG_RUNTIME_DIR=" + run.toStdString(), "HOME=" + home.toStdString(), "PULSE_RUNTIME_PATH=" + run.toStdString()},
-            false);
+        const bool started =
+            server_.start(pulseaudio.toStdString(),
+                          {"-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1",
+                           "--disallow-module-loading=false", "--use-pid-file=false", "--log-target=stderr", "-L",
+                           "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
+                           "module-null-sink sink_name=lorv_null rate=44100"},
+                          {"XDG_RUNTIME_DIR=" + run.toStdString(), "HOME=" + home.toStdString(),
+                           "PULSE_RUNTIME_PATH=" + run.toStdString()},
+                          false);
         for (int i = 0; i < 200 && started && !QFileInfo::exists(QString::fromStdString(socket)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         if (!started || !server_.running() || !QFileInfo::exists(QString::fromStdString(socket))) {
@@ -360,10 +353,15 @@ TEST_F(SoundServerPlayback, SoundStartsPromptlyLastsTheScoreAndASecondScoreSound
         double seconds;   // the music's length
         bool sustained;   // the instrument holds to the note-off
         bool prepared;    // the synthesizer built before Play
+        double bound_ms;  // from Play to the first sound
     } cases[] = {
-        {"organ, four quarters at 120, the synthesizer built at Play", four_quarters, 2.0, true, false},
-        {"piano, the next score in turn", other_tune, 2.0, false, false},
-        {"organ again, the synthesizer built at the program's start", four_quarters, 2.0, true, true},
+        // Building the synthesizer at Play loads its sound font, which a busy
+        // machine (or a sanitizer) slows several times over; the program
+        // builds it at its start, so the plays a user makes are the next two.
+        {"organ, four quarters at 120, the synthesizer built at Play", four_quarters, 2.0, true, false, 1000},
+        // One tick of lead-in (10.4 ms at 120) comes before the first note.
+        {"piano, the next score in turn", other_tune, 2.0, false, false, 200 + 10.4},
+        {"organ again, the synthesizer built at the program's start", four_quarters, 2.0, true, true, 200 + 10.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -372,7 +370,9 @@ TEST_F(SoundServerPlayback, SoundStartsPromptlyLastsTheScoreAndASecondScoreSound
             // As the program does at its start, a while before the user plays.
             lorv::close_built_in_synthesizer();
             lorv::midi_out_prepare(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kThreadSanitizer ? 3000 : 600));
+            for (int i = 0; i < 1000 && !lorv::built_in_synthesizer_ready(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(lorv::built_in_synthesizer_ready());
         }
         const Clock::time_point played = play();
         wait_idle(10000);
@@ -382,14 +382,8 @@ TEST_F(SoundServerPlayback, SoundStartsPromptlyLastsTheScoreAndASecondScoreSound
         const auto onset = recorder_.first_sound_after(played, kSoundThreshold);
         ASSERT_TRUE(onset) << "no sound after Play";
         const double delay = ms_between(played, *onset);
-        // One tick of lead-in (10.4 ms at 120) comes before the first note.
         std::printf("[ sound    ] %s: first sound %.1f ms after Play\n", c.what, delay);
-        // The first play builds the synthesizer and loads its sound font,
-        // which ThreadSanitizer slows several times over; the plays after it
-        // are timed there too.
-        if (!kThreadSanitizer || &c != &cases[0]) {
-            EXPECT_LT(delay, 200 + 10.4);
-        }
+        EXPECT_LT(delay, c.bound_ms);
         if (c.sustained) {
             // The end is where the last note has faded to a quarter of the
             // loudest: the release and the reverb are not the music's length.
@@ -416,9 +410,8 @@ TEST_F(SoundServerPlayback, StopSilencesAtOnce)
     const auto onset = recorder_.first_sound_after(played, kSoundThreshold);
     ASSERT_TRUE(onset) << "no sound after Play";
     ASSERT_LT(*onset, stopped) << "nothing sounded before Stop";
-    const Clock::time_point silent =
-        recorder_.last_sound_before(stopped - std::chrono::milliseconds(200), stopped + std::chrono::milliseconds(1500),
-                                    kSoundThreshold);
+    const Clock::time_point silent = recorder_.last_sound_before(
+        stopped - std::chrono::milliseconds(200), stopped + std::chrono::milliseconds(1500), kSoundThreshold);
     const double after_stop = ms_between(stopped, silent);
 
     std::printf("[ sound    ] silent %.1f ms after Stop\n", after_stop);
@@ -456,4 +449,4 @@ TEST_F(SoundServerPlayback, DefaultLoudnessIsHeardAndChordsDoNotClip)
     }
 }
 
-}  // namespace
+}   // namespace
