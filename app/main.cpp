@@ -3,6 +3,9 @@
 
 #include "app/lorv_app.h"
 #include "app/main_frame.h"
+#include "midi/playback.h"
+#include "platform/midi_out.h"
+#include "platform/midi_out_fluidsynth.h"
 
 int main(int argc, char** argv)
 {
@@ -16,8 +19,11 @@ int main(int argc, char** argv)
     arguments.removeFirst();
     if (!app.InitInstance(arguments))
         return 1;
+    // The first play then finds the synthesizer ready.
+    lorv::midi_out_prepare(midi_player.DeviceIndex());
     // Without a main window there is nothing to run.
     const int code = app.GetMainWindow() ? QApplication::exec() : 0;
     app.ExitInstance();
+    lorv::close_built_in_synthesizer();
     return code;
 }

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 
 namespace {
 
@@ -22,6 +24,13 @@ void start(CNotarionView& view, PlayKind kind)
         times = {view.PlayRangeLeft, view.PlayRangeRight};
     }
     start_playback(midi_player, track_sources, view.handle(), kind, times);
+    lorv::MidiResult failure;
+    if (!midi_player.TakeOpenFailure(failure) || !play_prompts().device_failed)
+        return;
+    const QString text = QStringLiteral("无法打开MIDI输出设备 %1（错误 %2），演奏没有声音。")
+                             .arg(midi_player.DeviceIndex())
+                             .arg(static_cast<unsigned>(failure));
+    play_prompts().device_failed(view, text);
 }
 
 ExportMidiPrompts window_prompts()
@@ -108,6 +117,16 @@ void OnPlayEndedMessage(CNotarionView& view, unsigned long long tag)
     view.PlayCursorX = -1;
     view.LastPlayTime = -1;
     drop_pitched_copies();
+}
+
+PlayPrompts& play_prompts()
+{
+    // A message box would stop the playback's cursor; the status bar does not.
+    static PlayPrompts prompts{[](CNotarionView& view, const QString& text) {
+        if (auto* frame = qobject_cast<QMainWindow*>(view.window()))
+            frame->statusBar()->showMessage(text);
+    }};
+    return prompts;
 }
 
 ExportMidiPrompts& export_midi_prompts()

@@ -33,6 +33,14 @@ void ComputeSelectionTimes(CNotarionView& view);
 void OnPlayPositionMessage(CNotarionView& view, int voice, int symbol_index);
 void OnPlayEndedMessage(CNotarionView& view, unsigned long long tag);
 
+// What the play commands tell the user: that the MIDI output device could
+// not be opened (once, until it opens again or another device is chosen).
+// The window's status bar shows it; tests replace it.
+struct PlayPrompts {
+    std::function<void(CNotarionView& view, const QString& text)> device_failed;
+};
+PlayPrompts& play_prompts();
+
 struct ExportMidiPrompts {
     // The path to write to; empty when cancelled.
     std::function<QString()> choose_path;

@@ -28,7 +28,19 @@ MidiPlayer::~MidiPlayer()
 void MidiPlayer::SetDeviceIndex(unsigned index)
 {
     std::lock_guard<std::mutex> lock(lock_);
+    if (index != device_index_)
+        open_failure_told_ = false;
     device_index_ = index;
+}
+
+bool MidiPlayer::TakeOpenFailure(lorv::MidiResult& result)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (last_open_ == lorv::kMidiOk || open_failure_told_)
+        return false;
+    open_failure_told_ = true;
+    result = last_open_;
+    return true;
 }
 
 unsigned MidiPlayer::DeviceIndex() const
@@ -37,11 +49,27 @@ unsigned MidiPlayer::DeviceIndex() const
     return device_index_;
 }
 
+namespace {
+
+constexpr long long max_microseconds_per_quarter = 60000LL * 48000;   // a minute a tick
+
+long long bounded_quarter(long long microseconds_per_quarter)
+{
+    return std::clamp<long long>(microseconds_per_quarter, 1, max_microseconds_per_quarter);
+}
+
+}  // namespace
+
 void MidiPlayer::SetNotifyAndTempo(lorv::MessageHandle window, int milliseconds_per_tick)
+{
+    SetNotifyAndQuarterTempo(window, std::max(milliseconds_per_tick, 1) * 48000LL);
+}
+
+void MidiPlayer::SetNotifyAndQuarterTempo(lorv::MessageHandle window, long long microseconds_per_quarter)
 {
     std::lock_guard<std::mutex> lock(lock_);
     notify_window_ = window;
-    milliseconds_per_tick_ = std::max(milliseconds_per_tick, 1);
+    microseconds_per_quarter_ = bounded_quarter(microseconds_per_quarter);
     tempo_changes_.clear();
 }
 
@@ -50,38 +78,42 @@ void MidiPlayer::SetTempoChanges(std::vector<TempoChange> changes)
     std::lock_guard<std::mutex> lock(lock_);
     tempo_changes_.clear();
     for (TempoChange c : changes) {
-        c.milliseconds_per_tick = std::max(c.milliseconds_per_tick, 1);
+        c.microseconds_per_quarter = bounded_quarter(c.microseconds_per_quarter);
         if (c.tick <= 0 || (!tempo_changes_.empty() && c.tick <= tempo_changes_.back().tick))
             continue;   // out of order: the earlier one holds
         tempo_changes_.push_back(c);
     }
 }
 
-// Milliseconds of the ticks from now_tick_ on, each at the tick length in
-// force where it lies.
-long long MidiPlayer::DelayOf(long long ticks) const
+long long MidiPlayer::DueTimeOf(long long tick) const
 {
-    long long delay = 0;
-    long long at = now_tick_;
-    const long long end = now_tick_ + std::max(ticks, 0LL);
-    int ms = milliseconds_per_tick_;
-    std::size_t next = 0;
-    while (next < tempo_changes_.size() && tempo_changes_[next].tick <= at)
-        ms = tempo_changes_[next++].milliseconds_per_tick;
-    while (at < end) {
-        const long long stop = next < tempo_changes_.size() ? std::min(end, tempo_changes_[next].tick) : end;
-        delay += (stop - at) * ms;
-        at = stop;
-        if (next < tempo_changes_.size() && at == tempo_changes_[next].tick)
-            ms = tempo_changes_[next++].milliseconds_per_tick;
+    // In 1/48 microseconds (a tick at q microseconds a quarter lasts q of
+    // them), so no fraction is lost before the end; the lead tick is at the
+    // starting tempo.
+    long long sum = microseconds_per_quarter_;
+    long long at = 0;
+    long long q = microseconds_per_quarter_;
+    for (const TempoChange& c : tempo_changes_) {
+        if (c.tick >= tick)
+            break;
+        sum += (c.tick - at) * q;
+        at = c.tick;
+        q = c.microseconds_per_quarter;
     }
-    return delay;
+    sum += (std::max(tick, at) - at) * q;
+    return (sum + 24000) / 48000;   // to the nearest millisecond
 }
 
 int MidiPlayer::MillisecondsPerTick() const
 {
     std::lock_guard<std::mutex> lock(lock_);
-    return milliseconds_per_tick_;
+    return static_cast<int>(microseconds_per_quarter_ / 48000);
+}
+
+long long MidiPlayer::MicrosecondsPerQuarter() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return microseconds_per_quarter_;
 }
 
 void MidiPlayer::Clear()
@@ -150,7 +182,10 @@ unsigned MidiPlayer::Start()
     CloseDevice();
     std::memset(sounding_, 0, sizeof sounding_);
     const lorv::MidiResult opened = OpenDevice();
-    if (opened != lorv::kMidiOk)
+    last_open_ = opened;
+    if (opened == lorv::kMidiOk)
+        open_failure_told_ = false;
+    else
         lorv::console_printf("midi: cannot open output device %u (error %u)\n", device_index_, opened);
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         TrackSource* s = sources_[i];
@@ -164,16 +199,19 @@ unsigned MidiPlayer::Start()
     current_event_ = MidiEvent{};
     pending_delta_ = 0;
     now_tick_ = 0;
-    if (!Arm(1, false))
+    start_ms_ = timer_.clock().now_ms();
+    if (!Arm(0))
         Finish();
     return timer_id_;
 }
 
-bool MidiPlayer::Arm(int ticks, bool advance)
+bool MidiPlayer::Arm(int ticks)
 {
-    const long long delay = advance ? DelayOf(ticks) : static_cast<long long>(ticks) * milliseconds_per_tick_;
-    if (advance)
-        now_tick_ += ticks;
+    now_tick_ += std::max(ticks, 0);
+    // From the clock's present time: a callback that ran late makes the next
+    // delay shorter. Due times that round to the same millisecond still get
+    // the shortest delay the timer takes.
+    const long long delay = start_ms_ + DueTimeOf(now_tick_) - timer_.clock().now_ms();
     const unsigned ms = static_cast<unsigned>(std::clamp<long long>(delay, 1, lorv::OneShotTimer::kMaxDelayMs));
     timer_id_ = timer_.set_event(ms, &MidiPlayer::TimerCallback, this);
     if (timer_id_ != 0)
@@ -199,6 +237,18 @@ void MidiPlayer::Stop()
     }
     // A callback that fired just before the kill finds itself cancelled.
     timer_.wait_not_running(id);
+}
+
+void MidiPlayer::RequestStop()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    stop_request.store(true);
+    if (timer_id_ == 0)
+        return;   // not playing, stopped, or finished by the callback that held the lock
+    // A callback that fired just before the kill finds its id gone and returns.
+    timer_.kill_event(timer_id_);
+    timer_id_ = 0;
+    Finish();
 }
 
 void MidiPlayer::TimerCallback(unsigned id, void* user)
@@ -283,9 +333,14 @@ void MidiPlayer::Silence(bool all_channels)
     bool used[16] = {};
     for (TrackSource* s : sources_)
         used[s->channel & 0x0F] = true;
-    for (int channel = 0; channel < 16; ++channel)
-        if (used[channel])
-            Send(lorv::short_message(static_cast<std::uint8_t>(0xB0 | channel), 123, 0));
+    // All sound off as well: a note-off lets a sound fade out through its
+    // release, which a synthesizer may draw out for seconds.
+    for (int channel = 0; channel < 16; ++channel) {
+        if (!used[channel])
+            continue;
+        Send(lorv::short_message(static_cast<std::uint8_t>(0xB0 | channel), 123, 0));
+        Send(lorv::short_message(static_cast<std::uint8_t>(0xB0 | channel), 120, 0));
+    }
 }
 
 void MidiPlayer::Finish()

@@ -23,13 +23,13 @@ const SymbolRecord* row_symbol(int row, int index)
     return &laid_out_symbols[static_cast<std::size_t>(row)][static_cast<std::size_t>(index)];
 }
 
-// Tick lengths from the range's start on: the one in force at start_tick,
-// then the later changes counted from start_tick.
+// The tempo from the range's start on: the one in force at start_tick, then
+// the later changes counted from start_tick.
 void set_tempo_from(MidiPlayer& player, lorv::MessageHandle notify_window, long long start_tick)
 {
     const std::vector<TempoChange> tempi = score_tempo_map();
     if (tempi.size() <= 1) {
-        player.SetNotifyAndTempo(notify_window, score_milliseconds_per_tick());
+        player.SetNotifyAndQuarterTempo(notify_window, score_microseconds_per_quarter());
         return;
     }
     long long in_force = tempi[0].microseconds_per_quarter;
@@ -38,9 +38,9 @@ void set_tempo_from(MidiPlayer& player, lorv::MessageHandle notify_window, long 
         if (t.tick <= start_tick)
             in_force = t.microseconds_per_quarter;
         else
-            later.push_back({t.tick - start_tick, milliseconds_per_tick_of(t.microseconds_per_quarter)});
+            later.push_back({t.tick - start_tick, t.microseconds_per_quarter});
     }
-    player.SetNotifyAndTempo(notify_window, milliseconds_per_tick_of(in_force));
+    player.SetNotifyAndQuarterTempo(notify_window, in_force);
     player.SetTempoChanges(std::move(later));
 }
 

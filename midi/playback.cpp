@@ -80,12 +80,6 @@ int score_milliseconds_per_tick()
     return static_cast<int>(std::max<long long>(60000 / per_minute, 1));
 }
 
-int milliseconds_per_tick_of(long long microseconds_per_quarter)
-{
-    // 48 ticks a quarter; whole milliseconds, as the play commands count them.
-    return static_cast<int>(std::clamp<long long>(microseconds_per_quarter / 48000, 1, 60000));
-}
-
 long long score_microseconds_per_quarter()
 {
     // A beat of a/d whole notes at b per minute: 4 a b / d quarters a minute.
@@ -99,16 +93,15 @@ int prepare_play_all(MidiPlayer& player, TrackSource* sources, lorv::MessageHand
 {
     player.Stop();
     player.Clear();
-    // The tempo changes of the score as the file carries them; without any,
-    // the tick length of the play commands.
+    // The tempo changes of the score as the file carries them.
     const std::vector<TempoChange> tempi = score_tempo_map();
     if (tempi.size() <= 1) {
-        player.SetNotifyAndTempo(notify_window, score_milliseconds_per_tick());
+        player.SetNotifyAndQuarterTempo(notify_window, score_microseconds_per_quarter());
     } else {
-        player.SetNotifyAndTempo(notify_window, milliseconds_per_tick_of(tempi[0].microseconds_per_quarter));
+        player.SetNotifyAndQuarterTempo(notify_window, tempi[0].microseconds_per_quarter);
         std::vector<MidiPlayer::TempoChange> changes;
         for (std::size_t i = 1; i < tempi.size(); ++i)
-            changes.push_back({tempi[i].tick, milliseconds_per_tick_of(tempi[i].microseconds_per_quarter)});
+            changes.push_back({tempi[i].tick, tempi[i].microseconds_per_quarter});
         player.SetTempoChanges(std::move(changes));
     }
     const int voices = std::clamp(voice_count, 0, voice_capacity);

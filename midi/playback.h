@@ -27,13 +27,12 @@ constexpr int default_voice_volume = 64;
 // channel and a copy of current_key. It does not bind the source.
 void configure_source(TrackSource& source, int voice, int channel);
 
-// The score's tempo: milliseconds per tick as the play commands compute it
-// (60000 / ((a x b x 192) / d) on integers, at least 1), and microseconds per
-// quarter note, rounded, for the file's Set Tempo event (1 to 16777215).
+// The score's tempo: whole milliseconds per tick (60000 / ((a x b x 192) / d)
+// on integers, at least 1), and microseconds per quarter note, rounded (1 to
+// 16777215), which both the file's Set Tempo event and the player use: the
+// whole milliseconds would play Q:1/4=120 4 % fast and Q:1/4=480 23 % fast.
 int score_milliseconds_per_tick();
 long long score_microseconds_per_quarter();
-// Whole milliseconds per tick of a tempo in microseconds per quarter note.
-int milliseconds_per_tick_of(long long microseconds_per_quarter);
 
 // The play-all command's preparation: stops and clears the player, sets the
 // notify window and the tick length (and where the score changes its tempo,

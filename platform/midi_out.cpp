@@ -37,6 +37,12 @@ public:
             return open_fluidsynth_audio(device);
         return open_rtmidi_output(index - 1, device);
     }
+
+    void prepare(unsigned index) override
+    {
+        if (index == 0)
+            prepare_built_in_synthesizer();
+    }
 };
 
 MachineMidiOutSystem machine_system;
@@ -78,6 +84,12 @@ MidiResult midi_out_open(MidiOutHandle& handle, unsigned index)
     else if (!handle)
         r = kMidiError;
     return r;
+}
+
+void midi_out_prepare(unsigned index)
+{
+    if (index < midi_out_num_devs())
+        midi_out_system().prepare(index);
 }
 
 unsigned short_message_length(std::uint8_t status)

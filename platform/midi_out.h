@@ -46,6 +46,8 @@ public:
     virtual unsigned device_count() = 0;
     virtual MidiResult device_caps(unsigned index, MidiOutCaps& caps) = 0;
     virtual MidiResult open(unsigned index, MidiOutHandle& device) = 0;
+    // Readies a device for a prompt first open, in the background; nothing by default.
+    virtual void prepare(unsigned) {}
 };
 
 MidiOutSystem& midi_out_system();
@@ -55,6 +57,10 @@ void set_midi_out_system(MidiOutSystem* system);
 unsigned midi_out_num_devs();
 MidiResult midi_out_get_dev_caps(unsigned index, MidiOutCaps& caps);
 MidiResult midi_out_open(MidiOutHandle& handle, unsigned index);
+// At the program's start, for the device it will play on: the built-in
+// synthesizer is then built (sound font loaded, audio driver connected) while
+// the user looks at the score, so that the first play starts at once.
+void midi_out_prepare(unsigned index);
 // A status byte (0x80..0xEF or a system common byte) and data bytes below
 // 128; anything else is refused with kMidiInvalidParam and not sent.
 MidiResult midi_out_short_msg(const MidiOutHandle& handle, std::uint32_t message);

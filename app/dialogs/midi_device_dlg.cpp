@@ -6,6 +6,7 @@
 #include "ui/icon_button.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFontMetrics>
 
 namespace {
@@ -58,6 +59,10 @@ CMidiDeviceDlg::CMidiDeviceDlg(QWidget* parent) : QDialog(parent)
             break;
         }
     }
+    // Between the list and the buttons; shown only for a preset that is gone.
+    stale_note_ = new QLabel(this);
+    stale_note_->setGeometry(dialog_rect(metrics, 10, 25, 166, 10));
+    stale_note_->hide();
     connect(list_, &QComboBox::activated, this, [this] { OnSelChangeDevice(); });
     setFixedSize(dialog_rect(metrics, 0, 0, dialog_width, dialog_height).size());
 }
@@ -77,8 +82,16 @@ void CMidiDeviceDlg::OnInitDialog()
             caps.product_name.clear();
         list_->addItem(lorv::gbk_to_qstring(caps.product_name));
     }
-    if (m_nDevice >= 0 && m_nDevice < list_->count())
-        list_->setCurrentIndex(m_nDevice);
+    stale_note_->hide();
+    if (list_->count() == 0)
+        return;
+    if (m_nDevice < 0 || m_nDevice >= list_->count()) {
+        // Show and return the same device.
+        stale_note_->setText(QStringLiteral("端口 %1 已不存在，已选第一个端口。").arg(m_nDevice));
+        stale_note_->show();
+        m_nDevice = 0;
+    }
+    list_->setCurrentIndex(m_nDevice);
 }
 
 void CMidiDeviceDlg::OnSelChangeDevice()
@@ -91,6 +104,7 @@ QWidget* CMidiDeviceDlg::control(int id) const
 {
     switch (id) {
     case IDC_DEVICE: return list_;
+    case IDC_STALE_NOTE: return stale_note_;
     case IDOK: return ok_;
     case IDCANCEL: return cancel_;
     default: return nullptr;

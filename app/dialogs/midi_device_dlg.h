@@ -4,16 +4,19 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class CIconButton;
 
 class CMidiDeviceDlg : public QDialog {
 public:
-    enum : int { IDC_DEVICE = 1162, IDOK = 1, IDCANCEL = 2 };
+    enum : int { IDC_DEVICE = 1162, IDC_STALE_NOTE = 1163, IDOK = 1, IDCANCEL = 2 };
 
     explicit CMidiDeviceDlg(QWidget* parent = nullptr);
 
     // Set before exec, read after OK. With no device the list stays empty
-    // and the index keeps its preset value.
+    // and the index keeps its preset value. A preset that names no device
+    // listed (a port that has gone) selects the first device, which OK then
+    // returns, and a note under the list says so.
     int m_nDevice = 0;
 
     void OnInitDialog();
@@ -23,6 +26,7 @@ public:
 
 private:
     QComboBox* list_ = nullptr;
+    QLabel* stale_note_ = nullptr;
     CIconButton* ok_ = nullptr;
     CIconButton* cancel_ = nullptr;
 };

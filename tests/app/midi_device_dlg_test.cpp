@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QTimer>
 
 #include "app/dialogs/midi_device_dlg.h"
@@ -40,12 +41,41 @@ TEST(MidiDeviceDlg, ListsTheDevicesByNumberAndOpensOnThePreset)
         EXPECT_EQ(items(dialog), expected);
         auto* list = static_cast<QComboBox*>(dialog.control(CMidiDeviceDlg::IDC_DEVICE));
         EXPECT_EQ(list->currentIndex(), devices > 1 ? 1 : devices == 1 ? 0 : -1);
-        EXPECT_EQ(dialog.m_nDevice, 1) << "the preset stays until the user picks";
+        // What is shown is what OK returns; with no device the preset stays.
+        EXPECT_EQ(dialog.m_nDevice, devices == 1 ? 0 : 1);
         if (devices == 3) {
             list->setCurrentIndex(2);
             dialog.OnSelChangeDevice();
             EXPECT_EQ(dialog.m_nDevice, 2);
         }
+    }
+}
+
+// A saved port that has gone (index 7, one device left): the list shows the
+// first device, says why, and OK returns that device rather than 7.
+TEST(MidiDeviceDlg, AStalePresetSelectsTheFirstDeviceAndSaysSo)
+{
+    lorv::VirtualClock clock;
+    lorv::RecordingMidiOutSystem system(clock, 1);
+    lorv::ScopedMidiOutSystem installed(system);
+    for (int preset : {7, -1, 0}) {
+        SCOPED_TRACE(preset);
+        const bool stale = preset != 0;
+        QTimer::singleShot(0, [stale] {
+            auto* dialog = dynamic_cast<CMidiDeviceDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* list = static_cast<QComboBox*>(dialog->control(CMidiDeviceDlg::IDC_DEVICE));
+            EXPECT_EQ(list->currentIndex(), 0);
+            auto* note = static_cast<QLabel*>(dialog->control(CMidiDeviceDlg::IDC_STALE_NOTE));
+            EXPECT_EQ(note->isVisible(), stale);
+            if (stale) {
+                EXPECT_TRUE(note->text().contains(QStringLiteral("已不存在"))) << note->text().toStdString();
+            }
+            dialog->accept();
+        });
+        int device = preset;
+        EXPECT_TRUE(choose_midi_device(nullptr, device));
+        EXPECT_EQ(device, 0);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
@@ -163,11 +165,15 @@ TEST_F(PlayView, StopEndsThePlaybackAtOnce)
     EXPECT_FALSE(struck_keys(device).count(72));
 }
 
-TEST_F(PlayView, ADeviceThatDoesNotOpenLeavesTheEditorGoingOn)
+TEST_F(PlayView, ADeviceThatDoesNotOpenIsToldOnceAndTheEditorGoesOn)
 {
     lorv::RecordingMidiOutSystem device(lorv::default_oneshot_timer().clock());
     device.set_open_result(lorv::kMidiNoDevice);
     install(device);
+    std::vector<QString> told;
+    PlayPrompts& prompts = play_prompts();
+    const PlayPrompts saved = prompts;
+    prompts.device_failed = [&](CNotarionView&, const QString& text) { told.push_back(text); };
     CNotarionView& v = screen(tune);
     lorv::ConsoleCapture console;
     ASSERT_TRUE(v.OnCommand(play_cmd::play_all));
@@ -176,6 +182,34 @@ TEST_F(PlayView, ADeviceThatDoesNotOpenLeavesTheEditorGoingOn)
     EXPECT_TRUE(midi_player.IsIdle());
     EXPECT_TRUE(device.messages().empty());
     EXPECT_EQ(v.PlayCursorX, -1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], QStringLiteral("无法打开MIDI输出设备 0（错误 68），演奏没有声音。"));
+
+    // Not again at every play; again once the device has worked in between.
+    ASSERT_TRUE(v.OnCommand(play_cmd::play_all));
+    run_playback();
+    EXPECT_EQ(told.size(), 1u);
+    device.set_open_result(lorv::kMidiOk);
+    ASSERT_TRUE(v.OnCommand(play_cmd::play_all));
+    run_playback();
+    device.set_open_result(lorv::kMidiAllocated);
+    ASSERT_TRUE(v.OnCommand(play_cmd::play_all));
+    run_playback();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[1].contains(QStringLiteral("错误 4"))) << told[1].toStdString();
+    prompts = saved;
+
+    // Without the test's prompt: the status bar of the view's frame.
+    device.set_open_result(lorv::kMidiOk);
+    ASSERT_TRUE(v.OnCommand(play_cmd::play_all));
+    run_playback();
+    QMainWindow frame;
+    v.setParent(&frame);
+    device.set_open_result(lorv::kMidiNoDevice);
+    ASSERT_TRUE(v.OnCommand(play_cmd::play_all));
+    run_playback();
+    EXPECT_EQ(frame.statusBar()->currentMessage(), told[0]);
+    v.setParent(nullptr);
 }
 
 TEST_F(PlayView, ExportAsksForTheFileAndReportsWhatFails)

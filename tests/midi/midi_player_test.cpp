@@ -159,22 +159,32 @@ TEST_F(PlayerTest, NoteDueThroughATimerIsNotReported)
     EXPECT_EQ(rig.view.count(lorv::kPlayEndedMessage), 1);
 }
 
-TEST_F(PlayerTest, StopRequestDuringALongNote)
+TEST_F(PlayerTest, StopCommandSilencesAtOnceAndEndsThePlayback)
 {
     add(0, {note(C, 192), note(D)}, 3);
     rig.player.Start();
     rig.clock.advance(500);
     rig.player.RequestStop();
-    rig.clock.advance(1000);
-    EXPECT_FALSE(rig.player.IsFinished());   // only at the next timer
-    rig.clock.advance(430);                  // the note-off falls due at 1930
+    // Not at the whole note's end (1930 ms): now.
     EXPECT_TRUE(rig.player.IsIdle());
     EXPECT_TRUE(rig.player.IsFinished());
-    EXPECT_EQ(rig.notes(), (std::vector<Sent>{{10, 0x93, 60, 64}, {1930, 0x93, 60, 0}}));
-    const auto all = rig.device.messages();
-    EXPECT_EQ(all.back().bytes, (std::vector<std::uint8_t>{0xB3, 123, 0}));   // all notes off
     EXPECT_EQ(rig.device.open_devices(), 0);
+    EXPECT_EQ(rig.notes(), (std::vector<Sent>{{10, 0x93, 60, 64}, {500, 0x93, 60, 0}}));
+    const auto all = rig.device.messages();
+    ASSERT_GE(all.size(), 2u);
+    // All notes off and all sound off on the channel used, at the stop.
+    EXPECT_EQ(all[all.size() - 2].bytes, (std::vector<std::uint8_t>{0xB3, 123, 0}));
+    EXPECT_EQ(all.back().bytes, (std::vector<std::uint8_t>{0xB3, 120, 0}));
+    EXPECT_EQ(all.back().time_ms, 500);
     rig.deliver();
+    EXPECT_EQ(rig.view.count(lorv::kPlayEndedMessage), 1);
+
+    // The timer chain is gone; stopping again sends nothing.
+    rig.clock.advance(5000);
+    rig.player.RequestStop();
+    rig.player.Stop();
+    rig.deliver();
+    EXPECT_EQ(rig.device.messages().size(), all.size());
     EXPECT_EQ(rig.view.count(lorv::kPlayEndedMessage), 1);
 }
 

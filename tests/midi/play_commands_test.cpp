@@ -200,11 +200,11 @@ TEST_F(PlayCommands, SelectionPlaysItsRangeWithLeadInAndFromCaretToTheEnd)
     const PlayTimes times{48, 144};
     play(PlayKind::selection, times);
     auto strikes = first_strikes();
-    // 10 ms a tick; the first note of voice 0 is D, voice 1 waits 48 ticks.
+    // 500 ms a quarter; the first note of voice 0 is D, voice 1 waits 48 ticks.
     ASSERT_TRUE(strikes.count(62) && strikes.count(64 + 12));
     EXPECT_FALSE(strikes.count(60));
     EXPECT_FALSE(strikes.count(65)) << "F lies at the selection end";
-    EXPECT_EQ(strikes[64 + 12] - strikes[62], 480);
+    EXPECT_EQ(strikes[64 + 12] - strikes[62], 500);
 
     rig.device.clear();
     play(PlayKind::from_caret, times);
@@ -238,6 +238,33 @@ TEST(PlayTickLength, TempoUnitsGiveTruncatedTickLengths)
     tempo_unit_num = a0;
     tempo_bpm = b0;
     tempo_unit_den = d0;
+}
+
+// The player keeps to the tempo itself, not to the whole milliseconds of a
+// tick: at 480 a minute those would end 16 quarters at 1.5 s instead of 2 s.
+TEST_F(PlayCommands, PlaybackKeepsTheExactTempo)
+{
+    struct Case {
+        int a, b, d;
+    } cases[] = {{1, 120, 4}, {1, 480, 4}, {1, 200, 4}, {3, 100, 8}, {1, 45, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Q:" << c.a << "/" << c.d << "=" << c.b);
+        tempo_unit_num = c.a;
+        tempo_bpm = c.b;
+        tempo_unit_den = c.d;
+        voice(0, std::vector<SymbolRecord>(16, note(C)));
+        rig.device.clear();
+        const double start = static_cast<double>(rig.clock.now_ms());
+        play(PlayKind::whole);
+        const double ms_per_tick = 60000.0 * c.d / (c.a * c.b * 192.0);
+        const auto sent = rig.notes();
+        ASSERT_EQ(sent.size(), 32u);
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            // One tick of lead-in, then a note-on and a note-off every quarter.
+            const long long tick = 48 * static_cast<long long>((i + 1) / 2);
+            EXPECT_NEAR(static_cast<double>(sent[i].time) - start, (tick + 1) * ms_per_tick, 1.0) << "message " << i;
+        }
+    }
 }
 
 TEST_F(PlayCommands, CursorNeverMovesBack)

@@ -357,24 +357,26 @@ TEST_F(ScoreExport, PlaybackSendsWhatTheFileHolds)
         rig.run_to_end();
         ASSERT_TRUE(rig.player.IsIdle());
 
-        // The file's tempo as tick lengths from tick 0 on.
-        std::vector<std::pair<long long, long long>> lengths;
+        // The file's tempo from tick 0 on, in microseconds per quarter.
+        std::vector<std::pair<long long, long long>> tempi;
         for (const FileEvent& e : file.tracks[0].events)
             if (e.status == 0xFF && e.meta_type == 0x51)
-                lengths.push_back({e.tick, (e.data[0] << 16 | e.data[1] << 8 | e.data[2]) / 48000});
-        ASSERT_FALSE(lengths.empty());
-        ASSERT_EQ(lengths[0].first, 0);
-        EXPECT_EQ(rig.player.MillisecondsPerTick(), lengths[0].second);
+                tempi.push_back({e.tick, e.data[0] << 16 | e.data[1] << 8 | e.data[2]});
+        ASSERT_FALSE(tempi.empty());
+        ASSERT_EQ(tempi[0].first, 0);
+        EXPECT_EQ(rig.player.MicrosecondsPerQuarter(), tempi[0].second);
+        // Milliseconds to the nearest, from the start: one tick at the first
+        // tempo, then every tick at the tempo in force there.
         auto time_of = [&](long long tick) {
-            long long ms = lengths[0].second;   // the tick before the first events
+            double us = tempi[0].second / 48.0;
             for (long long t = 0; t < tick; ++t) {
-                long long length = lengths[0].second;
-                for (const auto& [from, l] : lengths)
+                long long q = tempi[0].second;
+                for (const auto& [from, tempo] : tempi)
                     if (from <= t)
-                        length = l;
-                ms += length;
+                        q = tempo;
+                us += q / 48.0;
             }
-            return ms;
+            return std::llround(us / 1000);
         };
 
         // Everything played, as (time, message bytes), note-offs as note-ons
