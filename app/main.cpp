@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/lorv_app.h"
+#include "ui/toolkit_translation.h"
 #if __has_include("app/main_frame.h")
 #include "app/main_frame.h"
 #define LORV_HAVE_MAIN_FRAME 1
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorv"));
+    const ToolkitTranslation chinese;
     CLorvApp::FrameFactory frame;
 #ifdef LORV_HAVE_MAIN_FRAME
     frame = [](CLorvApp& app, CLorvDoc& doc) -> QWidget* { return new CMainFrame(app, doc); };

@@ -1,6 +1,6 @@
 #include "app/dialogs/studio_dlg.h"
 
-#include "ui/dialog_units.h"
+#include "ui/dialog_template.h"
 #include "ui/hyperlink_control.h"
 #include "ui/icon_button.h"
 
@@ -404,6 +404,24 @@ QString studio_credits_text()
 
 namespace {
 
+using K = ControlKind;
+// Template 123.
+const ControlTemplate template_123[] = {
+    {CStudioInfoDlg::IDC_CREDITS, K::own, 7, 7, 185, 117},
+    {static_control, K::label, 7, 134, 23, 8, "主页："},
+    {CStudioInfoDlg::IDC_HOME, K::own, 34, 134, 69, 8},
+    {static_control, K::label, 7, 145, 23, 8, "邮箱："},
+    {CStudioInfoDlg::IDC_MAIL, K::own, 35, 147, 93, 8},
+    {CStudioInfoDlg::IDOK, K::icon_button, 142, 141, 50, 14, "确定", CIconButton::ok_icon, control_default},
+};
+
+QWidget* make_studio_control(const ControlTemplate& row, QWidget& owner)
+{
+    if (row.id == CStudioInfoDlg::IDC_CREDITS)
+        return new CCreditsStatic(&owner);
+    return new CHyperlinkControl(&owner);
+}
+
 }   // namespace
 
 CStudioInfoDlg::CStudioInfoDlg(QWidget* parent) : QDialog(parent)
@@ -411,19 +429,13 @@ CStudioInfoDlg::CStudioInfoDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("工作室介绍"));
     setModal(true);
     setFont(QFont(QStringLiteral("SimSun"), 10));
-    const QFontMetrics m(font());
-    credits_ = new CCreditsStatic(this);
-    credits_->setGeometry(dialog_rect(m, 7, 7, 185, 117));
-    (new QLabel(QStringLiteral("主页："), this))->setGeometry(dialog_rect(m, 7, 134, 23, 8));
-    home_ = new CHyperlinkControl(this);
-    home_->setGeometry(dialog_rect(m, 34, 134, 69, 8));
-    (new QLabel(QStringLiteral("邮箱："), this))->setGeometry(dialog_rect(m, 7, 145, 23, 8));
-    mail_ = new CHyperlinkControl(this);
-    mail_->setGeometry(dialog_rect(m, 35, 147, 93, 8));
-    ok_ = new CIconButton(QStringLiteral("确定"), this);
-    ok_->setGeometry(dialog_rect(m, 142, 141, 50, 14));
+    const DialogControls controls = build_dialog_controls(*this, template_123, make_studio_control);
+    credits_ = controls.as<CCreditsStatic>(IDC_CREDITS);
+    home_ = controls.as<CHyperlinkControl>(IDC_HOME);
+    mail_ = controls.as<CHyperlinkControl>(IDC_MAIL);
+    ok_ = controls.as<CIconButton>(IDOK);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedSize(dialog_rect(m, 0, 0, 199, 162).size());
+    setFixedSize(dialog_size(*this, 199, 162));
 
     credits_->SetCredits(studio_credits_text(), u'|');
     credits_->SetSpeed(2, 0);
@@ -436,9 +448,6 @@ CStudioInfoDlg::CStudioInfoDlg(QWidget* parent) : QDialog(parent)
     mail_->setText(QStringLiteral("studio@lorv.example.org"));
     mail_->SetURL(QStringLiteral("mailto:studio@lorv.example.org"));
     mail_->SetUnderline(false);
-    ok_->SetIcon(CIconButton::ok_icon);
-    ok_->SetFlat(false);
-    ok_->setDefault(true);
 }
 
 QWidget* CStudioInfoDlg::control(int id) const
