@@ -15,6 +15,7 @@
 #include "notation/score.h"
 #include "notation/tab_parser.h"
 #include "platform/gbk.h"
+#include "ui/icon_button.h"
 
 namespace {
 
@@ -90,9 +91,14 @@ bool run_text_dialog(int dialog, std::string& text)
     row->addWidget(edit);
     layout->addLayout(row);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    auto* clear = new QPushButton(QStringLiteral("清除"));
+    auto* ok = new CIconButton(QStringLiteral("确定"));
+    auto* cancel = new CIconButton(QStringLiteral("取消"));
+    auto* clear = new CIconButton(QStringLiteral("清除"));
+    for (const auto& [button, icon] : {std::pair{ok, CIconButton::ok_icon}, std::pair{cancel, CIconButton::cancel_icon},
+                                       std::pair{clear, 177}}) {
+        button->SetIcon(icon);
+        button->SetFlat(false);
+    }
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addWidget(clear);

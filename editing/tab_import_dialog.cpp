@@ -13,6 +13,7 @@
 #include "editing/edit_state.h"
 #include "editing/tab_import.h"
 #include "platform/gbk.h"
+#include "ui/icon_button.h"
 
 CTabImportDlg::CTabImportDlg(QWidget* parent) : QDialog(parent)
 {
@@ -29,9 +30,14 @@ CTabImportDlg::CTabImportDlg(QWidget* parent) : QDialog(parent)
         unit_->addItem(QString::fromLatin1(entry));
     unit_->setCurrentIndex(tab_default_unit_entry);
     row->addWidget(unit_);
-    auto* open = new QPushButton(QStringLiteral("打开"));
-    auto* import = new QPushButton(QStringLiteral("导入"));
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
+    auto* open = new CIconButton(QStringLiteral("打开"));
+    auto* import = new CIconButton(QStringLiteral("导入"));
+    auto* cancel = new CIconButton(QStringLiteral("取消"));
+    for (const auto& [button, icon] : {std::pair{open, 244}, std::pair{import, CIconButton::ok_icon},
+                                       std::pair{cancel, CIconButton::cancel_icon}}) {
+        button->SetIcon(icon);
+        button->SetFlat(false);
+    }
     import->setDefault(true);
     row->addWidget(open);
     row->addWidget(import);

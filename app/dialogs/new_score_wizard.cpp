@@ -27,9 +27,9 @@ const ControlTemplate template_194[] = {
     {CWizardDlg::IDC_TITLE, K::own, 94, 7, 219, 14},
     {CWizardDlg::IDC_PAGE_AREA, K::own, 94, 25, 219, 140},
     {etched_line, K::own, 7, 171, 306, 2},
-    {CWizardDlg::IDC_BACK, K::icon_button, 147, 178, 52, 16},
-    {CWizardDlg::IDOK, K::icon_button, 204, 178, 52, 16, "", CIconButton::ok_icon, control_default},
-    {CWizardDlg::IDCANCEL, K::icon_button, 261, 178, 52, 16, "", CIconButton::cancel_icon},
+    {CWizardDlg::IDC_BACK, K::icon_button, 117, 178, 62, 16},
+    {CWizardDlg::IDOK, K::icon_button, 184, 178, 62, 16, "", CIconButton::ok_icon, control_default},
+    {CWizardDlg::IDCANCEL, K::icon_button, 251, 178, 62, 16, "", CIconButton::cancel_icon},
 };
 
 QWidget* make_wizard_control(const ControlTemplate& row, QWidget& owner)

@@ -1,5 +1,7 @@
 #include "app/dialogs/studio_dlg.h"
 
+#include "platform/fonts.h"
+#include "platform/gbk.h"
 #include "ui/dialog_template.h"
 #include "ui/hyperlink_control.h"
 #include "ui/icon_button.h"
@@ -408,9 +410,10 @@ using K = ControlKind;
 // Template 123.
 const ControlTemplate template_123[] = {
     {CStudioInfoDlg::IDC_CREDITS, K::own, 7, 7, 185, 117},
-    {static_control, K::label, 7, 134, 23, 8, "主页："},
+    // One dialog unit taller than a line, as a CJK line is taller than the unit.
+    {static_control, K::label, 7, 134, 23, 9, "主页："},
     {CStudioInfoDlg::IDC_HOME, K::own, 34, 134, 69, 8},
-    {static_control, K::label, 7, 145, 23, 8, "邮箱："},
+    {static_control, K::label, 7, 145, 23, 9, "邮箱："},
     {CStudioInfoDlg::IDC_MAIL, K::own, 35, 147, 93, 8},
     {CStudioInfoDlg::IDOK, K::icon_button, 142, 141, 50, 14, "确定", CIconButton::ok_icon, control_default},
 };
@@ -428,7 +431,12 @@ CStudioInfoDlg::CStudioInfoDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("工作室介绍"));
     setModal(true);
-    setFont(QFont(QStringLiteral("SimSun"), 10));
+    // SimSun where it is installed, else the CJK face that stands in for it,
+    // so the dialog units are measured on the glyphs shown.
+    QFont simsun;
+    simsun.setFamilies(lorv::font_families(lorv::qstring_to_gbk(QStringLiteral("宋体"))));
+    simsun.setPointSize(10);
+    setFont(simsun);
     const DialogControls controls = build_dialog_controls(*this, template_123, make_studio_control);
     credits_ = controls.as<CCreditsStatic>(IDC_CREDITS);
     home_ = controls.as<CHyperlinkControl>(IDC_HOME);
