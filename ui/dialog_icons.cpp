@@ -117,8 +117,8 @@ void draw_tree_sheet(QPainter& p, bool selected)
 {
     p.setPen(QPen(ink, 1));
     p.setBrush(selected ? QColor(255, 246, 190) : paper);
-    p.drawPolygon(QPolygonF({QPointF(2.5, 1.5), QPointF(10.5, 1.5), QPointF(13.5, 4.5), QPointF(13.5, 14.5),
-                             QPointF(2.5, 14.5)}));
+    p.drawPolygon(QPolygonF(
+        {QPointF(2.5, 1.5), QPointF(10.5, 1.5), QPointF(13.5, 4.5), QPointF(13.5, 14.5), QPointF(2.5, 14.5)}));
     p.setPen(QPen(selected ? blue : grey, 1));
     for (double y : {5.5, 8.5, 11.5})
         p.drawLine(QPointF(4, y), QPointF(12, y));
@@ -131,20 +131,47 @@ void draw_tree_sheet(QPainter& p, bool selected)
 bool draw_icon(QPainter& p, int id)
 {
     switch (id) {
-    case ids::ok: draw_ok(p); return true;
-    case ids::cancel: draw_cancel(p); return true;
-    case ids::save: draw_save(p); return true;
-    case ids::open: draw_open(p); return true;
-    case ids::clear: draw_clear(p); return true;
-    case ids::add: draw_add(p); return true;
-    case ids::remove: draw_remove(p); return true;
-    case ids::move_up: draw_arrow(p, true); return true;
-    case ids::move_down: draw_arrow(p, false); return true;
-    case ids::exit: draw_exit(p); return true;
-    case ids::print: draw_print(p); return true;
-    case ids::tree_item: draw_tree_sheet(p, false); return true;
-    case ids::tree_selected: draw_tree_sheet(p, true); return true;
-    default: return false;
+    case ids::ok:
+        draw_ok(p);
+        return true;
+    case ids::cancel:
+        draw_cancel(p);
+        return true;
+    case ids::save:
+        draw_save(p);
+        return true;
+    case ids::open:
+        draw_open(p);
+        return true;
+    case ids::clear:
+        draw_clear(p);
+        return true;
+    case ids::add:
+        draw_add(p);
+        return true;
+    case ids::remove:
+        draw_remove(p);
+        return true;
+    case ids::move_up:
+        draw_arrow(p, true);
+        return true;
+    case ids::move_down:
+        draw_arrow(p, false);
+        return true;
+    case ids::exit:
+        draw_exit(p);
+        return true;
+    case ids::print:
+        draw_print(p);
+        return true;
+    case ids::tree_item:
+        draw_tree_sheet(p, false);
+        return true;
+    case ids::tree_selected:
+        draw_tree_sheet(p, true);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -197,11 +224,13 @@ QPixmap page_diagram_pixmap(QSize size)
     const double band = body.height() / 14;
     p.setPen(QPen(ink, 2));
     const double cx = body.center().x();
-    p.drawLine(QPointF(cx - body.width() * 0.25, body.top() + band), QPointF(cx + body.width() * 0.25, body.top() + band));
+    p.drawLine(QPointF(cx - body.width() * 0.25, body.top() + band),
+               QPointF(cx + body.width() * 0.25, body.top() + band));
     p.setPen(QPen(ink, 1));
     p.drawLine(QPointF(cx - body.width() * 0.15, body.top() + band * 2),
                QPointF(cx + body.width() * 0.15, body.top() + band * 2));
-    p.drawLine(QPointF(body.right() - body.width() * 0.3, body.top() + band * 3), QPointF(body.right(), body.top() + band * 3));
+    p.drawLine(QPointF(body.right() - body.width() * 0.3, body.top() + band * 3),
+               QPointF(body.right(), body.top() + band * 3));
     p.setPen(QPen(grey, 1));
     for (int staff = 0; staff < 4; ++staff) {
         const double top = body.top() + band * (4.5 + staff * 2.4);

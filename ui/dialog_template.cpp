@@ -90,10 +90,18 @@ DialogControls build_dialog_controls(QWidget& owner, std::span<const ControlTemp
             w = new QGroupBox(text, &owner);
             groups.push_back(w);
             break;
-        case ControlKind::edit: w = new QLineEdit(&owner); break;
-        case ControlKind::multiline: w = new QPlainTextEdit(&owner); break;
-        case ControlKind::combo: w = make_combo(owner, r); break;
-        case ControlKind::check: w = new QCheckBox(text, &owner); break;
+        case ControlKind::edit:
+            w = new QLineEdit(&owner);
+            break;
+        case ControlKind::multiline:
+            w = new QPlainTextEdit(&owner);
+            break;
+        case ControlKind::combo:
+            w = make_combo(owner, r);
+            break;
+        case ControlKind::check:
+            w = new QCheckBox(text, &owner);
+            break;
         case ControlKind::radio_first:
             radios = new QButtonGroup(&owner);
             [[fallthrough]];
@@ -107,8 +115,12 @@ DialogControls build_dialog_controls(QWidget& owner, std::span<const ControlTemp
             w = b;
             break;
         }
-        case ControlKind::slider: w = new QSlider(Qt::Horizontal, &owner); break;
-        case ControlKind::scroll: w = new QScrollBar(Qt::Vertical, &owner); break;
+        case ControlKind::slider:
+            w = new QSlider(Qt::Horizontal, &owner);
+            break;
+        case ControlKind::scroll:
+            w = new QScrollBar(Qt::Vertical, &owner);
+            break;
         case ControlKind::tree: {
             auto* t = new QTreeWidget(&owner);
             t->setHeaderHidden(true);
@@ -116,9 +128,13 @@ DialogControls build_dialog_controls(QWidget& owner, std::span<const ControlTemp
             w = t;
             break;
         }
-        case ControlKind::list: w = new QListWidget(&owner); break;
+        case ControlKind::list:
+            w = new QListWidget(&owner);
+            break;
         case ControlKind::push_button:
-        case ControlKind::icon_button: w = make_button(owner, row, text); break;
+        case ControlKind::icon_button:
+            w = make_button(owner, row, text);
+            break;
         case ControlKind::own:
             w = make_own ? make_own(row, owner) : nullptr;
             if (!w)

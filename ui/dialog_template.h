@@ -39,7 +39,7 @@ enum ControlFlag : unsigned {
 struct ControlTemplate {
     int id;   // static_control for texts nobody addresses
     ControlKind kind;
-    int x, y, w, h;   // dialog units
+    int x, y, w, h;          // dialog units
     const char* text = "";   // UTF-8
     int icon = 0;            // icon resource of an icon button, 0 none
     unsigned flags = 0;      // ControlFlag bits

@@ -52,8 +52,8 @@ std::string describe(const QWidget* w)
 {
     const QRect g = w->geometry();
     return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " at " +
-           std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" +
-           std::to_string(g.height());
+        std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" +
+        std::to_string(g.height());
 }
 
 // The text's extent in the font against the room the control gives it.

@@ -60,10 +60,9 @@ protected:
 TEST_F(DialogTemplateTest, EachKindIsItsControlAtItsPlace)
 {
     const std::pair<int, const char*> kinds[] = {
-        {10, "QLabel"},      {11, "QLineEdit"},   {12, "QPlainTextEdit"}, {13, "QComboBox"},
-        {14, "QCheckBox"},   {15, "QRadioButton"}, {16, "QRadioButton"},  {18, "QSlider"},
-        {19, "QScrollBar"},  {20, "QTreeWidget"}, {21, "QListWidget"},    {22, "QPushButton"},
-        {23, "CIconButton"}, {25, "QLabel"},
+        {10, "QLabel"},       {11, "QLineEdit"},    {12, "QPlainTextEdit"}, {13, "QComboBox"},  {14, "QCheckBox"},
+        {15, "QRadioButton"}, {16, "QRadioButton"}, {18, "QSlider"},        {19, "QScrollBar"}, {20, "QTreeWidget"},
+        {21, "QListWidget"},  {22, "QPushButton"},  {23, "CIconButton"},    {25, "QLabel"},
     };
     const QFontMetrics metrics(dialog.font());
     for (const auto& [id, type] : kinds) {
@@ -72,7 +71,8 @@ TEST_F(DialogTemplateTest, EachKindIsItsControlAtItsPlace)
         ASSERT_NE(w, nullptr);
         EXPECT_STREQ(w->metaObject()->className(), type);
         EXPECT_EQ(w->objectName(), QString::number(id));
-        const ControlTemplate& row = *std::find_if(std::begin(rows), std::end(rows), [&](auto& r) { return r.id == id; });
+        const ControlTemplate& row =
+            *std::find_if(std::begin(rows), std::end(rows), [&](auto& r) { return r.id == id; });
         const QRect place = dialog_rect(metrics, row.x, row.y, row.w, row.h);
         EXPECT_EQ(w->pos(), place.topLeft());
         EXPECT_EQ(w->width(), place.width());

@@ -16,8 +16,10 @@ TEST(ToolkitTranslation, StandardButtonsInChinese)
         ASSERT_TRUE(chinese.loaded()) << "qtbase_zh_CN.qm is missing from Qt's translations folder";
         QMessageBox box(QMessageBox::Question, QStringLiteral("Lorv"), QStringLiteral("保存对新文件的更改吗?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
-        const std::pair<QMessageBox::StandardButton, const char*> buttons[] = {
-            {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Ok, "确定"}};
+        const std::pair<QMessageBox::StandardButton, const char*> buttons[] = {{QMessageBox::Yes, "是"},
+                                                                               {QMessageBox::No, "否"},
+                                                                               {QMessageBox::Cancel, "取消"},
+                                                                               {QMessageBox::Ok, "确定"}};
         for (const auto& [which, word] : buttons) {
             SCOPED_TRACE(word);
             ASSERT_NE(box.button(which), nullptr);
