@@ -25,6 +25,7 @@
 #include "app/dialogs/score_settings_dlg.h"
 #include "app/dialogs/studio_dlg.h"
 #include "editing/decoration_dialogs.h"
+#include "editing/edit_hotkey_dialog.h"
 #include "editing/tab_import_dialog.h"
 #include "notation/format.h"
 #include "platform/console.h"
@@ -189,6 +190,12 @@ TEST_F(DialogLookTest, IconButtonsRaisedAndTextsWhole)
              return d;
          }},
         {"tab import", [] { return std::make_unique<CTabImportDlg>(); }},
+        {"edit hotkeys",
+         [] {
+             auto d = std::make_unique<CEditHotKeyDlg>();
+             d->OnInitDialog();
+             return d;
+         }},
     };
     const char* folder = std::getenv("LORV_DIALOG_PICTURES");
     for (const View& view : views) {
