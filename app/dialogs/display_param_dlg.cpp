@@ -191,18 +191,18 @@ QWidget* CDisplayPage::control(int id) const { return controls_.control(id); }
 
 CPageDlg::CPageDlg(QWidget* parent) : CDisplayPage(parent)
 {
-    std::vector<ControlTemplate> spec;
+    std::vector<ControlTemplate> table;
     int i = 0;
     for (const PageRow& row : page_rows) {
         const int column = i % 2, line = i / 2;
         const int x = column * 112 + 6, y = line * 18 + 4;
-        spec.push_back({static_control, K::label, x, y + 2, 52, 10, row.label});
-        spec.push_back({row.id, K::edit, x + 56, y, 44, 12});
+        table.push_back({static_control, K::label, x, y + 2, 52, 10, row.label});
+        table.push_back({row.id, K::edit, x + 56, y, 44, 12});
         ++i;
     }
-    spec.push_back({static_control, K::label, 6, 152, 80, 10, "单位：厘米"});
-    spec.push_back({page_diagram_id, K::own, 130, 130, 80, 76});
-    controls_ = build_dialog_controls(*this, spec, [](const ControlTemplate&, QWidget& owner) {
+    table.push_back({static_control, K::label, 6, 152, 80, 10, "单位：厘米"});
+    table.push_back({page_diagram_id, K::own, 130, 130, 80, 76});
+    controls_ = build_dialog_controls(*this, table, [](const ControlTemplate&, QWidget& owner) {
         return new QLabel(&owner);
     });
     auto* diagram = controls_.as<QLabel>(page_diagram_id);
@@ -238,15 +238,15 @@ bool CPageDlg::UpdateData(bool save)
 
 CFontDlg::CFontDlg(QWidget* parent) : CDisplayPage(parent)
 {
-    std::vector<ControlTemplate> spec;
+    std::vector<ControlTemplate> table;
     for (int r = 0; r < font_row_count; ++r) {
         const FontRowSpec& s = font_rows_spec[r];
         const int y = r * 17 + 2;
-        spec.push_back({static_control, K::label, 6, y + 3, 60, 10, s.label});
-        spec.push_back({s.preview, K::own, 68, y, 120, 15});
-        spec.push_back({s.button, K::push_button, 192, y + 1, 24, 13, "..."});
+        table.push_back({static_control, K::label, 6, y + 3, 60, 10, s.label});
+        table.push_back({s.preview, K::own, 68, y, 120, 15});
+        table.push_back({s.button, K::push_button, 192, y + 1, 24, 13, "..."});
     }
-    controls_ = build_dialog_controls(*this, spec, [](const ControlTemplate&, QWidget& owner) {
+    controls_ = build_dialog_controls(*this, table, [](const ControlTemplate&, QWidget& owner) {
         auto* preview = new CLabelControl(&owner);
         preview->SetBkColor(Qt::white);
         return preview;

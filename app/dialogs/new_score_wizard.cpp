@@ -178,18 +178,18 @@ void CWizardDlg::OnCancel() { reject(); }
 
 CScoreHeaderPage::CScoreHeaderPage(QWidget* parent) : CWizardPage(parent)
 {
-    std::vector<ControlTemplate> spec;
+    std::vector<ControlTemplate> table;
     int y = 2;
     for (const HeaderRow& row : header_rows) {
         const bool hinted = row.hint[0] != '\0';
-        spec.push_back({static_control, K::label, 2, y + 2, 62, 10, row.label});
-        spec.push_back({row.id, K::edit, 66, y, hinted ? 60 : 150, 12});
+        table.push_back({static_control, K::label, 2, y + 2, 62, 10, row.label});
+        table.push_back({row.id, K::edit, 66, y, hinted ? 60 : 150, 12});
         if (hinted)
-            spec.push_back({static_control, K::label, 130, y + 2, 88, 10, row.hint});
+            table.push_back({static_control, K::label, 130, y + 2, 88, 10, row.hint});
         y += 13;
     }
-    spec.push_back({static_control, K::label, 2, y + 2, 200, 10, "注意:加*的是必须填写的项目"});
-    controls_ = build_dialog_controls(*this, spec);
+    table.push_back({static_control, K::label, 2, y + 2, 200, 10, "注意:加*的是必须填写的项目"});
+    controls_ = build_dialog_controls(*this, table);
 }
 
 bool CScoreHeaderPage::UpdateData(bool save)
