@@ -24,6 +24,7 @@
 #include "app/dialogs/ringtone_dlg.h"
 #include "app/dialogs/score_settings_dlg.h"
 #include "app/dialogs/studio_dlg.h"
+#include "editing/annotation_dialog.h"
 #include "editing/decoration_dialogs.h"
 #include "editing/edit_hotkey_dialog.h"
 #include "editing/tab_import_dialog.h"
@@ -190,6 +191,8 @@ TEST_F(DialogLookTest, IconButtonsRaisedAndTextsWhole)
              return d;
          }},
         {"tab import", [] { return std::make_unique<CTabImportDlg>(); }},
+        {"annotation above", [] { return std::make_unique<CAnnotationDlg>(CAnnotationDlg::above, "Allegro"); }},
+        {"annotation below", [] { return std::make_unique<CAnnotationDlg>(CAnnotationDlg::below, QString()); }},
         {"edit hotkeys",
          [] {
              auto d = std::make_unique<CEditHotKeyDlg>();
