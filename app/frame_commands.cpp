@@ -15,6 +15,7 @@ const std::unordered_map<int, const char*>& texts()
         {cmd::file_print, "打印"},
         {cmd::file_print_direct, "直接打印"},
         {cmd::file_print_preview, "打印预览"},
+        {cmd::file_print_setup, "打印设置(&R)..."},
         {cmd::app_about, "关于(&A)..."},
         {cmd::app_exit, "退出(&X)"},
         {cmd::help, "帮助主题"},
@@ -165,6 +166,7 @@ MenuSpec file_menu(const char* title, bool score_items)
     m.items.push_back({cmd::file_print, {}});
     m.items.push_back({cmd::file_print_preview, {}});
     m.items.push_back({cmd::file_print_direct, {}});
+    m.items.push_back({cmd::file_print_setup, {}});
     m.items.push_back({0, {}});
     m.items.push_back({-1, {}});   // recent files
     m.items.push_back({0, {}});

@@ -8,7 +8,7 @@
 
 namespace cmd {
 constexpr int file_new = 57600, file_open = 57601, file_save = 57603, file_save_as = 57604;
-constexpr int file_print = 57607, file_print_direct = 57608, file_print_preview = 57609;
+constexpr int file_print_setup = 57606, file_print = 57607, file_print_direct = 57608, file_print_preview = 57609;
 constexpr int file_mru_first = 57616, app_about = 57664, app_exit = 57665, help = 57670;
 constexpr int edit_copy = 57634, edit_cut = 57635, edit_find = 57636, edit_paste = 57637;
 constexpr int edit_repeat = 57640, edit_replace = 57641, edit_select_all = 57642;

@@ -6,11 +6,13 @@
 #include "midi/playback.h"
 #include "platform/midi_out.h"
 #include "platform/midi_out_fluidsynth.h"
+#include "ui/toolkit_translation.h"
 
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorv"));
+    const ToolkitTranslation chinese;
     const CLorvApp::FrameFactory frame = [](CLorvApp& app, CLorvDoc& doc) -> QWidget* {
         return new CMainFrame(app, doc);
     };

@@ -683,6 +683,7 @@ void CMainFrame::OnCommand(int command)
     case cmd::file_print: view_->OnFilePrint(); ReenterViewMode(false); return;
     case cmd::file_print_direct: view_->OnFilePrintDirect(); ReenterViewMode(false); return;
     case cmd::file_print_preview: view_->OnFilePrintPreview(); ReenterViewMode(false); return;
+    case cmd::file_print_setup: app_.OnFilePrintSetup(); return;
     case cmd::read_only:
     case cmd::script_read_only: doc_.OnReadOnly(); UpdateCommandUI(); return;
     case cmd::score_parameters: doc_.OnScoreParameters(); ReenterViewMode(false); return;
@@ -738,7 +739,8 @@ void CMainFrame::UpdateCommandUI()
         switch (command) {
         case cmd::file_new: case cmd::file_open: case cmd::file_save: case cmd::file_save_as:
         case cmd::app_about: case cmd::app_exit: case cmd::file_print: case cmd::file_print_direct:
-        case cmd::file_print_preview: case cmd::score_parameters: case cmd::track_settings:
+        case cmd::file_print_preview: case cmd::file_print_setup:
+        case cmd::score_parameters: case cmd::track_settings:
         case cmd::display_parameters: case cmd::midi_device: case cmd::studio_info: case cmd::help:
         case cmd::page_help: case cmd::tempo_factor: case cmd::midi_import: case cmd::previous_pane:
         // Their drop-down arrows open the frame's own palette and menu.

@@ -4,6 +4,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <unordered_map>
+#include <unordered_set>
+
+#include "app/frame_commands.h"
 
 namespace {
 
@@ -283,6 +286,9 @@ void play(QPainter& p, int form)
         p.drawLine(2, 14, 2, 0);
 }
 
+// Set by paint when the command has no drawing of its own.
+bool drew_placeholder = false;
+
 void paint(QPainter& p, int c)
 {
     p.setPen(ink);
@@ -527,8 +533,22 @@ void paint(QPainter& p, int c)
     case 33009: p.setPen(QPen(ink, 2)); p.drawLine(2, 12, 13, 2); return;
     default: break;
     }
+    drew_placeholder = true;
     p.setBrush(Qt::NoBrush);
     p.drawRect(2, 2, 11, 10);
+}
+
+// A command some toolbar shows, which needs a picture even without its own.
+bool on_a_toolbar(int command)
+{
+    static const std::unordered_set<int> shown = [] {
+        std::unordered_set<int> all;
+        for (int bar : {120, 128, 156, 125, 118, 127, 141, 143, 154, 112, 122, 129})
+            for (int c : toolbar_buttons(bar))
+                all.insert(c);
+        return all;
+    }();
+    return shown.count(command) != 0;
 }
 
 }  // namespace
@@ -547,8 +567,13 @@ QIcon command_icon(int command)
 {
     static std::unordered_map<int, QIcon> cache;
     auto it = cache.find(command);
-    if (it == cache.end())
-        it = cache.emplace(command, QIcon(QPixmap::fromImage(command_image(command)))).first;
+    if (it == cache.end()) {
+        drew_placeholder = false;
+        const QImage image = command_image(command);
+        // Menu items without a picture keep the menu's own check mark.
+        const bool none = drew_placeholder && !on_a_toolbar(command);
+        it = cache.emplace(command, none ? QIcon() : QIcon(QPixmap::fromImage(image))).first;
+    }
     return it->second;
 }
 

@@ -10,6 +10,8 @@ constexpr int toolbar_image_height = 15;
 // The image of the command's button (transparent background); a plain
 // framed square for a command that has no drawing of its own.
 QImage command_image(int command);
+// The same as an icon; null for a menu-only command without a picture, so
+// that its menu item shows no empty square.
 QIcon command_icon(int command);
 
 // The program's own window icon: a note on a staff.

@@ -1,14 +1,9 @@
 #include "editing/annotations.h"
 
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
 
+#include "editing/annotation_dialog.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_state.h"
 #include "editing/lyrics_edit.h"
@@ -78,32 +73,12 @@ std::string annotation_of(int voice, const SymbolRecord& s, bool above)
     return s.text[0] == sign ? std::string(s.text + 1) : std::string();
 }
 
-// A one-line dialog with OK, Cancel and "清除" (empties the edit).
 bool run_text_dialog(int dialog, std::string& text)
 {
-    QDialog box;
-    box.setWindowTitle(dialog == 150 ? QStringLiteral("Text") : QStringLiteral("添加谱线下注解"));
-    auto* layout = new QVBoxLayout(&box);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(dialog == 150 ? QStringLiteral("Text") : QStringLiteral("text")));
-    auto* edit = new QLineEdit(lorv::gbk_to_qstring(text));
-    row->addWidget(edit);
-    layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    auto* clear = new QPushButton(QStringLiteral("清除"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(clear);
-    layout->addLayout(buttons);
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &box, &QDialog::reject);
-    QObject::connect(clear, &QPushButton::clicked, edit, &QLineEdit::clear);
+    CAnnotationDlg box(dialog, lorv::gbk_to_qstring(text));
     if (box.exec() != QDialog::Accepted)
         return false;
-    text = lorv::qstring_to_gbk(edit->text());
+    text = lorv::qstring_to_gbk(box.text());
     return true;
 }
 

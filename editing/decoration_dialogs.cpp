@@ -32,6 +32,8 @@
 #include "platform/gbk.h"
 #include "render/jianpu_draw.h"
 #include "render/score_layout.h"
+#include "ui/dialog_icons.h"
+#include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
 
 using lorv::font_families;
@@ -41,33 +43,7 @@ using lorv::qstring_to_gbk;
 
 namespace {
 
-enum class Kind {
-    label,
-    group,
-    frame,
-    edit,
-    number_edit,
-    multiline,
-    combo,
-    font_combo,
-    check,
-    updown,
-    button,
-    default_button,
-    tree,
-    list,
-    hotkey
-};
-
-// One control of a template: id, kind, rectangle in dialog units, text (UTF-8).
-struct ControlSpec {
-    int id;
-    Kind kind;
-    int x, y, w, h;
-    const char* text;
-};
-
-constexpr int static_id = -1;
+using K = ControlKind;
 const char* const position_items[] = {"上", "右", "下", "左"};
 
 // Up-down control: two arrow buttons stepping a position within a range and
@@ -140,101 +116,31 @@ private:
     Painter paint_;
 };
 
-// Builds the controls of a template; frames get their painter from make_frame.
-template <std::size_t N>
-std::map<int, QWidget*> build_controls(QDialog* dialog, const ControlSpec (&table)[N],
-                                       const std::function<QWidget*(int id)>& make_frame)
+// The panels' own controls: up-down arrows and the hotkey field by id, the
+// painted frames from make_frame.
+OwnControlMaker panel_controls(std::function<QWidget*(int id)> make_frame, std::initializer_list<int> updowns = {},
+                               int hotkey = static_control)
 {
-    std::map<int, QWidget*> controls;
-    const QFont font = dialog->font();
-    for (const ControlSpec& c : table) {
-        const QString text = QString::fromUtf8(c.text);
-        QRect r = dialog_rect(font, c.x, c.y, c.w, c.h);
-        QWidget* w = nullptr;
-        switch (c.kind) {
-        case Kind::label:
-            w = new QLabel(text, dialog);
-            break;
-        case Kind::group:
-            w = new QGroupBox(text, dialog);
-            break;
-        case Kind::frame:
-            w = make_frame(c.id);
-            break;
-        case Kind::edit:
-            w = new QLineEdit(dialog);
-            break;
-        case Kind::number_edit: {
-            auto* e = new QLineEdit(dialog);
-            // Numbers only (a sign where the range has negative values).
-            e->setValidator(new QIntValidator(-9999, 9999, e));
-            w = e;
-            break;
-        }
-        case Kind::multiline:
-            w = new QPlainTextEdit(dialog);
-            break;
-        case Kind::combo:
-        case Kind::font_combo: {
-            auto* combo = new QComboBox(dialog);
-            if (c.kind == Kind::combo) {
-                for (const char* item : position_items)
-                    combo->addItem(QString::fromUtf8(item));
-            } else {
-                QStringList faces = QFontDatabase::families();
-                faces.removeDuplicates();
-                faces.sort(Qt::CaseInsensitive);
-                combo->addItems(faces);
-            }
-            // The template's height is that of the open list.
-            r.setHeight(combo->sizeHint().height());
-            w = combo;
-            break;
-        }
-        case Kind::check:
-            w = new QCheckBox(text, dialog);
-            break;
-        case Kind::updown:
-            w = new UpDown(dialog);
-            break;
-        case Kind::button:
-        case Kind::default_button: {
-            auto* b = new QPushButton(text, dialog);
-            b->setAutoDefault(false);
-            b->setDefault(c.kind == Kind::default_button);
-            w = b;
-            break;
-        }
-        case Kind::tree: {
-            auto* t = new QTreeWidget(dialog);
-            t->setHeaderHidden(true);
-            t->setRootIsDecorated(false);
-            w = t;
-            break;
-        }
-        case Kind::list:
-            w = new QListWidget(dialog);
-            break;
-        case Kind::hotkey:
-            w = new CHotKeyCtrl(dialog);
-            break;
-        }
-        w->setGeometry(r);
-        if (c.kind == Kind::group)
-            w->lower();
-        if (c.id != static_id) {
-            w->setObjectName(QString::number(c.id));
-            controls[c.id] = w;
-        }
-    }
-    return controls;
+    const std::vector<int> updown_ids(updowns);
+    return [make_frame, updown_ids, hotkey](const ControlTemplate& row, QWidget& owner) -> QWidget* {
+        if (row.id == hotkey)
+            return new CHotKeyCtrl(&owner);
+        if (std::find(updown_ids.begin(), updown_ids.end(), row.id) != updown_ids.end())
+            return new UpDown(&owner);
+        return make_frame(row.id);
+    };
+}
+
+void fill_positions(QComboBox* combo)
+{
+    for (const char* item : position_items)
+        combo->addItem(QString::fromUtf8(item));
 }
 
 template <typename T>
-T* as(const std::map<int, QWidget*>& controls, int id)
+T* as(const DialogControls& controls, int id)
 {
-    const auto it = controls.find(id);
-    return it == controls.end() ? nullptr : static_cast<T*>(it->second);
+    return controls.as<T>(id);
 }
 
 // Decoded decoration bytes as drawn text: a GBK pair stays one character,
@@ -295,24 +201,24 @@ std::function<void(QWidget*, const QString&, const QString&)>& decoration_messag
 
 namespace {
 constexpr int hotkey_width = 251, hotkey_height = 137;
-const ControlSpec template_199[] = {
-    {CDecoHotKeyDlg::IDC_PREVIEW, Kind::frame, 7, 7, 90, 90, ""},
-    {static_id, Kind::label, 104, 7, 80, 10, "请按快捷键"},
-    {CDecoHotKeyDlg::IDC_HOTKEY, Kind::hotkey, 104, 19, 90, 13, ""},
-    {static_id, Kind::label, 104, 38, 80, 10, "已用快捷键"},
-    {CDecoHotKeyDlg::IDC_USED, Kind::list, 104, 50, 90, 80, ""},
-    {CDecoHotKeyDlg::IDC_ASSIGN, Kind::button, 200, 19, 44, 14, "指定"},
-    {CDecoHotKeyDlg::IDC_DELETE, Kind::button, 200, 50, 44, 14, "删除"},
-    {CDecoHotKeyDlg::IDOK_CLOSE, Kind::default_button, 200, 116, 44, 14, "关闭"},
+const ControlTemplate template_199[] = {
+    {CDecoHotKeyDlg::IDC_PREVIEW, K::own, 7, 7, 90, 90},
+    {static_control, K::label, 104, 7, 80, 10, "请按快捷键"},
+    {CDecoHotKeyDlg::IDC_HOTKEY, K::own, 104, 19, 90, 13},
+    {static_control, K::label, 104, 38, 80, 10, "已用快捷键"},
+    {CDecoHotKeyDlg::IDC_USED, K::list, 104, 50, 90, 80},
+    {CDecoHotKeyDlg::IDC_ASSIGN, K::push_button, 200, 19, 44, 14, "指定"},
+    {CDecoHotKeyDlg::IDC_DELETE, K::push_button, 200, 50, 44, 14, "删除"},
+    {CDecoHotKeyDlg::IDOK_CLOSE, K::push_button, 200, 116, 44, 14, "关闭", 0, control_default},
 };
 }   // namespace
 
 CDecoHotKeyDlg::CDecoHotKeyDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("快捷键"));
-    controls_ = build_controls(this, template_199, [this](int) {
+    controls_ = build_dialog_controls(*this, template_199, panel_controls([this](int) {
         return new PaintFrame(this, [this](QPainter& p, const QRect& r) { PaintPreview(p, r); });
-    });
+    }, {}, IDC_HOTKEY));
     hotkey_ = as<CHotKeyCtrl>(controls_, IDC_HOTKEY);
     used_ = as<QListWidget>(controls_, IDC_USED);
     connect(as<QPushButton>(controls_, IDC_ASSIGN), &QPushButton::clicked, this, [this] { OnAssign(); });
@@ -407,29 +313,29 @@ void CDecoHotKeyDlg::PaintPreview(QPainter& p, const QRect& frame)
 
 namespace {
 constexpr int panel_width = 310, panel_height = 200;
-const ControlSpec template_197[] = {
-    {CCharDecorationDlg::IDC_GRID, Kind::frame, 7, 7, 168, 168, ""},
-    {CCharDecorationDlg::IDC_PREVIEW, Kind::frame, 182, 7, 121, 62, ""},
-    {static_id, Kind::label, 182, 76, 36, 10, "字符串："},
-    {CCharDecorationDlg::IDC_TEXT, Kind::edit, 218, 74, 85, 13, ""},
-    {CCharDecorationDlg::IDC_FONT, Kind::font_combo, 182, 91, 121, 120, ""},
-    {static_id, Kind::label, 182, 110, 34, 10, "位置："},
-    {CCharDecorationDlg::IDC_POSITION, Kind::combo, 218, 108, 40, 80, ""},
-    {static_id, Kind::label, 182, 126, 34, 10, "大小："},
-    {CCharDecorationDlg::IDC_SIZE, Kind::number_edit, 218, 124, 28, 13, ""},
-    {CCharDecorationDlg::IDC_SPIN_SIZE, Kind::updown, 246, 124, 9, 13, ""},
-    {static_id, Kind::label, 182, 142, 34, 10, "X座标："},
-    {CCharDecorationDlg::IDC_X, Kind::number_edit, 218, 140, 28, 13, ""},
-    {CCharDecorationDlg::IDC_SPIN_X, Kind::updown, 246, 140, 9, 13, ""},
-    {static_id, Kind::label, 182, 158, 34, 10, "Y座标："},
-    {CCharDecorationDlg::IDC_Y, Kind::number_edit, 218, 156, 28, 13, ""},
-    {CCharDecorationDlg::IDC_SPIN_Y, Kind::updown, 246, 156, 9, 13, ""},
-    {CCharDecorationDlg::IDC_BOLD, Kind::check, 262, 124, 42, 10, "粗体"},
-    {CCharDecorationDlg::IDC_ITALIC, Kind::check, 262, 140, 42, 10, "斜体"},
-    {CCharDecorationDlg::IDC_UNDERLINE, Kind::check, 262, 156, 42, 10, "下划线"},
-    {CCharDecorationDlg::IDC_INSERT, Kind::button, 182, 180, 36, 14, "插入"},
-    {CCharDecorationDlg::IDC_HOTKEY, Kind::button, 224, 180, 38, 14, "快捷键"},
-    {CCharDecorationDlg::IDOK_CLOSE, Kind::default_button, 268, 180, 35, 14, "关闭"},
+const ControlTemplate template_197[] = {
+    {CCharDecorationDlg::IDC_GRID, K::own, 7, 7, 168, 168},
+    {CCharDecorationDlg::IDC_PREVIEW, K::own, 182, 7, 121, 62},
+    {static_control, K::label, 182, 76, 36, 10, "字符串："},
+    {CCharDecorationDlg::IDC_TEXT, K::edit, 218, 74, 85, 13},
+    {CCharDecorationDlg::IDC_FONT, K::combo, 182, 91, 121, 120},
+    {static_control, K::label, 182, 110, 34, 10, "位置："},
+    {CCharDecorationDlg::IDC_POSITION, K::combo, 218, 108, 40, 80},
+    {static_control, K::label, 182, 126, 34, 10, "大小："},
+    {CCharDecorationDlg::IDC_SIZE, K::edit, 218, 124, 28, 13},
+    {CCharDecorationDlg::IDC_SPIN_SIZE, K::own, 246, 124, 9, 13},
+    {static_control, K::label, 182, 142, 34, 10, "X座标："},
+    {CCharDecorationDlg::IDC_X, K::edit, 218, 140, 28, 13},
+    {CCharDecorationDlg::IDC_SPIN_X, K::own, 246, 140, 9, 13},
+    {static_control, K::label, 182, 158, 34, 10, "Y座标："},
+    {CCharDecorationDlg::IDC_Y, K::edit, 218, 156, 28, 13},
+    {CCharDecorationDlg::IDC_SPIN_Y, K::own, 246, 156, 9, 13},
+    {CCharDecorationDlg::IDC_BOLD, K::check, 262, 124, 42, 10, "粗体"},
+    {CCharDecorationDlg::IDC_ITALIC, K::check, 262, 140, 42, 10, "斜体"},
+    {CCharDecorationDlg::IDC_UNDERLINE, K::check, 262, 156, 42, 10, "下划线"},
+    {CCharDecorationDlg::IDC_INSERT, K::push_button, 182, 180, 36, 14, "插入"},
+    {CCharDecorationDlg::IDC_HOTKEY, K::push_button, 224, 180, 38, 14, "快捷键"},
+    {CCharDecorationDlg::IDOK_CLOSE, K::push_button, 268, 180, 35, 14, "关闭", 0, control_default},
 };
 }   // namespace
 
@@ -439,14 +345,28 @@ CCharDecorationDlg::CCharDecorationDlg(CNotarionView* owner, QWidget* parent)
     run_hotkey_dialog = [this](CDecoHotKeyDlg& d) { run_modal_hotkey(this, d); };
     setWindowTitle(QStringLiteral("字符装饰"));
     setModal(false);
-    controls_ = build_controls(this, template_197, [this](int id) -> QWidget* {
+    auto frames = [this](int id) -> QWidget* {
         if (id == IDC_GRID) {
             auto* f = new PaintFrame(this, [this](QPainter& p, const QRect& r) { PaintGrid(p, r); });
             f->press = [this, f](QPoint point, bool ctrl) { OnGridPress(point - f->contentsRect().topLeft(), ctrl); };
             return f;
         }
         return new PaintFrame(this, [this](QPainter& p, const QRect& r) { PaintPreview(p, r); });
-    });
+    };
+    controls_ = build_dialog_controls(*this, template_197,
+                                      panel_controls(frames, {IDC_SPIN_SIZE, IDC_SPIN_X, IDC_SPIN_Y}));
+    fill_positions(as<QComboBox>(controls_, IDC_POSITION));
+    {
+        QStringList faces = QFontDatabase::families();
+        faces.removeDuplicates();
+        faces.sort(Qt::CaseInsensitive);
+        as<QComboBox>(controls_, IDC_FONT)->addItems(faces);
+    }
+    // Numbers only (a sign where the range has negative values).
+    for (int id : {int(IDC_SIZE), int(IDC_X), int(IDC_Y)}) {
+        auto* e = as<QLineEdit>(controls_, id);
+        e->setValidator(new QIntValidator(-9999, 9999, e));
+    }
     auto edit = [this](int id) { return as<QLineEdit>(controls_, id); };
     auto number = [this, edit](int id, int& field) {
         connect(edit(id), &QLineEdit::textChanged, this, [this, &field](const QString& t) {
@@ -636,25 +556,25 @@ void CCharDecorationDlg::OnOK()
 
 namespace {
 constexpr int picker_width = 311, picker_height = 195;
-const ControlSpec template_107[] = {
-    {static_id, Kind::group, 7, 7, 120, 160, "已有的装饰符号"},
-    {CDecorationDlg::IDC_TREE, Kind::tree, 13, 19, 108, 142, ""},
-    {static_id, Kind::group, 134, 7, 170, 100, "属性"},
-    {static_id, Kind::label, 140, 21, 24, 10, "标志"},
-    {CDecorationDlg::IDC_MARK, Kind::edit, 166, 19, 70, 13, ""},
-    {CDecorationDlg::IDC_POSITION, Kind::combo, 244, 19, 54, 80, ""},
-    {static_id, Kind::label, 140, 39, 12, 10, "高"},
-    {CDecorationDlg::IDC_HEIGHT, Kind::edit, 166, 37, 30, 13, ""},
-    {static_id, Kind::label, 199, 39, 12, 10, "点"},
-    {static_id, Kind::label, 214, 39, 12, 10, "宽"},
-    {CDecorationDlg::IDC_WIDTH, Kind::edit, 228, 37, 30, 13, ""},
-    {static_id, Kind::label, 261, 39, 12, 10, "点"},
-    {static_id, Kind::label, 140, 57, 24, 10, "描述"},
-    {CDecorationDlg::IDC_DESCRIPTION, Kind::multiline, 166, 55, 132, 46, ""},
-    {CDecorationDlg::IDC_PREVIEW, Kind::frame, 134, 112, 170, 55, ""},
-    {CDecorationDlg::IDC_HOTKEY, Kind::button, 134, 174, 50, 14, "快捷键"},
-    {CDecorationDlg::IDCANCEL_BUTTON, Kind::button, 196, 174, 50, 14, "取消"},
-    {CDecorationDlg::IDOK_DONE, Kind::default_button, 254, 174, 50, 14, "完成"},
+const ControlTemplate template_107[] = {
+    {static_control, K::group, 7, 7, 120, 160, "已有的装饰符号"},
+    {CDecorationDlg::IDC_TREE, K::tree, 13, 19, 108, 142},
+    {static_control, K::group, 134, 7, 170, 100, "属性"},
+    {static_control, K::label, 140, 21, 24, 10, "标志"},
+    {CDecorationDlg::IDC_MARK, K::edit, 166, 19, 70, 13},
+    {CDecorationDlg::IDC_POSITION, K::combo, 244, 19, 54, 80},
+    {static_control, K::label, 140, 39, 12, 10, "高"},
+    {CDecorationDlg::IDC_HEIGHT, K::edit, 166, 37, 30, 13},
+    {static_control, K::label, 199, 39, 12, 10, "点"},
+    {static_control, K::label, 214, 39, 12, 10, "宽"},
+    {CDecorationDlg::IDC_WIDTH, K::edit, 228, 37, 30, 13},
+    {static_control, K::label, 261, 39, 12, 10, "点"},
+    {static_control, K::label, 140, 57, 24, 10, "描述"},
+    {CDecorationDlg::IDC_DESCRIPTION, K::multiline, 166, 55, 132, 46},
+    {CDecorationDlg::IDC_PREVIEW, K::own, 134, 112, 170, 55},
+    {CDecorationDlg::IDC_HOTKEY, K::push_button, 134, 174, 50, 14, "快捷键"},
+    {CDecorationDlg::IDCANCEL_BUTTON, K::icon_button, 196, 174, 50, 14, "取消", 121},
+    {CDecorationDlg::IDOK_DONE, K::icon_button, 254, 174, 50, 14, "完成", 124, control_default},
 };
 }   // namespace
 
@@ -662,9 +582,10 @@ CDecorationDlg::CDecorationDlg(QWidget* parent) : QDialog(parent)
 {
     run_hotkey_dialog = [this](CDecoHotKeyDlg& d) { run_modal_hotkey(this, d); };
     setWindowTitle(QStringLiteral("装饰符号"));
-    controls_ = build_controls(this, template_107, [this](int) {
+    controls_ = build_dialog_controls(*this, template_107, panel_controls([this](int) {
         return new PaintFrame(this, [this](QPainter& p, const QRect& r) { PaintPreview(p, r); });
-    });
+    }));
+    fill_positions(as<QComboBox>(controls_, IDC_POSITION));
     tree_ = as<QTreeWidget>(controls_, IDC_TREE);
     for (int id : {int(IDC_MARK), int(IDC_HEIGHT), int(IDC_WIDTH), int(IDC_DESCRIPTION), int(IDC_POSITION)})
         control(id)->setEnabled(false);
@@ -688,15 +609,11 @@ void CDecorationDlg::showEvent(QShowEvent* e)
 void CDecorationDlg::OnInitDialog()
 {
     initialised_ = true;
-    const QIcon closed = style()->standardIcon(QStyle::SP_FileIcon);
-    const QIcon open = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    const QIcon icon = dialog_tree_icon();
     tree_->clear();
     QTreeWidgetItem* chosen = nullptr;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         auto* item = new QTreeWidgetItem(tree_, QStringList(gbk_to_qstring(entries[i].name)));
-        QIcon icon;
-        icon.addPixmap(closed.pixmap(16), QIcon::Normal, QIcon::Off);
-        icon.addPixmap(open.pixmap(16), QIcon::Selected, QIcon::Off);
         item->setIcon(0, icon);
         if (static_cast<int>(i) + 1 == selected_index)
             chosen = item;

@@ -14,6 +14,7 @@
 
 #include "editing/char_decoration.h"
 #include "editing/decoration_hotkeys.h"
+#include "ui/dialog_template.h"
 
 class CNotarionView;
 class CHotKeyCtrl;
@@ -59,7 +60,7 @@ public:
     bool changed() const { return changed_; }
 
 private:
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
     CHotKeyCtrl* hotkey_ = nullptr;
     QListWidget* used_ = nullptr;
     bool changed_ = false;
@@ -111,7 +112,7 @@ private:
     void field_changed();
     CNotarionView* owner_;
     CharDecorationPanelState state_;
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
 };
 
 class CDecorationDlg : public QDialog {
@@ -150,7 +151,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
     QTreeWidget* tree_ = nullptr;
     SymbolRecord preview_;
     bool initialised_ = false;

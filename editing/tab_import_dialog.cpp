@@ -3,43 +3,47 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <functional>
 
 #include "editing/edit_state.h"
 #include "editing/tab_import.h"
 #include "platform/gbk.h"
+#include "ui/dialog_template.h"
+#include "ui/icon_button.h"
+
+namespace {
+
+using K = ControlKind;
+constexpr int dialog_width = 320, dialog_height = 216;
+constexpr int edit_id = 1160, unit_id = 1167, open_id = 1161, import_id = 1, cancel_id = 2;
+const ControlTemplate template_157[] = {
+    {edit_id, K::multiline, 7, 7, 306, 180},
+    {static_control, K::label, 7, 195, 40, 10, "单位音长"},
+    {unit_id, K::combo, 50, 193, 50, 80},
+    {open_id, K::icon_button, 120, 192, 60, 16, "打开", 244},
+    {import_id, K::icon_button, 186, 192, 60, 16, "导入", CIconButton::ok_icon, control_default},
+    {cancel_id, K::icon_button, 253, 192, 60, 16, "取消", CIconButton::cancel_icon},
+};
+
+}   // namespace
 
 CTabImportDlg::CTabImportDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("导入Tab Ascii"));
-    auto* layout = new QVBoxLayout(this);
-    edit_ = new QPlainTextEdit;
+    const DialogControls controls = build_dialog_controls(*this, template_157);
+    setFixedSize(dialog_size(*this, dialog_width, dialog_height));
+    edit_ = controls.as<QPlainTextEdit>(edit_id);
     edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
     edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));   // columns line up
-    layout->addWidget(edit_);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("单位音长")));
-    unit_ = new QComboBox;
+    unit_ = controls.as<QComboBox>(unit_id);
     for (const char* entry : {"1/2", "1/4", "1/8", "1/16", "1/32", "1/64"})
         unit_->addItem(QString::fromLatin1(entry));
     unit_->setCurrentIndex(tab_default_unit_entry);
-    row->addWidget(unit_);
-    auto* open = new QPushButton(QStringLiteral("打开"));
-    auto* import = new QPushButton(QStringLiteral("导入"));
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
-    import->setDefault(true);
-    row->addWidget(open);
-    row->addWidget(import);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    connect(open, &QPushButton::clicked, this, [this] { OnOpenFile(); });
-    connect(import, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(controls.as<QPushButton>(open_id), &QPushButton::clicked, this, [this] { OnOpenFile(); });
+    connect(controls.as<QPushButton>(import_id), &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(controls.as<QPushButton>(cancel_id), &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CTabImportDlg::SetText(const QString& text) { edit_->setPlainText(text); }

@@ -43,7 +43,8 @@ public:
     bool has_icon() const { return !active_icon_.isNull(); }
     QSize icon_pixels() const { return icon_size_; }
 
-    // The stock icons of the dialogs (124 OK, 121 Cancel); null for other ids.
+    // The dialogs' icon of a resource id (124 OK, 121 Cancel, ...); null for an
+    // id without a picture.
     static QIcon stock_icon(int icon_id);
 
 protected:

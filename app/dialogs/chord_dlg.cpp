@@ -9,12 +9,10 @@
 #include "editing/score_view.h"
 #include "platform/device_context_painter.h"
 #include "platform/gbk.h"
-#include "ui/dialog_units.h"
-#include "ui/icon_button.h"
+#include "ui/dialog_template.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,46 +25,36 @@
 
 namespace {
 
-enum class Kind { label, list, radio, frame, scroll, edit, check, group, icon_button };
+using K = ControlKind;
 
-struct ControlEntry {
-    int id;
-    Kind kind;
-    int x, y, w, h;   // dialog units
-    const char* text;
-    int icon;
-};
-
-constexpr int static_id = -1;
-
-// Template 131. The library buttons carry a sign as well, for builds
-// without their icons.
-constexpr ControlEntry template_131[] = {
-    {static_id, Kind::label, 7, 5, 60, 9, "系统库", 0},
-    {CChordDlg::IDC_ROOTS, Kind::list, 7, 15, 38, 122, "", 0},
-    {CChordDlg::IDC_TYPES, Kind::list, 48, 15, 42, 122, "", 0},
-    {CChordDlg::IDC_SHARP, Kind::radio, 9, 140, 20, 10, "#", 0},
-    {CChordDlg::IDC_FLAT, Kind::radio, 32, 140, 20, 10, "b", 0},
-    {CChordDlg::IDC_DIAGRAM, Kind::frame, 96, 15, 112, 122, "", 0},
-    {CChordDlg::IDC_BASE_FRET, Kind::scroll, 198, 15, 10, 122, "", 0},
-    {static_id, Kind::label, 214, 5, 60, 9, "用户库", 0},
-    {CChordDlg::IDC_USER_LIST, Kind::list, 214, 15, 76, 104, "", 0},
-    {CChordDlg::IDC_ADD, Kind::icon_button, 214, 121, 18, 16, "+", 209},
-    {CChordDlg::IDC_DELETE, Kind::icon_button, 233, 121, 18, 16, "-", 210},
-    {CChordDlg::IDC_UP, Kind::icon_button, 252, 121, 18, 16, "↑", 126},
-    {CChordDlg::IDC_DOWN, Kind::icon_button, 271, 121, 18, 16, "↓", 117},
-    {static_id, Kind::label, 96, 142, 34, 9, "和弦名字", 0},
-    {CChordDlg::IDC_NAME, Kind::edit, 132, 140, 76, 13, "", 0},
-    {CChordDlg::IDC_SHOW_DIAGRAM, Kind::check, 96, 158, 60, 10, "显示和弦图", 0},
-    {CChordDlg::IDC_SHOW_FINGERS, Kind::check, 96, 172, 60, 10, "显示手指", 0},
-    {CChordDlg::IDC_FINGER_GROUP, Kind::group, 7, 153, 83, 30, "选择手指", 0},
-    {CChordDlg::IDC_FINGER1, Kind::radio, 12, 166, 17, 10, "1", 0},
-    {CChordDlg::IDC_FINGER1 + 1, Kind::radio, 31, 166, 17, 10, "2", 0},
-    {CChordDlg::IDC_FINGER1 + 2, Kind::radio, 50, 166, 17, 10, "3", 0},
-    {CChordDlg::IDC_FINGER4, Kind::radio, 69, 166, 17, 10, "4", 0},
-    {CChordDlg::IDC_CLEAR, Kind::icon_button, 214, 140, 76, 14, "清除", 177},
-    {CChordDlg::IDC_INSERT, Kind::icon_button, 214, 156, 76, 14, "插入", 124},
-    {CChordDlg::IDCANCEL, Kind::icon_button, 214, 172, 76, 14, "关闭", 121},
+// Template 131.
+constexpr ControlTemplate template_131[] = {
+    {static_control, K::label, 7, 5, 60, 9, "系统库"},
+    {CChordDlg::IDC_ROOTS, K::list, 7, 15, 38, 122},
+    {CChordDlg::IDC_TYPES, K::list, 48, 15, 42, 122},
+    {CChordDlg::IDC_SHARP, K::radio_first, 7, 140, 30, 10, "#"},
+    {CChordDlg::IDC_FLAT, K::radio, 48, 140, 30, 10, "b"},
+    {CChordDlg::IDC_DIAGRAM, K::own, 96, 15, 112, 122},
+    {CChordDlg::IDC_BASE_FRET, K::scroll, 198, 15, 10, 122},
+    {static_control, K::label, 214, 5, 60, 9, "用户库"},
+    {CChordDlg::IDC_USER_LIST, K::list, 214, 15, 76, 104},
+    {CChordDlg::IDC_ADD, K::icon_button, 214, 121, 18, 16, "", 209},
+    {CChordDlg::IDC_DELETE, K::icon_button, 233, 121, 18, 16, "", 210},
+    {CChordDlg::IDC_UP, K::icon_button, 252, 121, 18, 16, "", 126},
+    {CChordDlg::IDC_DOWN, K::icon_button, 271, 121, 18, 16, "", 117},
+    {static_control, K::label, 96, 142, 34, 9, "和弦名字"},
+    {CChordDlg::IDC_NAME, K::edit, 132, 140, 76, 13},
+    {CChordDlg::IDC_SHOW_DIAGRAM, K::check, 96, 158, 60, 10, "显示和弦图"},
+    {CChordDlg::IDC_SHOW_FINGERS, K::check, 96, 172, 60, 10, "显示手指"},
+    // Two rows, so that each finger's label keeps clear of the next button.
+    {CChordDlg::IDC_FINGER_GROUP, K::group, 7, 152, 83, 36, "选择手指"},
+    {CChordDlg::IDC_FINGER1, K::radio_first, 14, 163, 30, 10, "1"},
+    {CChordDlg::IDC_FINGER1 + 1, K::radio, 52, 163, 30, 10, "2"},
+    {CChordDlg::IDC_FINGER1 + 2, K::radio, 14, 175, 30, 10, "3"},
+    {CChordDlg::IDC_FINGER4, K::radio, 52, 175, 30, 10, "4"},
+    {CChordDlg::IDC_CLEAR, K::icon_button, 214, 140, 76, 14, "清除", 177},
+    {CChordDlg::IDC_INSERT, K::icon_button, 214, 156, 76, 14, "插入", 124, control_default},
+    {CChordDlg::IDCANCEL, K::icon_button, 214, 172, 76, 14, "关闭", 121},
 };
 constexpr int dialog_width = 297, dialog_height = 190;
 
@@ -83,146 +71,71 @@ CChordDlg::CChordDlg(lorv::MessageHandle owner, QWidget* parent) : QDialog(paren
 {
     setWindowTitle(QStringLiteral("选择和弦"));
     setModal(false);
-    const QFontMetrics metrics(font());
-    auto* fingers = new QButtonGroup(this);
-    auto* sharps = new QButtonGroup(this);
-    for (const ControlEntry& c : template_131) {
-        QWidget* w = nullptr;
-        const QString text = QString::fromUtf8(c.text);
-        const int id = c.id;
-        switch (c.kind) {
-        case Kind::label:
-            w = new QLabel(text, this);
-            break;
-        case Kind::list: {
-            auto* l = new QListWidget(this);
-            connect(l, &QListWidget::currentRowChanged, this, [this, id] {
-                if (filling_)
-                    return;
-                if (id == IDC_USER_LIST)
-                    OnSelChangeUserList();
-                else if (id == IDC_ROOTS)
-                    OnSelChangeRoot();
-                else
-                    OnSelChangeType();
-            });
-            w = l;
-            break;
-        }
-        case Kind::radio: {
-            auto* r = new QRadioButton(text, this);
-            if (id == IDC_SHARP || id == IDC_FLAT) {
-                sharps->addButton(r);
-                connect(r, &QRadioButton::clicked, this, [this] { OnSharpFlat(); });
-            } else {
-                fingers->addButton(r);
-                connect(r, &QRadioButton::clicked, this, [this] { OnFingerRadio(); });
-            }
-            w = r;
-            break;
-        }
-        case Kind::frame: {
-            auto* f = new QLabel(this);
-            f->setFrameStyle(QFrame::Box | QFrame::Sunken);
-            f->setAttribute(Qt::WA_TransparentForMouseEvents);
-            w = f;
-            break;
-        }
-        case Kind::scroll: {
-            auto* s = new QScrollBar(Qt::Vertical, this);
-            s->setRange(first_fret, last_fret);
-            connect(s, &QScrollBar::actionTriggered, this, [this, s](int action) {
-                switch (action) {
-                case QAbstractSlider::SliderSingleStepSub:
-                    OnVScroll(0, 0);
-                    break;
-                case QAbstractSlider::SliderPageStepSub:
-                    OnVScroll(2, 0);
-                    break;
-                case QAbstractSlider::SliderSingleStepAdd:
-                    OnVScroll(1, 0);
-                    break;
-                case QAbstractSlider::SliderPageStepAdd:
-                    OnVScroll(3, 0);
-                    break;
-                case QAbstractSlider::SliderMove:
-                    OnVScroll(5, s->sliderPosition());
-                    break;
-                default:
-                    break;
-                }
-                // The handler has placed the bar; the slider's own step is not taken.
-                s->setSliderPosition(s->value());
-            });
-            w = s;
-            break;
-        }
-        case Kind::edit: {
-            auto* e = new QLineEdit(this);
-            connect(e, &QLineEdit::textChanged, this, [this] {
-                if (!filling_)
-                    OnChangeChordName();
-            });
-            w = e;
-            break;
-        }
-        case Kind::check: {
-            auto* b = new QCheckBox(text, this);
-            if (id == IDC_SHOW_FINGERS)
-                connect(b, &QCheckBox::clicked, this, [this] { OnShowFingers(); });
-            w = b;
-            break;
-        }
-        case Kind::group:
-            w = new QGroupBox(text, this);
-            break;
-        case Kind::icon_button: {
-            auto* b = new CIconButton(text, this);
-            b->SetIcon(c.icon);
-            connect(b, &QPushButton::clicked, this, [this, id] {
-                switch (id) {
-                case IDC_ADD:
-                    OnAddUserChord();
-                    break;
-                case IDC_DELETE:
-                    OnDeleteUserChord();
-                    break;
-                case IDC_UP:
-                    OnMoveUserChordUp();
-                    break;
-                case IDC_DOWN:
-                    OnMoveUserChordDown();
-                    break;
-                case IDC_CLEAR:
-                    OnClear();
-                    break;
-                case IDC_INSERT:
-                    OnInsert();
-                    break;
-                default:
-                    hide();
-                    break;   // a modeless dialog is hidden, not destroyed
-                }
-            });
-            w = b;
-            break;
-        }
-        }
-        w->setGeometry(dialog_rect(metrics, c.x, c.y, c.w, c.h));
-        if (c.kind == Kind::group)
-            w->lower();
-        if (c.id != static_id)
-            controls_[c.id] = w;
+    controls_ = build_dialog_controls(*this, template_131, [](const ControlTemplate&, QWidget& owner) {
+        auto* f = new QLabel(&owner);
+        f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        f->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return f;
+    });
+    for (int id : {int(IDC_ROOTS), int(IDC_TYPES), int(IDC_USER_LIST)}) {
+        connect(list(id), &QListWidget::currentRowChanged, this, [this, id] {
+            if (filling_)
+                return;
+            if (id == IDC_USER_LIST)
+                OnSelChangeUserList();
+            else if (id == IDC_ROOTS)
+                OnSelChangeRoot();
+            else
+                OnSelChangeType();
+        });
     }
-    setFixedSize(dialog_rect(metrics, 0, 0, dialog_width, dialog_height).size());
+    for (int id : {int(IDC_SHARP), int(IDC_FLAT)})
+        connect(controls_.as<QRadioButton>(id), &QRadioButton::clicked, this, [this] { OnSharpFlat(); });
+    for (int id = IDC_FINGER1; id <= IDC_FINGER4; ++id)
+        connect(controls_.as<QRadioButton>(id), &QRadioButton::clicked, this, [this] { OnFingerRadio(); });
+    auto* s = controls_.as<QScrollBar>(IDC_BASE_FRET);
+    s->setRange(first_fret, last_fret);
+    connect(s, &QScrollBar::actionTriggered, this, [this, s](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            OnVScroll(0, 0);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            OnVScroll(2, 0);
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            OnVScroll(1, 0);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            OnVScroll(3, 0);
+            break;
+        case QAbstractSlider::SliderMove:
+            OnVScroll(5, s->sliderPosition());
+            break;
+        default:
+            break;
+        }
+        // The handler has placed the bar; the slider's own step is not taken.
+        s->setSliderPosition(s->value());
+    });
+    connect(controls_.as<QLineEdit>(IDC_NAME), &QLineEdit::textChanged, this, [this] {
+        if (!filling_)
+            OnChangeChordName();
+    });
+    connect(controls_.as<QCheckBox>(IDC_SHOW_FINGERS), &QCheckBox::clicked, this, [this] { OnShowFingers(); });
+    const std::pair<int, void (CChordDlg::*)()> buttons[] = {
+        {IDC_ADD, &CChordDlg::OnAddUserChord},   {IDC_DELETE, &CChordDlg::OnDeleteUserChord},
+        {IDC_UP, &CChordDlg::OnMoveUserChordUp}, {IDC_DOWN, &CChordDlg::OnMoveUserChordDown},
+        {IDC_CLEAR, &CChordDlg::OnClear},        {IDC_INSERT, &CChordDlg::OnInsert},
+        {IDCANCEL, &QWidget::hide},   // a modeless dialog is hidden, not destroyed
+    };
+    for (const auto& [id, handler] : buttons)
+        connect(controls_.as<QPushButton>(id), &QPushButton::clicked, this, handler);
+    setFixedSize(dialog_size(*this, dialog_width, dialog_height));
     OnInitDialog();
 }
 
-QWidget* CChordDlg::control(int id) const
-{
-    const auto it = controls_.find(id);
-    return it == controls_.end() ? nullptr : it->second;
-}
+QWidget* CChordDlg::control(int id) const { return controls_.control(id); }
 
 QListWidget* CChordDlg::list(int id) const { return static_cast<QListWidget*>(control(id)); }
 

@@ -11,6 +11,7 @@
 #include "chords/chord_shape.h"
 #include "chords/diagram_dc.h"
 #include "platform/messages.h"
+#include "ui/dialog_template.h"
 
 class QListWidget;
 
@@ -95,7 +96,7 @@ private:
     QListWidget* list(int id) const;
 
     lorv::MessageHandle owner_;
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
     bool filling_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSlider>
@@ -25,83 +26,13 @@
 #include "platform/file_replace.h"
 #include "platform/gbk.h"
 #include "platform/numbers.h"
-#include "ui/dialog_units.h"
+#include "ui/dialog_icons.h"
 #include "ui/icon_button.h"
 #include "ui/label_control.h"
 
 namespace {
 
-enum class Kind { group, label, edit, check, slider, combo, radio_first, radio, button, default_button, preview, tree };
-
-// One control of a template: id, kind, rectangle in dialog units, text.
-struct ControlSpec {
-    int id;
-    Kind kind;
-    int x, y, w, h;
-    const char* text;
-};
-
-constexpr int static_id = -1;
-
-template <std::size_t N>
-void build_controls(QWidget& owner, std::map<int, QWidget*>& controls, const ControlSpec (&spec)[N])
-{
-    const QFontMetrics metrics(owner.font());
-    QButtonGroup* radios = nullptr;
-    for (const ControlSpec& c : spec) {
-        const QString text = QString::fromUtf8(c.text);
-        QRect r = dialog_rect(metrics, c.x, c.y, c.w, c.h);
-        QWidget* w = nullptr;
-        switch (c.kind) {
-        case Kind::group: w = new QGroupBox(text, &owner); break;
-        case Kind::label: {
-            auto* l = new QLabel(text, &owner);
-            l->setWordWrap(true);
-            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            w = l;
-            break;
-        }
-        case Kind::edit: w = new QLineEdit(&owner); break;
-        case Kind::check: w = new QCheckBox(text, &owner); break;
-        case Kind::slider: w = new QSlider(Qt::Horizontal, &owner); break;
-        case Kind::combo: {
-            auto* combo = new QComboBox(&owner);
-            r.setHeight(combo->sizeHint().height());
-            w = combo;
-            break;
-        }
-        case Kind::radio_first: radios = new QButtonGroup(&owner); [[fallthrough]];
-        case Kind::radio: {
-            auto* b = new QRadioButton(text, &owner);
-            if (radios) radios->addButton(b, c.id);
-            w = b;
-            break;
-        }
-        case Kind::button:
-        case Kind::default_button: {
-            auto* b = new CIconButton(text, &owner);
-            b->setDefault(c.kind == Kind::default_button);
-            w = b;
-            break;
-        }
-        case Kind::preview: {
-            auto* l = new CLabelControl(&owner);
-            l->SetBkColor(Qt::white);
-            w = l;
-            break;
-        }
-        case Kind::tree: w = new QTreeWidget(&owner); break;
-        }
-        w->setGeometry(r);
-        if (c.id != static_id) controls[c.id] = w;
-    }
-}
-
-QWidget* find_control(const std::map<int, QWidget*>& controls, int id)
-{
-    const auto it = controls.find(id);
-    return it == controls.end() ? nullptr : it->second;
-}
+using K = ControlKind;
 
 // "%g" with six significant digits, as the pages' float exchange shows.
 void set_float_text(QWidget* w, float value)
@@ -122,6 +53,17 @@ std::optional<double> edit_number(QWidget* w)
     if (p.used == 0 || p.used != text.size()) return std::nullopt;
     return p.value;
 }
+// An entry the page does not take: the toolkit's wording, the edit selected
+// for correction; the member keeps its value.
+bool refuse_entry(QWidget* w, const QString& message)
+{
+    app_prompts().message(message, MessageKind::warning);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setFocus();
+        e->selectAll();
+    }
+    return false;
+}
 void set_check(QWidget* w, int on)
 {
     if (auto* b = qobject_cast<QCheckBox*>(w)) b->setChecked(on != 0);
@@ -135,15 +77,15 @@ int checked(QWidget* w)
 // ---- Templates --------------------------------------------------------------
 
 constexpr int dialog_width = 356, dialog_height = 262;
-const ControlSpec template_134[] = {
-    {static_id, Kind::group, 7, 7, 98, 226, "类别"},
-    {CDisplayParamDlg::IDC_TREE, Kind::tree, 13, 19, 86, 148, ""},
-    {CDisplayParamDlg::IDC_LOAD, Kind::button, 13, 172, 86, 16, "读取设置"},
-    {CDisplayParamDlg::IDC_SAVE, Kind::button, 13, 192, 86, 16, "保存设置"},
-    {CDisplayParamDlg::IDC_DEFAULT, Kind::button, 13, 212, 86, 16, "缺省设置"},
-    {CDisplayParamDlg::IDC_PARAMS, Kind::group, 111, 7, 238, 226, "参数"},
-    {CDisplayParamDlg::IDOK, Kind::default_button, 239, 240, 50, 16, "确定"},
-    {CDisplayParamDlg::IDCANCEL, Kind::button, 299, 240, 50, 16, "取消"},
+const ControlTemplate template_134[] = {
+    {static_control, K::group, 7, 7, 98, 226, "类别"},
+    {CDisplayParamDlg::IDC_TREE, K::tree, 13, 19, 86, 148},
+    {CDisplayParamDlg::IDC_LOAD, K::icon_button, 13, 172, 86, 16, "读取设置", 244},
+    {CDisplayParamDlg::IDC_SAVE, K::icon_button, 13, 192, 86, 16, "保存设置", 130},
+    {CDisplayParamDlg::IDC_DEFAULT, K::icon_button, 13, 212, 86, 16, "缺省设置", 244},
+    {CDisplayParamDlg::IDC_PARAMS, K::group, 111, 7, 238, 226, "参数"},
+    {CDisplayParamDlg::IDOK, K::icon_button, 239, 240, 50, 16, "确定", 124, control_default},
+    {CDisplayParamDlg::IDCANCEL, K::icon_button, 299, 240, 50, 16, "取消", 121},
 };
 
 // Page page: two columns of label and edit.
@@ -176,49 +118,49 @@ const FontRowSpec font_rows_spec[font_row_count] = {
     {"吉他符号字体", 985, 982},   {"和弦字体", 992, 1066},    {"简谱音符字体", 1021, 983},
 };
 
-const ControlSpec template_144[] = {
-    {static_id, Kind::group, 0, 0, 224, 42, "小节"},
-    {static_id, Kind::label, 8, 13, 56, 10, "每行小节数"},
-    {1180, Kind::combo, 68, 11, 90, 120, ""},
-    {static_id, Kind::label, 8, 28, 56, 10, "小节号码风格"},
-    {1184, Kind::combo, 68, 26, 90, 140, ""},
-    {static_id, Kind::group, 0, 44, 110, 30, "紧密程度"},
-    {1157, Kind::slider, 6, 56, 84, 14, ""},
-    {static_id, Kind::label, 94, 58, 12, 10, "紧"},
-    {static_id, Kind::group, 114, 44, 110, 30, "乐谱伸缩"},
-    {static_id, Kind::label, 120, 58, 18, 10, "比例"},
-    {1188, Kind::edit, 140, 56, 32, 12, ""},
-    {static_id, Kind::label, 176, 58, 44, 10, "(0.1-2.0)"},
-    {static_id, Kind::group, 0, 76, 224, 24, "特殊控制"},
-    {1078, Kind::check, 8, 87, 160, 10, "强制换行符无效"},
-    {static_id, Kind::group, 0, 102, 224, 58, "吉他谱"},
-    {static_id, Kind::label, 8, 115, 64, 10, "谱线与和弦间隔"},
-    {1173, Kind::edit, 74, 113, 32, 12, ""},
-    {static_id, Kind::label, 116, 115, 64, 10, "谱线间隔"},
-    {1168, Kind::edit, 184, 113, 32, 12, ""},
-    {static_id, Kind::label, 8, 130, 64, 10, "符杆长度"},
-    {1174, Kind::edit, 74, 128, 32, 12, ""},
-    {static_id, Kind::label, 116, 130, 64, 10, "谱线下文本间隔"},
-    {1175, Kind::edit, 184, 128, 32, 12, ""},
-    {1166, Kind::check, 8, 145, 210, 10, "扫弦、琶音记号是否显示在音符的旁边"},
-    {static_id, Kind::group, 0, 162, 224, 54, "和弦图"},
-    {1172, Kind::check, 8, 173, 100, 10, "显示和弦图吗"},
-    {1164, Kind::check, 116, 173, 104, 10, "显示和弦名字吗"},
-    {1165, Kind::check, 8, 186, 130, 10, "显示弹空弦和禁止弹记号吗"},
-    {1171, Kind::check, 8, 199, 130, 10, "显示数字吗（否则小黑点）"},
-    {static_id, Kind::label, 140, 187, 40, 10, "小格高度"},
-    {1169, Kind::edit, 184, 185, 32, 12, ""},
-    {static_id, Kind::label, 140, 201, 40, 10, "小格宽度"},
-    {1170, Kind::edit, 184, 199, 32, 12, ""},
+const ControlTemplate template_144[] = {
+    {static_control, K::group, 0, 0, 224, 42, "小节"},
+    {static_control, K::label, 8, 13, 56, 10, "每行小节数"},
+    {1180, K::combo, 68, 11, 90, 120},
+    {static_control, K::label, 8, 28, 56, 10, "小节号码风格"},
+    {1184, K::combo, 68, 26, 90, 140},
+    {static_control, K::group, 0, 44, 110, 30, "紧密程度"},
+    {1157, K::slider, 6, 56, 84, 14},
+    {static_control, K::label, 94, 58, 12, 10, "紧"},
+    {static_control, K::group, 114, 44, 110, 30, "乐谱伸缩"},
+    {static_control, K::label, 120, 58, 18, 10, "比例"},
+    {1188, K::edit, 140, 56, 32, 12},
+    {static_control, K::label, 176, 58, 44, 10, "(0.1-2.0)"},
+    {static_control, K::group, 0, 76, 224, 24, "特殊控制"},
+    {1078, K::check, 8, 87, 160, 10, "强制换行符无效"},
+    {static_control, K::group, 0, 102, 224, 58, "吉他谱"},
+    {static_control, K::label, 8, 115, 64, 10, "谱线与和弦间隔"},
+    {1173, K::edit, 74, 113, 32, 12},
+    {static_control, K::label, 116, 115, 64, 10, "谱线间隔"},
+    {1168, K::edit, 184, 113, 32, 12},
+    {static_control, K::label, 8, 130, 64, 10, "符杆长度"},
+    {1174, K::edit, 74, 128, 32, 12},
+    {static_control, K::label, 116, 130, 64, 10, "谱线下文本间隔"},
+    {1175, K::edit, 184, 128, 32, 12},
+    {1166, K::check, 8, 145, 210, 10, "扫弦、琶音记号是否显示在音符的旁边"},
+    {static_control, K::group, 0, 162, 224, 54, "和弦图"},
+    {1172, K::check, 8, 173, 100, 10, "显示和弦图吗"},
+    {1164, K::check, 116, 173, 104, 10, "显示和弦名字吗"},
+    {1165, K::check, 8, 186, 130, 10, "显示弹空弦和禁止弹记号吗"},
+    {1171, K::check, 8, 199, 130, 10, "显示数字吗（否则小黑点）"},
+    {static_control, K::label, 140, 187, 40, 10, "小格高度"},
+    {1169, K::edit, 184, 185, 32, 12},
+    {static_control, K::label, 140, 201, 40, 10, "小格宽度"},
+    {1170, K::edit, 184, 199, 32, 12},
 };
 
-const ControlSpec template_186[] = {
-    {static_id, Kind::group, 0, 0, 224, 76, "渲染设置"},
-    {1177, Kind::radio_first, 10, 14, 200, 12, "8位保真渲染（最佳效果）"},
-    {1178, Kind::radio, 10, 29, 200, 12, "4位保真渲染"},
-    {1179, Kind::radio, 10, 44, 200, 12, "2位保真渲染"},
-    {1181, Kind::radio, 10, 59, 200, 12, "无保真渲染（一般效果）"},
-    {static_id, Kind::label, 4, 84, 216, 30,
+const ControlTemplate template_186[] = {
+    {static_control, K::group, 0, 0, 224, 76, "渲染设置"},
+    {1177, K::radio_first, 10, 14, 200, 12, "8位保真渲染（最佳效果）"},
+    {1178, K::radio, 10, 29, 200, 12, "4位保真渲染"},
+    {1179, K::radio, 10, 44, 200, 12, "2位保真渲染"},
+    {1181, K::radio, 10, 59, 200, 12, "无保真渲染（一般效果）"},
+    {static_control, K::label, 4, 84, 216, 30,
      "    根据您的电脑的性能选择合适的渲染方式，显示的效果越佳则速度越慢。"},
 };
 const int render_radios[] = {1177, 1178, 1179, 1181};
@@ -247,29 +189,33 @@ const QString fmt_filter = QStringLiteral("format Files (*.fmt)");
 
 }  // namespace
 
-QWidget* CDisplayPage::control(int id) const { return find_control(controls_, id); }
+QWidget* CDisplayPage::control(int id) const { return controls_.control(id); }
 
 // ---- Page page --------------------------------------------------------------
 
 CPageDlg::CPageDlg(QWidget* parent) : CDisplayPage(parent)
 {
-    std::vector<ControlSpec> spec;
+    std::vector<ControlTemplate> table;
     int i = 0;
     for (const PageRow& row : page_rows) {
         const int column = i % 2, line = i / 2;
         const int x = column * 112 + 6, y = line * 18 + 4;
-        spec.push_back({static_id, Kind::label, x, y + 2, 52, 10, row.label});
-        spec.push_back({row.id, Kind::edit, x + 56, y, 44, 12, ""});
+        table.push_back({static_control, K::label, x, y + 2, 52, 10, row.label});
+        table.push_back({row.id, K::edit, x + 56, y, 44, 12});
         ++i;
     }
-    spec.push_back({static_id, Kind::label, 6, 152, 80, 10, "单位：厘米"});
-    const QFontMetrics metrics(font());
-    for (const ControlSpec& c : spec) {
-        QWidget* w = c.kind == Kind::edit ? static_cast<QWidget*>(new QLineEdit(this))
-                                          : new QLabel(QString::fromUtf8(c.text), this);
-        w->setGeometry(dialog_rect(metrics, c.x, c.y, c.w, c.h));
-        if (c.id != static_id) controls_[c.id] = w;
-    }
+    table.push_back({static_control, K::label, 6, 152, 80, 10, "单位：厘米"});
+    table.push_back({page_diagram_id, K::own, 130, 130, 80, 76});
+    controls_ = build_dialog_controls(*this, table, [](const ControlTemplate&, QWidget& owner) {
+        return new QLabel(&owner);
+    });
+    auto* diagram = controls_.as<QLabel>(page_diagram_id);
+    diagram->setPixmap(page_diagram_pixmap(diagram->size()));
+}
+
+void CPageDlg::ShowFixed()
+{
+    for (const PageRow& row : page_rows) set_fixed_text(control(row.id), values.*row.value);
 }
 
 void CPageDlg::OnInitDialog()
@@ -278,36 +224,40 @@ void CPageDlg::OnInitDialog()
     UpdateData(false);
 }
 
-void CPageDlg::UpdateData(bool save)
+bool CPageDlg::UpdateData(bool save)
 {
     for (const PageRow& row : page_rows) {
         if (!save) {
             set_float_text(control(row.id), values.*row.value);
         } else if (auto v = edit_number(control(row.id))) {
             values.*row.value = static_cast<float>(*v);
+        } else {
+            return refuse_entry(control(row.id), number_message());
         }
     }
+    return true;
 }
 
 // ---- Font page --------------------------------------------------------------
 
 CFontDlg::CFontDlg(QWidget* parent) : CDisplayPage(parent)
 {
-    const QFontMetrics metrics(font());
+    std::vector<ControlTemplate> table;
     for (int r = 0; r < font_row_count; ++r) {
         const FontRowSpec& s = font_rows_spec[r];
         const int y = r * 17 + 2;
-        auto* label = new QLabel(QString::fromUtf8(s.label), this);
-        label->setGeometry(dialog_rect(metrics, 6, y + 3, 60, 10));
-        auto* preview = new CLabelControl(this);
-        preview->SetBkColor(Qt::white);
-        preview->setGeometry(dialog_rect(metrics, 68, y, 120, 15));
-        auto* button = new CIconButton(QStringLiteral("..."), this);
-        button->setGeometry(dialog_rect(metrics, 192, y + 1, 24, 13));
-        QObject::connect(button, &QPushButton::clicked, this, [this, r] { OnRowFont(r); });
-        controls_[s.preview] = preview;
-        controls_[s.button] = button;
+        table.push_back({static_control, K::label, 6, y + 3, 60, 10, s.label});
+        table.push_back({s.preview, K::own, 68, y, 120, 15});
+        table.push_back({s.button, K::push_button, 192, y + 1, 24, 13, "..."});
     }
+    controls_ = build_dialog_controls(*this, table, [](const ControlTemplate&, QWidget& owner) {
+        auto* preview = new CLabelControl(&owner);
+        preview->SetBkColor(Qt::white);
+        return preview;
+    });
+    for (int r = 0; r < font_row_count; ++r)
+        QObject::connect(controls_.as<QPushButton>(font_rows_spec[r].button), &QPushButton::clicked, this,
+                         [this, r] { OnRowFont(r); });
 }
 
 void CFontDlg::OnInitDialog()
@@ -322,11 +272,21 @@ void CFontDlg::ShowRow(int row)
     const LogFont& f = rows[row];
     const QString face = lorv::gbk_to_qstring(f.face);
     preview->SetFontName(face)
-        .SetFontSize(f.height > 0 ? f.height : 1)
         .SetFontBold(f.weight == 700)
         .SetFontItalic(f.italic != 0)
         .SetFontUnderline(f.underline != 0)
         .SetText(face);
+    // The row's size, unless its line would not fit the row: then the
+    // largest size that does, so a large title face is not cut off.
+    int points = f.height > 0 ? f.height : 1;
+    for (; points > 1; --points) {
+        QFont trial = preview->label_font();
+        trial.setPointSize(points);
+        const QFontMetrics m(trial);
+        if (m.height() <= preview->height() && m.horizontalAdvance(face) <= preview->width())
+            break;
+    }
+    preview->SetFontSize(points);
 }
 
 void CFontDlg::ChooseFont(int row, const LogFont& chosen)
@@ -360,7 +320,7 @@ void CFontDlg::OnRowFont(int row)
 
 CStyleDlg::CStyleDlg(QWidget* parent) : CDisplayPage(parent)
 {
-    build_controls(*this, controls_, template_144);
+    controls_ = build_dialog_controls(*this, template_144);
     auto* bars = static_cast<QComboBox*>(control(1180));
     bars->addItem(QStringLiteral("自动设置"));
     for (int n = 1; n <= 10; ++n) bars->addItem(QStringLiteral("每行%1小节").arg(n));
@@ -383,7 +343,7 @@ void CStyleDlg::OnInitDialog()
     UpdateData(false);
 }
 
-void CStyleDlg::UpdateData(bool save)
+bool CStyleDlg::UpdateData(bool save)
 {
     auto* slider = static_cast<QSlider*>(control(1157));
     auto* bars = static_cast<QComboBox*>(control(1180));
@@ -391,9 +351,15 @@ void CStyleDlg::UpdateData(bool save)
     if (save) {
         for (const StyleCheck& c : style_checks) values.*c.value = checked(control(c.id));
         values.tightness = slider->value();
-        for (const StyleEdit& e : style_edits)
-            if (auto v = edit_number(control(e.id))) set_style_length(values, e.value, static_cast<float>(*v));
-        return;
+        for (const StyleEdit& e : style_edits) {
+            const auto v = edit_number(control(e.id));
+            if (!v) return refuse_entry(control(e.id), number_message());
+            if (!set_style_length(values, e.value, static_cast<float>(*v))) {
+                const StyleRange r = style_range(e.value);
+                return refuse_entry(control(e.id), range_message(r.lo, r.hi));
+            }
+        }
+        return true;
     }
     for (const StyleCheck& c : style_checks) set_check(control(c.id), values.*c.value);
     slider->setValue(values.tightness);
@@ -403,13 +369,14 @@ void CStyleDlg::UpdateData(bool save)
     numbers->setCurrentIndex(style + 1 >= 0 && style + 1 < numbers->count() ? style + 1 : 0);
     values.bars_per_line = bars_per_line;   // a value beyond the lists is kept
     values.bar_number_style = style;
+    return true;
 }
 
 // ---- Render page ------------------------------------------------------------
 
 CRenderQualityPage::CRenderQualityPage(QWidget* parent) : CDisplayPage(parent)
 {
-    build_controls(*this, controls_, template_186);
+    controls_ = build_dialog_controls(*this, template_186);
 }
 
 void CRenderQualityPage::UpdateData(bool save)
@@ -426,8 +393,8 @@ void CRenderQualityPage::UpdateData(bool save)
 CDisplayParamDlg::CDisplayParamDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("显示参数设定"));
-    build_controls(*this, controls_, template_134);
-    setFixedSize(dialog_rect(QFontMetrics(font()), 0, 0, dialog_width, dialog_height).size());
+    controls_ = build_dialog_controls(*this, template_134);
+    setFixedSize(dialog_size(*this, dialog_width, dialog_height));
     tree_ = static_cast<QTreeWidget*>(control(IDC_TREE));
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(false);
@@ -456,7 +423,7 @@ CDisplayParamDlg::CDisplayParamDlg(QWidget* parent) : QDialog(parent)
 
 CDisplayParamDlg::~CDisplayParamDlg() = default;
 
-QWidget* CDisplayParamDlg::control(int id) const { return find_control(controls_, id); }
+QWidget* CDisplayParamDlg::control(int id) const { return controls_.control(id); }
 
 void CDisplayParamDlg::OnInitDialog()
 {
@@ -470,6 +437,7 @@ void CDisplayParamDlg::OnInitDialog()
     for (int i = 0; i < 4; ++i) {
         auto* item = new QTreeWidgetItem(tree_, QStringList(QString::fromUtf8(names[i])));
         item->setData(0, Qt::UserRole, i);
+        item->setIcon(0, dialog_tree_icon());
     }
     page_->OnInitDialog();
     font_->OnInitDialog();
@@ -497,7 +465,7 @@ void CDisplayParamDlg::select_page(int index)
 void CDisplayParamDlg::FormatToPages()
 {
     page_->values = page_values_from_format(current_format);
-    page_->UpdateData(false);
+    page_->ShowFixed();
     const int quality = render_->m_quality;
     style_->values = style_values_from_format(current_format);
     style_->UpdateData(false);
@@ -574,4 +542,12 @@ bool run_display_parameters(int& quality, QWidget* parent)
     apply_pages(dlg.page_page()->values, dlg.style_page()->values, dlg.font_page()->rows, current_format);
     quality = dlg.render_page()->m_quality;
     return true;
+}
+
+QString number_message() { return QStringLiteral("请输入一个数。"); }
+
+QString range_message(double low, double high)
+{
+    return QStringLiteral("请输入一个介于 %1 和 %2 之间的数。")
+        .arg(QString::number(low, 'g', 6), QString::number(high, 'g', 6));
 }

@@ -8,9 +8,14 @@
 #include <map>
 
 #include "app/dialogs/display_pages.h"
+#include "ui/dialog_template.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// The messages of a refused entry in a page's edit.
+QString number_message();                       // not a number
+QString range_message(double low, double high);   // outside low..high
 
 // A page built from its control table; controls by id.
 class CDisplayPage : public QWidget {
@@ -19,17 +24,20 @@ public:
     QWidget* control(int id) const;
 
 protected:
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
 };
 
 class CPageDlg : public CDisplayPage {
 public:
     explicit CPageDlg(QWidget* parent = nullptr);
     PageValues values;
+    static constexpr int page_diagram_id = 140;   // the picture of the page
     void OnInitDialog();                // values from current_format, shown
-    // save: edits into values (a text that is no number keeps its value);
-    // else values into the edits.
-    void UpdateData(bool save);
+    void ShowFixed();                   // values into the edits as "%.2f"
+    // save: edits into values; a text that is no number shows
+    // number_message(), keeps its value and stops the exchange (false).
+    // Else values into the edits.
+    bool UpdateData(bool save);
 };
 
 class CFontDlg : public CDisplayPage {
@@ -49,8 +57,10 @@ public:
     explicit CStyleDlg(QWidget* parent = nullptr);
     StyleValues values;
     void OnInitDialog();
-    // save: controls into values; a length out of its range keeps its value.
-    void UpdateData(bool save);
+    // save: controls into values; a length that is no number or out of its
+    // range shows number_message() or range_message(), keeps its value and
+    // stops the exchange (false).
+    bool UpdateData(bool save);
 };
 
 class CRenderQualityPage : public CDisplayPage {
@@ -101,7 +111,7 @@ private:
     CStyleDlg* style_ = nullptr;
     CRenderQualityPage* render_ = nullptr;
     QTreeWidget* tree_ = nullptr;
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
     void show_page_of(QTreeWidgetItem* item, bool shown);
 };
 

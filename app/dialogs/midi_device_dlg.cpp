@@ -2,69 +2,41 @@
 
 #include "platform/gbk.h"
 #include "platform/midi_out.h"
+#include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
 #include "ui/icon_button.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QFontMetrics>
 
 namespace {
 
-enum class Kind { combo, ok_button, cancel_button };
-
-// One control of the template: id, kind, rectangle in dialog units, text.
-struct ControlSpec {
-    int id;
-    Kind kind;
-    int x, y, w, h;
-    const char* text;
-};
-
 constexpr int dialog_width = 186, dialog_height = 62;
 
-const ControlSpec template_172[] = {
-    {CMidiDeviceDlg::IDC_DEVICE, Kind::combo, 10, 10, 166, 80, ""},
-    {CMidiDeviceDlg::IDOK, Kind::ok_button, 36, 38, 50, 14, "确定"},
-    {CMidiDeviceDlg::IDCANCEL, Kind::cancel_button, 100, 38, 50, 14, "取消"},
+using K = ControlKind;
+const ControlTemplate template_172[] = {
+    {CMidiDeviceDlg::IDC_DEVICE, K::combo, 10, 10, 166, 80},
+    {CMidiDeviceDlg::IDOK, K::icon_button, 36, 38, 50, 14, "确定", CIconButton::ok_icon, control_default},
+    {CMidiDeviceDlg::IDCANCEL, K::icon_button, 100, 38, 50, 14, "取消", CIconButton::cancel_icon},
 };
-
-// Dialog units from the dialog font: a quarter of the average character
-// width across, an eighth of the height down.
 
 }  // namespace
 
 CMidiDeviceDlg::CMidiDeviceDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("MIDI端口设置"));
-    const QFontMetrics metrics(font());
-    for (const ControlSpec& c : template_172) {
-        const QString text = QString::fromUtf8(c.text);
-        const QRect r = dialog_rect(metrics, c.x, c.y, c.w, c.h);
-        switch (c.kind) {
-        case Kind::combo:
-            list_ = new QComboBox(this);
-            list_->setGeometry(r.x(), r.y(), r.width(), dialog_rect(metrics, 0, 0, 0, 13).height());
-            break;
-        case Kind::ok_button:
-            ok_ = new CIconButton(text, this);
-            ok_->setGeometry(r);
-            ok_->setDefault(true);
-            connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-            break;
-        case Kind::cancel_button:
-            cancel_ = new CIconButton(text, this);
-            cancel_->setGeometry(r);
-            connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-            break;
-        }
-    }
+    const DialogControls controls = build_dialog_controls(*this, template_172);
+    list_ = controls.as<QComboBox>(IDC_DEVICE);
+    ok_ = controls.as<CIconButton>(IDOK);
+    cancel_ = controls.as<CIconButton>(IDCANCEL);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     // Between the list and the buttons; shown only for a preset that is gone.
     stale_note_ = new QLabel(this);
-    stale_note_->setGeometry(dialog_rect(metrics, 10, 25, 166, 10));
+    stale_note_->setGeometry(dialog_rect(font(), 10, 25, 166, 10));
     stale_note_->hide();
     connect(list_, &QComboBox::activated, this, [this] { OnSelChangeDevice(); });
-    setFixedSize(dialog_rect(metrics, 0, 0, dialog_width, dialog_height).size());
+    setFixedSize(dialog_size(*this, dialog_width, dialog_height));
 }
 
 void CMidiDeviceDlg::OnInitDialog()

@@ -3,46 +3,35 @@
 #include "app/app_prompts.h"
 #include "app/lorv_app.h"
 #include "app/lorv_doc.h"
-#include "ui/dialog_units.h"
+#include "ui/dialog_template.h"
+#include "ui/icon_button.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontMetrics>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 
-enum class Kind { check, combo, edit, label, ok_button, cancel_button };
-
-// One control of the template: id, kind, rectangle in dialog units, text.
-struct ControlSpec {
-    int id;
-    Kind kind;
-    int x, y, w, h;
-    const char* text;
-};
-
-constexpr int static_id = -1;
 constexpr int dialog_width = 186, dialog_height = 104;
 
-const ControlSpec template_202[] = {
-    {CMidiImportDlg::IDC_KEY_CHECK, Kind::check, 12, 12, 44, 10, "调式K:"},
-    {CMidiImportDlg::IDC_KEY, Kind::combo, 60, 10, 80, 120, ""},
-    {CMidiImportDlg::IDC_METER_CHECK, Kind::check, 12, 30, 44, 10, "节拍M:"},
-    {CMidiImportDlg::IDC_METER_NUM, Kind::edit, 60, 28, 30, 13, ""},
-    {static_id, Kind::label, 94, 30, 8, 10, "/"},
-    {CMidiImportDlg::IDC_METER_DEN, Kind::edit, 104, 28, 30, 13, ""},
-    {CMidiImportDlg::IDC_TEMPO_CHECK, Kind::check, 12, 48, 44, 10, "节奏Q:"},
-    {CMidiImportDlg::IDC_TEMPO, Kind::edit, 60, 46, 40, 13, ""},
-    {static_id, Kind::label, 106, 48, 60, 10, "例如：120"},
-    {static_id, Kind::label, 12, 66, 168, 10, "如果不设定，系统会根据旋律自动判断。"},
-    {CMidiImportDlg::IDOK, Kind::ok_button, 36, 82, 50, 14, "确定"},
-    {CMidiImportDlg::IDCANCEL, Kind::cancel_button, 100, 82, 50, 14, "取消"},
+using K = ControlKind;
+const ControlTemplate template_202[] = {
+    {CMidiImportDlg::IDC_KEY_CHECK, K::check, 12, 12, 44, 10, "调式K:"},
+    {CMidiImportDlg::IDC_KEY, K::combo, 60, 10, 80, 120},
+    {CMidiImportDlg::IDC_METER_CHECK, K::check, 12, 30, 44, 10, "节拍M:"},
+    {CMidiImportDlg::IDC_METER_NUM, K::edit, 60, 28, 30, 13},
+    {static_control, K::label, 94, 30, 8, 10, "/"},
+    {CMidiImportDlg::IDC_METER_DEN, K::edit, 104, 28, 30, 13},
+    {CMidiImportDlg::IDC_TEMPO_CHECK, K::check, 12, 48, 44, 10, "节奏Q:"},
+    {CMidiImportDlg::IDC_TEMPO, K::edit, 60, 46, 40, 13},
+    {static_control, K::label, 106, 48, 60, 10, "例如：120"},
+    {static_control, K::label, 12, 66, 168, 10, "如果不设定，系统会根据旋律自动判断。"},
+    {CMidiImportDlg::IDOK, K::icon_button, 36, 82, 50, 14, "确定", CIconButton::ok_icon, control_default},
+    {CMidiImportDlg::IDCANCEL, K::icon_button, 100, 82, 50, 14, "取消", CIconButton::cancel_icon},
 };
 
 const char* const key_entries[] = {
@@ -50,69 +39,29 @@ const char* const key_entries[] = {
     "1个降号即F", "2个降号即Bb", "3个降号即Eb", "4个降号即Ab", "5个降号即Db", "6个降号即Gb",
 };
 
-// Dialog units from the dialog font: a quarter of the average character
-// width across, an eighth of the height down.
-
 }  // namespace
 
 CMidiImportDlg::CMidiImportDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("MIDI导入设置对话框"));
-    const QFontMetrics metrics(font());
-    for (const ControlSpec& c : template_202) {
-        QWidget* w = nullptr;
-        const QString text = QString::fromUtf8(c.text);
-        QRect r = dialog_rect(metrics, c.x, c.y, c.w, c.h);
-        switch (c.kind) {
-        case Kind::check: {
-            auto* box = new QCheckBox(text, this);
-            const int id = c.id;
-            connect(box, &QCheckBox::clicked, this, [this, id] {
-                if (id == IDC_KEY_CHECK) OnKeyCheck();
-                else if (id == IDC_METER_CHECK) OnMeterCheck();
-                else OnTempoCheck();
-            });
-            w = box;
-            break;
-        }
-        case Kind::combo: {
-            auto* combo = new QComboBox(this);
-            for (const char* entry : key_entries)
-                combo->addItem(QString::fromUtf8(entry));
-            // The template's height is that of the open list.
-            r.setHeight(combo->sizeHint().height());
-            w = combo;
-            break;
-        }
-        case Kind::edit: w = new QLineEdit(this); break;
-        case Kind::label: w = new QLabel(text, this); break;
-        case Kind::ok_button: {
-            auto* b = new QPushButton(text, this);
-            b->setDefault(true);
-            connect(b, &QPushButton::clicked, this, [this] { OnOK(); });
-            w = b;
-            break;
-        }
-        case Kind::cancel_button: {
-            auto* b = new QPushButton(text, this);
-            connect(b, &QPushButton::clicked, this, &QDialog::reject);
-            w = b;
-            break;
-        }
-        }
-        w->setGeometry(r);
-        if (c.id != static_id)
-            controls_[c.id] = w;
-    }
-    setFixedSize(dialog_rect(metrics, 0, 0, dialog_width, dialog_height).size());
+    controls_ = build_dialog_controls(*this, template_202);
+    const std::pair<int, void (CMidiImportDlg::*)()> checks[] = {
+        {IDC_KEY_CHECK, &CMidiImportDlg::OnKeyCheck},
+        {IDC_METER_CHECK, &CMidiImportDlg::OnMeterCheck},
+        {IDC_TEMPO_CHECK, &CMidiImportDlg::OnTempoCheck},
+    };
+    for (const auto& [id, handler] : checks)
+        connect(controls_.as<QCheckBox>(id), &QCheckBox::clicked, this, handler);
+    auto* key = controls_.as<QComboBox>(IDC_KEY);
+    for (const char* entry : key_entries)
+        key->addItem(QString::fromUtf8(entry));
+    connect(controls_.as<QPushButton>(IDOK), &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(controls_.as<QPushButton>(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(dialog_size(*this, dialog_width, dialog_height));
     OnInitDialog();
 }
 
-QWidget* CMidiImportDlg::control(int id) const
-{
-    const auto it = controls_.find(id);
-    return it == controls_.end() ? nullptr : it->second;
-}
+QWidget* CMidiImportDlg::control(int id) const { return controls_.control(id); }
 
 MidiImportOptions CMidiImportDlg::options() const
 {

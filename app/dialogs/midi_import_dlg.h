@@ -6,6 +6,7 @@
 #include <map>
 
 #include "midi/midi_import.h"
+#include "ui/dialog_template.h"
 
 class QCheckBox;
 class QComboBox;
@@ -49,7 +50,7 @@ public:
 
 private:
     void OnInitDialog();
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
 };
 
 // The import's steps through windows: the file dialog, the options dialog,

@@ -1,30 +1,55 @@
 #include "app/dialogs/new_score_wizard.h"
 
-#include <QButtonGroup>
 #include <QFrame>
-#include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
+#include <vector>
 
 #include "platform/gbk.h"
-#include "ui/dialog_units.h"
+#include "ui/dialog_template.h"
 #include "ui/gradient_caption_button.h"
 #include "ui/icon_button.h"
 
 namespace {
 
-QWidget* find_control(const std::map<int, QWidget*>& controls, int id)
-{
-    const auto it = controls.find(id);
-    return it == controls.end() ? nullptr : it->second;
-}
+using K = ControlKind;
 
-constexpr int static_id = -1;
 constexpr int wizard_width = 320, wizard_height = 200;
+constexpr int etched_line = 993;
+// Template 194; the buttons' texts are set when the wizard opens.
+const ControlTemplate template_194[] = {
+    {CWizardDlg::IDC_PICTURE, K::own, 7, 7, 80, 160},
+    {CWizardDlg::IDC_TITLE, K::own, 94, 7, 219, 14},
+    {CWizardDlg::IDC_PAGE_AREA, K::own, 94, 25, 219, 140},
+    {etched_line, K::own, 7, 171, 306, 2},
+    {CWizardDlg::IDC_BACK, K::icon_button, 117, 178, 62, 16},
+    {CWizardDlg::IDOK, K::icon_button, 184, 178, 62, 16, "", CIconButton::ok_icon, control_default},
+    {CWizardDlg::IDCANCEL, K::icon_button, 251, 178, 62, 16, "", CIconButton::cancel_icon},
+};
+
+QWidget* make_wizard_control(const ControlTemplate& row, QWidget& owner)
+{
+    switch (row.id) {
+    case CWizardDlg::IDC_PICTURE: return new QLabel(&owner);
+    case CWizardDlg::IDC_TITLE: return new CGradientCaptionButton(&owner);
+    case CWizardDlg::IDC_PAGE_AREA: {
+        auto* area = new QFrame(&owner);
+        area->hide();
+        return area;
+    }
+    default: {
+        auto* line = new QFrame(&owner);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        return line;
+    }
+    }
+}
 
 struct HeaderRow {
     int id;
@@ -61,42 +86,25 @@ QPixmap wizard_picture(QSize size)
 
 }  // namespace
 
-QWidget* CWizardPage::control(int id) const { return find_control(controls_, id); }
+QWidget* CWizardPage::control(int id) const { return controls_.control(id); }
 
 // ---- Wizard frame -----------------------------------------------------------
 
 CWizardDlg::CWizardDlg(QWidget* parent) : QDialog(parent)
 {
-    const QFontMetrics m(font());
-    auto place = [&](QWidget* w, int id, int x, int y, int width, int height) {
-        w->setGeometry(dialog_rect(m, x, y, width, height));
-        controls_[id] = w;
-    };
-    auto* picture = new QLabel(this);
-    place(picture, IDC_PICTURE, 7, 7, 80, 160);
+    controls_ = build_dialog_controls(*this, template_194, make_wizard_control);
+    auto* picture = controls_.as<QLabel>(IDC_PICTURE);
     picture->setPixmap(wizard_picture(picture->size()));
-    place(new CGradientCaptionButton(this), IDC_TITLE, 94, 7, 219, 14);
-    auto* area = new QFrame(this);
-    area->hide();
-    place(area, IDC_PAGE_AREA, 94, 25, 219, 140);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    place(line, 993, 7, 171, 306, 2);
-    auto* back = new CIconButton(this);
-    place(back, IDC_BACK, 147, 178, 52, 16);
+    auto* back = controls_.as<QPushButton>(IDC_BACK);
     back->setEnabled(false);
-    auto* ok = new CIconButton(this);
-    ok->setDefault(true);
-    place(ok, IDOK, 204, 178, 52, 16);
-    place(new CIconButton(this), IDCANCEL, 261, 178, 52, 16);
-    setFixedSize(dialog_rect(m, 0, 0, wizard_width, wizard_height).size());
+    auto* ok = controls_.as<QPushButton>(IDOK);
+    setFixedSize(dialog_size(*this, wizard_width, wizard_height));
     connect(back, &QPushButton::clicked, this, [this] { OnBack(); });
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(static_cast<QPushButton*>(control(IDCANCEL)), &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
-QWidget* CWizardDlg::control(int id) const { return find_control(controls_, id); }
+QWidget* CWizardDlg::control(int id) const { return controls_.control(id); }
 
 void CWizardDlg::AddPage(const QString& title, CWizardPage* page, unsigned template_id)
 {
@@ -170,23 +178,18 @@ void CWizardDlg::OnCancel() { reject(); }
 
 CScoreHeaderPage::CScoreHeaderPage(QWidget* parent) : CWizardPage(parent)
 {
-    const QFontMetrics m(font());
+    std::vector<ControlTemplate> table;
     int y = 2;
     for (const HeaderRow& row : header_rows) {
-        auto* label = new QLabel(QString::fromUtf8(row.label), this);
-        label->setGeometry(dialog_rect(m, 2, y + 2, 62, 10));
         const bool hinted = row.hint[0] != '\0';
-        auto* edit = new QLineEdit(this);
-        edit->setGeometry(dialog_rect(m, 66, y, hinted ? 60 : 150, 12));
-        if (hinted) {
-            auto* hint = new QLabel(QString::fromUtf8(row.hint), this);
-            hint->setGeometry(dialog_rect(m, 130, y + 2, 88, 10));
-        }
-        controls_[row.id] = edit;
+        table.push_back({static_control, K::label, 2, y + 2, 62, 10, row.label});
+        table.push_back({row.id, K::edit, 66, y, hinted ? 60 : 150, 12});
+        if (hinted)
+            table.push_back({static_control, K::label, 130, y + 2, 88, 10, row.hint});
         y += 13;
     }
-    auto* note = new QLabel(QStringLiteral("注意:加*的是必须填写的项目"), this);
-    note->setGeometry(dialog_rect(m, 2, y + 2, 200, 10));
+    table.push_back({static_control, K::label, 2, y + 2, 200, 10, "注意:加*的是必须填写的项目"});
+    controls_ = build_dialog_controls(*this, table);
 }
 
 bool CScoreHeaderPage::UpdateData(bool save)
@@ -205,21 +208,14 @@ bool CScoreHeaderPage::UpdateData(bool save)
 
 CFirstTrackPage::CFirstTrackPage(QWidget* parent) : CWizardPage(parent)
 {
-    const QFontMetrics m(font());
-    auto* text = new QLabel(QStringLiteral("创建第一个音轨,请选择要创建的音轨类型"), this);
-    text->setGeometry(dialog_rect(m, 2, 6, 210, 10));
-    auto* group = new QGroupBox(QStringLiteral("音轨类型"), this);
-    group->setGeometry(dialog_rect(m, 2, 22, 150, 66));
-    auto* radios = new QButtonGroup(this);
-    const std::pair<int, const char*> choices[] = {{IDC_JIANPU, "简谱"}, {IDC_STAFF, "五线谱"}, {IDC_TAB, "吉他谱"}};
-    int y = 36;
-    for (const auto& [id, label] : choices) {
-        auto* b = new QRadioButton(QString::fromUtf8(label), this);
-        b->setGeometry(dialog_rect(m, 14, y, 100, 12));
-        radios->addButton(b, id);
-        controls_[id] = b;
-        y += 16;
-    }
+    const ControlTemplate template_193[] = {
+        {static_control, K::label, 2, 6, 210, 10, "创建第一个音轨,请选择要创建的音轨类型"},
+        {static_control, K::group, 2, 22, 150, 66, "音轨类型"},
+        {IDC_JIANPU, K::radio_first, 14, 36, 100, 12, "简谱"},
+        {IDC_STAFF, K::radio, 14, 52, 100, 12, "五线谱"},
+        {IDC_TAB, K::radio, 14, 68, 100, 12, "吉他谱"},
+    };
+    controls_ = build_dialog_controls(*this, template_193);
 }
 
 bool CFirstTrackPage::UpdateData(bool save)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_prompts.h"
+#include "ui/dialog_template.h"
 
 class CGradientCaptionButton;
 class QPushButton;
@@ -23,7 +24,7 @@ public:
     QWidget* control(int id) const;
 
 protected:
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
 };
 
 class CWizardDlg : public QDialog {
@@ -49,7 +50,7 @@ private:
     std::vector<QString> titles_;
     std::vector<unsigned> template_ids_;
     int current_ = -1;
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
 };
 
 class CScoreHeaderPage : public CWizardPage {

@@ -1,16 +1,13 @@
 #include "app/dialogs/ringtone_dlg.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QFontMetrics>
-#include <QGroupBox>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
@@ -20,33 +17,22 @@
 #include "editing/score_input_commands.h"
 #include "platform/file_replace.h"
 #include "platform/gbk.h"
-#include "ui/dialog_units.h"
-#include "ui/icon_button.h"
+#include "ui/dialog_template.h"
 
 namespace {
 
-enum class Kind { group, radio_first, radio, label, combo, multiline_edit, button, default_button };
-
-// One control of a template: id, kind, rectangle in dialog units, text.
-struct ControlSpec {
-    int id;
-    Kind kind;
-    int x, y, w, h;
-    const char* text;
-};
-
-constexpr int static_id = -1;
+using K = ControlKind;
 constexpr int ring_tone_command = 32887;
 
 constexpr int tone_width = 196, tone_height = 100;
-const ControlSpec template_2003[] = {
-    {static_id, Kind::group, 7, 7, 182, 40, "转换内容"},
-    {CRingToneDlg::IDC_WHOLE_VOICE, Kind::radio_first, 16, 20, 76, 12, "当前编辑音轨"},
-    {CRingToneDlg::IDC_SELECTION, Kind::radio, 100, 20, 76, 12, "选中的音符"},
-    {static_id, Kind::label, 7, 57, 40, 10, "手机型号"},
-    {CRingToneDlg::IDC_MODEL, Kind::combo, 50, 55, 139, 80, ""},
-    {CRingToneDlg::IDC_CONVERT, Kind::button, 40, 78, 56, 16, "开始转换"},
-    {CRingToneDlg::IDOK, Kind::default_button, 110, 78, 56, 16, "退出"},
+const ControlTemplate template_2003[] = {
+    {static_control, K::group, 7, 7, 182, 40, "转换内容"},
+    {CRingToneDlg::IDC_WHOLE_VOICE, K::radio_first, 16, 20, 76, 12, "当前编辑音轨"},
+    {CRingToneDlg::IDC_SELECTION, K::radio, 100, 20, 76, 12, "选中的音符"},
+    {static_control, K::label, 7, 57, 40, 10, "手机型号"},
+    {CRingToneDlg::IDC_MODEL, K::combo, 50, 55, 139, 80},
+    {CRingToneDlg::IDC_CONVERT, K::icon_button, 40, 78, 56, 16, "开始转换"},
+    {CRingToneDlg::IDOK, K::icon_button, 110, 78, 56, 16, "退出", 151, control_default},
 };
 
 const char* const model_entries[] = {
@@ -57,81 +43,13 @@ const char* const model_entries[] = {
 };
 
 constexpr int text_width = 300, text_height = 210;
-const ControlSpec template_153[] = {
-    {CRingTextDlg::IDC_TEXT, Kind::multiline_edit, 7, 7, 286, 172, ""},
-    {CRingTextDlg::IDC_SAVE, Kind::button, 7, 188, 50, 16, "保存"},
-    {CRingTextDlg::IDC_PRINT, Kind::button, 64, 188, 50, 16, "打印"},
-    {CRingTextDlg::IDOK, Kind::default_button, 243, 188, 50, 16, "退出"},
+const ControlTemplate template_153[] = {
+    {CRingTextDlg::IDC_TEXT, K::multiline, 7, 7, 286, 172},
+    {CRingTextDlg::IDC_SAVE, K::icon_button, 7, 188, 50, 16, "保存", 130},
+    {CRingTextDlg::IDC_PRINT, K::icon_button, 64, 188, 50, 16, "打印", 155},
+    // No default button: Enter stays in the box.
+    {CRingTextDlg::IDOK, K::icon_button, 243, 188, 50, 16, "退出", 151},
 };
-
-// Dialog units from the dialog font: a quarter of the average character
-// width across, an eighth of the height down.
-
-template <std::size_t N>
-std::map<int, QWidget*> build_controls(QDialog& dialog, const ControlSpec (&spec)[N], int width, int height)
-{
-    std::map<int, QWidget*> controls;
-    const QFontMetrics metrics(dialog.font());
-    QButtonGroup* radios = nullptr;
-    for (const ControlSpec& c : spec) {
-        const QString text = QString::fromUtf8(c.text);
-        QRect r = dialog_rect(metrics, c.x, c.y, c.w, c.h);
-        QWidget* w = nullptr;
-        switch (c.kind) {
-        case Kind::group:
-            w = new QGroupBox(text, &dialog);
-            break;
-        case Kind::radio_first:
-            radios = new QButtonGroup(&dialog);
-            [[fallthrough]];
-        case Kind::radio: {
-            auto* b = new QRadioButton(text, &dialog);
-            if (radios)
-                radios->addButton(b, c.id);
-            w = b;
-            break;
-        }
-        case Kind::label:
-            w = new QLabel(text, &dialog);
-            break;
-        case Kind::combo: {
-            auto* combo = new QComboBox(&dialog);
-            // The template's height is that of the open list.
-            r.setHeight(combo->sizeHint().height());
-            w = combo;
-            break;
-        }
-        case Kind::multiline_edit: {
-            auto* edit = new QPlainTextEdit(&dialog);
-            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-            // The columns of the formats line up only in a fixed pitch.
-            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            edit->setFont(fixed);
-            w = edit;
-            break;
-        }
-        case Kind::button:
-        case Kind::default_button: {
-            auto* b = new CIconButton(text, &dialog);
-            b->setDefault(c.kind == Kind::default_button);
-            w = b;
-            break;
-        }
-        }
-        w->setGeometry(r);
-        if (c.id != static_id)
-            controls[c.id] = w;
-    }
-    dialog.setFixedSize(dialog_rect(metrics, 0, 0, width, height).size());
-    return controls;
-}
-
-QWidget* find_control(const std::map<int, QWidget*>& controls, int id)
-{
-    const auto it = controls.find(id);
-    return it == controls.end() ? nullptr : it->second;
-}
 
 std::string title_bytes() { return std::string(tune_info.t[0]); }
 
@@ -164,26 +82,23 @@ private:
 CRingTextDlg::CRingTextDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("铃声文本"));
-    controls_ = build_controls(*this, template_153, text_width, text_height);
+    controls_ = build_dialog_controls(*this, template_153);
+    setFixedSize(dialog_size(*this, text_width, text_height));
+    auto* edit = controls_.as<QPlainTextEdit>(IDC_TEXT);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The columns of the formats line up only in a fixed pitch.
+    edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     connect(static_cast<QPushButton*>(control(IDC_SAVE)), &QPushButton::clicked, this, [this] { OnSave(); });
     connect(static_cast<QPushButton*>(control(IDC_PRINT)), &QPushButton::clicked, this, [this] { OnPrint(); });
     connect(static_cast<QPushButton*>(control(IDOK)), &QPushButton::clicked, this, [this] { OnOK(); });
 }
 
-QWidget* CRingTextDlg::control(int id) const { return find_control(controls_, id); }
+QWidget* CRingTextDlg::control(int id) const { return controls_.control(id); }
 
 void CRingTextDlg::OnInitDialog()
 {
     static_cast<QPlainTextEdit*>(control(IDC_TEXT))->setPlainText(printable(m_strText));
-    // No default button: Enter stays in the box.
-    const std::pair<int, int> icons[] = {{IDC_SAVE, 130}, {IDOK, 151}, {IDC_PRINT, 155}};
-    for (const auto& [id, icon] : icons) {
-        auto* b = static_cast<CIconButton*>(control(id));
-        b->setDefault(false);
-        b->setAutoDefault(false);
-        b->SetIcon(icon);
-        b->SetFlat(false);
-    }
 }
 
 bool CRingTextDlg::SaveTo(const QString& path) const { return lorv::replace_file_contents(path, m_strText); }
@@ -216,7 +131,8 @@ void CRingTextDlg::OnOK()
 CRingToneDlg::CRingToneDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("手机铃声输出"));
-    controls_ = build_controls(*this, template_2003, tone_width, tone_height);
+    controls_ = build_dialog_controls(*this, template_2003);
+    setFixedSize(dialog_size(*this, tone_width, tone_height));
     auto* models = static_cast<QComboBox*>(control(IDC_MODEL));
     for (const char* entry : model_entries)
         models->addItem(QString::fromUtf8(entry));
@@ -229,18 +145,13 @@ CRingToneDlg::CRingToneDlg(QWidget* parent) : QDialog(parent)
 // ones the user left open go with it.
 CRingToneDlg::~CRingToneDlg() = default;
 
-QWidget* CRingToneDlg::control(int id) const { return find_control(controls_, id); }
+QWidget* CRingToneDlg::control(int id) const { return controls_.control(id); }
 
 void CRingToneDlg::OnInitDialog()
 {
     text_window_ = nullptr;
     static_cast<QRadioButton*>(control(IDC_WHOLE_VOICE))->setChecked(true);
     static_cast<QComboBox*>(control(IDC_MODEL))->setCurrentIndex(0);
-    auto* convert = static_cast<CIconButton*>(control(IDC_CONVERT));
-    convert->SetFlat(false);
-    auto* exit = static_cast<CIconButton*>(control(IDOK));
-    exit->SetIcon(151);
-    exit->SetFlat(false);
 }
 
 void CRingToneDlg::OnConvert()

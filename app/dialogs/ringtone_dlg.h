@@ -7,6 +7,7 @@
 #include <string>
 
 #include "midi/ringtone.h"
+#include "ui/dialog_template.h"
 
 class QPainter;
 class QPrinter;
@@ -35,7 +36,7 @@ public:
     QWidget* control(int id) const;
 
 private:
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
 };
 
 // The generator: what to convert, the phone model, and "开始转换".
@@ -56,7 +57,7 @@ public:
 
 private:
     CRingTextDlg* text_window_ = nullptr;
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
 };
 
 // The text for a model-list entry (0 Nokia, 1 Siemens, 2 Motorola, 3

@@ -1,9 +1,7 @@
 #include "app/dialogs/score_settings_dlg.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
-#include <QGroupBox>
-#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -11,7 +9,8 @@
 
 #include "notation/line_writers.h"
 #include "platform/gbk.h"
-#include "ui/dialog_units.h"
+#include "ui/dialog_icons.h"
+#include "ui/dialog_template.h"
 #include "ui/icon_button.h"
 
 const char* const GmFamilyNames[16] = {
@@ -152,72 +151,16 @@ const char* const GmInstrumentNames[128] = {
 
 namespace {
 
-enum class Kind { group, label, edit, multiline, check, slider, button, ok, cancel, tree };
+using K = ControlKind;
 
-// One control of a template: id, kind, rectangle in dialog units, text.
-struct ControlSpec {
-    int id;
-    Kind kind;
-    int x, y, w, h;
-    const char* text;
-};
-
-constexpr int static_id = -1;
-
-template <std::size_t N>
-std::map<int, QWidget*> build(QDialog& dialog, const ControlSpec (&spec)[N], int width, int height)
+// OK and Cancel close the dialog; the rest is each dialog's own.
+DialogControls build(QDialog& dialog, std::span<const ControlTemplate> rows, int width, int height)
 {
-    std::map<int, QWidget*> controls;
-    const QFontMetrics metrics(dialog.font());
-    for (const ControlSpec& c : spec) {
-        const QString text = QString::fromUtf8(c.text);
-        QWidget* w = nullptr;
-        switch (c.kind) {
-        case Kind::group: w = new QGroupBox(text, &dialog); break;
-        case Kind::label: w = new QLabel(text, &dialog); break;
-        case Kind::edit: w = new QLineEdit(&dialog); break;
-        case Kind::multiline: {
-            auto* e = new QPlainTextEdit(&dialog);
-            e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            w = e;
-            break;
-        }
-        case Kind::check: w = new QCheckBox(text, &dialog); break;
-        case Kind::slider: w = new QSlider(Qt::Horizontal, &dialog); break;
-        case Kind::button: w = new CIconButton(text, &dialog); break;
-        case Kind::ok: {
-            auto* b = new CIconButton(text, &dialog);
-            b->setDefault(true);
-            b->SetIcon(124);
-            QObject::connect(b, &QPushButton::clicked, &dialog, &QDialog::accept);
-            w = b;
-            break;
-        }
-        case Kind::cancel: {
-            auto* b = new CIconButton(text, &dialog);
-            b->SetIcon(121);
-            QObject::connect(b, &QPushButton::clicked, &dialog, &QDialog::reject);
-            w = b;
-            break;
-        }
-        case Kind::tree: {
-            auto* t = new QTreeWidget(&dialog);
-            t->setHeaderHidden(true);
-            w = t;
-            break;
-        }
-        }
-        w->setGeometry(dialog_rect(metrics, c.x, c.y, c.w, c.h));
-        if (c.id != static_id) controls[c.id] = w;
-    }
-    dialog.setFixedSize(dialog_rect(metrics, 0, 0, width, height).size());
+    DialogControls controls = build_dialog_controls(dialog, rows);
+    QObject::connect(controls.as<QPushButton>(1), &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(controls.as<QPushButton>(2), &QPushButton::clicked, &dialog, &QDialog::reject);
+    dialog.setFixedSize(dialog_size(dialog, width, height));
     return controls;
-}
-
-QWidget* find_control(const std::map<int, QWidget*>& controls, int id)
-{
-    const auto it = controls.find(id);
-    return it == controls.end() ? nullptr : it->second;
 }
 
 QString text_of(QWidget* w)
@@ -239,49 +182,49 @@ std::string gbk_line_text(QWidget* w, std::size_t limit)
 }
 
 constexpr int score_width = 280, score_height = 214;
-const ControlSpec template_2002[] = {
-    {static_id, Kind::label, 10, 12, 44, 10, "标题"},      {CScoreParamDlg::IDC_TITLE, Kind::edit, 58, 10, 212, 12, ""},
-    {static_id, Kind::label, 10, 28, 44, 10, "附标题"},    {CScoreParamDlg::IDC_SUBTITLE, Kind::edit, 58, 26, 212, 12, ""},
-    {static_id, Kind::label, 10, 44, 44, 10, "编曲"},      {CScoreParamDlg::IDC_ARRANGER, Kind::edit, 58, 42, 212, 12, ""},
-    {static_id, Kind::label, 10, 60, 44, 10, "填词"},      {CScoreParamDlg::IDC_LYRICIST, Kind::edit, 58, 58, 212, 12, ""},
-    {static_id, Kind::label, 10, 76, 44, 10, "其他作者"},  {CScoreParamDlg::IDC_OTHER, Kind::edit, 58, 74, 212, 12, ""},
-    {static_id, Kind::label, 10, 92, 44, 10, "来源"},      {CScoreParamDlg::IDC_SOURCE, Kind::edit, 58, 90, 212, 12, ""},
-    {static_id, Kind::label, 10, 108, 44, 10, "主体节奏"}, {CScoreParamDlg::IDC_METER, Kind::edit, 58, 106, 60, 12, ""},
-    {static_id, Kind::label, 124, 108, 100, 10, "例如：4/4，6/8"},
-    {static_id, Kind::label, 10, 124, 44, 10, "基调"},     {CScoreParamDlg::IDC_KEY, Kind::edit, 58, 122, 60, 12, ""},
-    {static_id, Kind::label, 124, 124, 100, 10, "例如：F，EDor"},
-    {static_id, Kind::label, 10, 140, 44, 10, "备注"},     {CScoreParamDlg::IDC_REMARK, Kind::multiline, 58, 138, 212, 46, ""},
-    {CScoreParamDlg::IDOK, Kind::ok, 160, 192, 50, 16, "确定"},
-    {CScoreParamDlg::IDCANCEL, Kind::cancel, 220, 192, 50, 16, "取消"},
+const ControlTemplate template_2002[] = {
+    {static_control, K::label, 10, 12, 44, 10, "标题"},      {CScoreParamDlg::IDC_TITLE, K::edit, 58, 10, 212, 12},
+    {static_control, K::label, 10, 28, 44, 10, "附标题"},    {CScoreParamDlg::IDC_SUBTITLE, K::edit, 58, 26, 212, 12},
+    {static_control, K::label, 10, 44, 44, 10, "编曲"},      {CScoreParamDlg::IDC_ARRANGER, K::edit, 58, 42, 212, 12},
+    {static_control, K::label, 10, 60, 44, 10, "填词"},      {CScoreParamDlg::IDC_LYRICIST, K::edit, 58, 58, 212, 12},
+    {static_control, K::label, 10, 76, 44, 10, "其他作者"},  {CScoreParamDlg::IDC_OTHER, K::edit, 58, 74, 212, 12},
+    {static_control, K::label, 10, 92, 44, 10, "来源"},      {CScoreParamDlg::IDC_SOURCE, K::edit, 58, 90, 212, 12},
+    {static_control, K::label, 10, 108, 44, 10, "主体节奏"}, {CScoreParamDlg::IDC_METER, K::edit, 58, 106, 60, 12},
+    {static_control, K::label, 124, 108, 100, 10, "例如：4/4，6/8"},
+    {static_control, K::label, 10, 124, 44, 10, "基调"},     {CScoreParamDlg::IDC_KEY, K::edit, 58, 122, 60, 12},
+    {static_control, K::label, 124, 124, 100, 10, "例如：F，EDor"},
+    {static_control, K::label, 10, 140, 44, 10, "备注"},     {CScoreParamDlg::IDC_REMARK, K::multiline, 58, 138, 212, 46},
+    {CScoreParamDlg::IDOK, K::icon_button, 160, 192, 50, 16, "确定", CIconButton::ok_icon, control_default},
+    {CScoreParamDlg::IDCANCEL, K::icon_button, 220, 192, 50, 16, "取消", CIconButton::cancel_icon},
 };
 
 constexpr int instrument_width = 200, instrument_height = 220;
-const ControlSpec template_138[] = {
-    {static_id, Kind::label, 7, 7, 186, 10, "请选择乐器种类和乐器名："},
-    {CInstrumentDlg::IDC_TREE, Kind::tree, 7, 20, 186, 170, ""},
-    {CInstrumentDlg::IDOK, Kind::ok, 83, 198, 50, 16, "确定"},
-    {CInstrumentDlg::IDCANCEL, Kind::cancel, 143, 198, 50, 16, "取消"},
+const ControlTemplate template_138[] = {
+    {static_control, K::label, 7, 7, 186, 10, "请选择乐器种类和乐器名："},
+    {CInstrumentDlg::IDC_TREE, K::tree, 7, 20, 186, 170},
+    {CInstrumentDlg::IDOK, K::icon_button, 83, 198, 50, 16, "确定", CIconButton::ok_icon, control_default},
+    {CInstrumentDlg::IDCANCEL, K::icon_button, 143, 198, 50, 16, "取消", CIconButton::cancel_icon},
 };
 
 constexpr int track_width = 300, track_height = 196;
-const ControlSpec template_116[] = {
-    {static_id, Kind::group, 7, 7, 100, 160, "音轨列表"},
-    {CTrackDlg::IDC_TREE, Kind::tree, 13, 19, 88, 142, ""},
-    {static_id, Kind::label, 116, 12, 50, 10, "音轨名称"}, {CTrackDlg::IDC_NAME, Kind::edit, 170, 10, 122, 12, ""},
-    {static_id, Kind::label, 116, 30, 50, 10, "备注"},     {CTrackDlg::IDC_REMARK, Kind::edit, 170, 28, 122, 12, ""},
-    {static_id, Kind::label, 116, 48, 50, 10, "音部记号"}, {CTrackDlg::IDC_CLEF, Kind::edit, 170, 46, 60, 12, ""},
-    {static_id, Kind::label, 234, 48, 60, 10, "例如：bass"},
-    {static_id, Kind::label, 116, 66, 50, 10, "演奏乐器"}, {CTrackDlg::IDC_INSTRUMENT, Kind::button, 170, 63, 122, 16, ""},
-    {static_id, Kind::label, 116, 88, 50, 10, "音量"},
-    {static_id, Kind::label, 170, 88, 10, 10, "低"},
-    {CTrackDlg::IDC_VOLUME, Kind::slider, 182, 86, 96, 14, ""},
-    {static_id, Kind::label, 282, 88, 10, 10, "高"},
-    {CTrackDlg::IDC_PLAY, Kind::check, 116, 108, 50, 10, "演奏"},
-    {CTrackDlg::IDC_EDIT, Kind::check, 170, 108, 50, 10, "编辑"},
-    {CTrackDlg::IDC_PRINT, Kind::check, 230, 108, 50, 10, "打印"},
-    {CTrackDlg::IDC_APPLY, Kind::button, 170, 130, 122, 16, "应用到选定音轨"},
-    {CTrackDlg::IDOK, Kind::ok, 180, 174, 50, 16, "确定"},
-    {CTrackDlg::IDCANCEL, Kind::cancel, 242, 174, 50, 16, "取消"},
+const ControlTemplate template_116[] = {
+    {static_control, K::group, 7, 7, 100, 160, "音轨列表"},
+    {CTrackDlg::IDC_TREE, K::tree, 13, 19, 88, 142},
+    {static_control, K::label, 116, 12, 50, 10, "音轨名称"}, {CTrackDlg::IDC_NAME, K::edit, 170, 10, 122, 12},
+    {static_control, K::label, 116, 30, 50, 10, "备注"},     {CTrackDlg::IDC_REMARK, K::edit, 170, 28, 122, 12},
+    {static_control, K::label, 116, 48, 50, 10, "音部记号"}, {CTrackDlg::IDC_CLEF, K::edit, 170, 46, 60, 12},
+    {static_control, K::label, 234, 48, 60, 10, "例如：bass"},
+    {static_control, K::label, 116, 66, 50, 10, "演奏乐器"}, {CTrackDlg::IDC_INSTRUMENT, K::push_button, 170, 63, 122, 16},
+    {static_control, K::label, 116, 88, 50, 10, "音量"},
+    {static_control, K::label, 170, 88, 10, 10, "低"},
+    {CTrackDlg::IDC_VOLUME, K::slider, 182, 86, 96, 14},
+    {static_control, K::label, 282, 88, 10, 10, "高"},
+    {CTrackDlg::IDC_PLAY, K::check, 116, 108, 50, 10, "演奏"},
+    {CTrackDlg::IDC_EDIT, K::check, 170, 108, 50, 10, "编辑"},
+    {CTrackDlg::IDC_PRINT, K::check, 230, 108, 50, 10, "打印"},
+    {CTrackDlg::IDC_APPLY, K::push_button, 170, 130, 122, 16, "应用到选定音轨"},
+    {CTrackDlg::IDOK, K::icon_button, 180, 174, 50, 16, "确定", CIconButton::ok_icon, control_default},
+    {CTrackDlg::IDCANCEL, K::icon_button, 242, 174, 50, 16, "取消", CIconButton::cancel_icon},
 };
 
 QString instrument_caption(int program)
@@ -297,9 +240,10 @@ CScoreParamDlg::CScoreParamDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("曲谱参数"));
     controls_ = build(*this, template_2002, score_width, score_height);
+    controls_.as<QPlainTextEdit>(IDC_REMARK)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-QWidget* CScoreParamDlg::control(int id) const { return find_control(controls_, id); }
+QWidget* CScoreParamDlg::control(int id) const { return controls_.control(id); }
 
 namespace {
 constexpr std::size_t score_text_limit = 300;
@@ -341,10 +285,11 @@ CInstrumentDlg::CInstrumentDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("乐器选择"));
     controls_ = build(*this, template_138, instrument_width, instrument_height);
     tree_ = static_cast<QTreeWidget*>(control(IDC_TREE));
+    tree_->setRootIsDecorated(true);   // families open to their programs
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnSelChangedTree(); });
 }
 
-QWidget* CInstrumentDlg::control(int id) const { return find_control(controls_, id); }
+QWidget* CInstrumentDlg::control(int id) const { return controls_.control(id); }
 
 void CInstrumentDlg::OnInitDialog()
 {
@@ -377,7 +322,6 @@ CTrackDlg::CTrackDlg(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("音轨设置"));
     controls_ = build(*this, template_116, track_width, track_height);
     tree_ = static_cast<QTreeWidget*>(control(IDC_TREE));
-    tree_->setRootIsDecorated(false);
     control(IDC_EDIT)->setEnabled(false);
     control(IDC_PRINT)->setEnabled(false);
     static_cast<QSlider*>(control(IDC_VOLUME))->setRange(0, 127);
@@ -387,14 +331,14 @@ CTrackDlg::CTrackDlg(QWidget* owner) : QDialog(owner)
             [this] { OnInstrument(); });
 }
 
-QWidget* CTrackDlg::control(int id) const { return find_control(controls_, id); }
+QWidget* CTrackDlg::control(int id) const { return controls_.control(id); }
 
 void CTrackDlg::OnInitDialog()
 {
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const QString name = tracks[i].name.empty() ? QStringLiteral("Track%1").arg(i)
                                                     : lorv::gbk_to_qstring(tracks[i].name);
-        new QTreeWidgetItem(tree_, QStringList(name));
+        (new QTreeWidgetItem(tree_, QStringList(name)))->setIcon(0, dialog_tree_icon());
     }
     select_track(0);
 }

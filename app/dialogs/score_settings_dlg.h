@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_prompts.h"
+#include "ui/dialog_template.h"
 
 class QTreeWidget;
 
@@ -29,7 +30,7 @@ public:
     QWidget* control(int id) const;
 
 private:
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
 };
 
 class CInstrumentDlg : public QDialog {
@@ -44,7 +45,7 @@ public:
 
 private:
     QTreeWidget* tree_ = nullptr;
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
 };
 
 class CTrackDlg : public QDialog {
@@ -69,7 +70,7 @@ public:
 private:
     int selected() const;
     QTreeWidget* tree_ = nullptr;
-    std::map<int, QWidget*> controls_;
+    DialogControls controls_;
 };
 
 // The window-based prompts of the score-parameters and track-settings

@@ -1,6 +1,8 @@
 #include "app/dialogs/studio_dlg.h"
 
-#include "ui/dialog_units.h"
+#include "platform/fonts.h"
+#include "platform/gbk.h"
+#include "ui/dialog_template.h"
 #include "ui/hyperlink_control.h"
 #include "ui/icon_button.h"
 
@@ -404,26 +406,44 @@ QString studio_credits_text()
 
 namespace {
 
+using K = ControlKind;
+// Template 123.
+const ControlTemplate template_123[] = {
+    {CStudioInfoDlg::IDC_CREDITS, K::own, 7, 7, 185, 117},
+    // One dialog unit taller than a line, as a CJK line is taller than the unit.
+    {static_control, K::label, 7, 134, 23, 9, "主页："},
+    {CStudioInfoDlg::IDC_HOME, K::own, 34, 134, 69, 8},
+    {static_control, K::label, 7, 145, 23, 9, "邮箱："},
+    {CStudioInfoDlg::IDC_MAIL, K::own, 35, 147, 93, 8},
+    {CStudioInfoDlg::IDOK, K::icon_button, 142, 141, 50, 14, "确定", CIconButton::ok_icon, control_default},
+};
+
+QWidget* make_studio_control(const ControlTemplate& row, QWidget& owner)
+{
+    if (row.id == CStudioInfoDlg::IDC_CREDITS)
+        return new CCreditsStatic(&owner);
+    return new CHyperlinkControl(&owner);
+}
+
 }   // namespace
 
 CStudioInfoDlg::CStudioInfoDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("工作室介绍"));
     setModal(true);
-    setFont(QFont(QStringLiteral("SimSun"), 10));
-    const QFontMetrics m(font());
-    credits_ = new CCreditsStatic(this);
-    credits_->setGeometry(dialog_rect(m, 7, 7, 185, 117));
-    (new QLabel(QStringLiteral("主页："), this))->setGeometry(dialog_rect(m, 7, 134, 23, 8));
-    home_ = new CHyperlinkControl(this);
-    home_->setGeometry(dialog_rect(m, 34, 134, 69, 8));
-    (new QLabel(QStringLiteral("邮箱："), this))->setGeometry(dialog_rect(m, 7, 145, 23, 8));
-    mail_ = new CHyperlinkControl(this);
-    mail_->setGeometry(dialog_rect(m, 35, 147, 93, 8));
-    ok_ = new CIconButton(QStringLiteral("确定"), this);
-    ok_->setGeometry(dialog_rect(m, 142, 141, 50, 14));
+    // SimSun where it is installed, else the CJK face that stands in for it,
+    // so the dialog units are measured on the glyphs shown.
+    QFont simsun;
+    simsun.setFamilies(lorv::font_families(lorv::qstring_to_gbk(QStringLiteral("宋体"))));
+    simsun.setPointSize(10);
+    setFont(simsun);
+    const DialogControls controls = build_dialog_controls(*this, template_123, make_studio_control);
+    credits_ = controls.as<CCreditsStatic>(IDC_CREDITS);
+    home_ = controls.as<CHyperlinkControl>(IDC_HOME);
+    mail_ = controls.as<CHyperlinkControl>(IDC_MAIL);
+    ok_ = controls.as<CIconButton>(IDOK);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedSize(dialog_rect(m, 0, 0, 199, 162).size());
+    setFixedSize(dialog_size(*this, 199, 162));
 
     credits_->SetCredits(studio_credits_text(), u'|');
     credits_->SetSpeed(2, 0);
@@ -436,9 +456,6 @@ CStudioInfoDlg::CStudioInfoDlg(QWidget* parent) : QDialog(parent)
     mail_->setText(QStringLiteral("studio@lorv.example.org"));
     mail_->SetURL(QStringLiteral("mailto:studio@lorv.example.org"));
     mail_->SetUnderline(false);
-    ok_->SetIcon(CIconButton::ok_icon);
-    ok_->SetFlat(false);
-    ok_->setDefault(true);
 }
 
 QWidget* CStudioInfoDlg::control(int id) const

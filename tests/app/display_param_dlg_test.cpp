@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "app/app_prompts.h"
 #include "notation/format.h"
 #include "notation/format_writer.h"
 #include "notation/output_channel.h"
@@ -43,8 +44,16 @@ protected:
         ASSERT_NE(e, nullptr) << id;
         e->setText(QString::fromUtf8(text));
     }
+    static AppPrompts capturing(std::vector<QString>& into)
+    {
+        AppPrompts p = app_prompts();
+        p.message = [&into](const QString& text, MessageKind) { into.push_back(text); };
+        return p;
+    }
     FormatParams saved;
     lorv::ConsoleCapture console;
+    std::vector<QString> messages;
+    ScopedAppPrompts prompts{capturing(messages)};
     CDisplayParamDlg dlg;
 };
 
@@ -90,8 +99,6 @@ TEST_F(DisplayParamDlgTest, StandardFormatInTheControls) {
 
 TEST_F(DisplayParamDlgTest, PagesToFormatTakesTypedValues) {
     type(dlg.page_page(), 1047, "3");      // right margin
-    type(dlg.style_page(), 1188, "2.5");   // out of range: scale kept
-    type(dlg.style_page(), 1173, "abc");   // no number: kept
     static_cast<QSlider*>(dlg.style_page()->control(1157))->setValue(40);
     static_cast<QComboBox*>(dlg.style_page()->control(1184))->setCurrentIndex(2);
     dlg.PagesToFormat();
@@ -103,6 +110,50 @@ TEST_F(DisplayParamDlgTest, PagesToFormatTakesTypedValues) {
     EXPECT_FLOAT_EQ(current_format.strictness2, 0.4f);
     EXPECT_EQ(current_format.barnumbers, 1);
     EXPECT_NEAR(current_format.vocalfont.size, 12 / 0.7f, 1e-4);
+    EXPECT_TRUE(messages.empty());
+}
+
+// An entry the pages refuse says why, in the toolkit's words, and the field
+// keeps what it held; the bounds themselves are taken.
+TEST_F(DisplayParamDlgTest, RefusedEntriesSayWhyAndKeepTheValue) {
+    const QString range = QStringLiteral("请输入一个介于 0.1 和 2 之间的数。");
+    const QString number = QStringLiteral("请输入一个数。");
+    struct Row {
+        const char* what;
+        bool style;   // else the page page
+        int id;
+        const char* text;
+        QString message;   // empty: taken
+        float expected;    // the field afterwards
+    } const rows[] = {
+        {"scale above", true, 1188, "2.5", range, 0.7f},
+        {"scale below", true, 1188, "0.05", range, 0.7f},
+        {"scale top", true, 1188, "2.0", {}, 2.0f},
+        {"scale bottom", true, 1188, "0.1", {}, 0.1f},
+        {"chord space text", true, 1173, "abc", number, 9.0f},
+        {"chord space empty", true, 1173, "", number, 9.0f},
+        {"margin text", false, 1043, "abc", number, 1.8f},
+        {"margin number", false, 1043, "2.5", {}, 2.5f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        messages.clear();
+        dlg.FormatToPages();
+        CDisplayPage* page = row.style ? static_cast<CDisplayPage*>(dlg.style_page()) : dlg.page_page();
+        type(page, row.id, row.text);
+        const bool taken = row.style ? dlg.style_page()->UpdateData(true) : dlg.page_page()->UpdateData(true);
+        EXPECT_EQ(taken, row.message.isEmpty());
+        if (row.message.isEmpty()) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], row.message);
+        }
+        const float value = row.id == 1188   ? dlg.style_page()->values.scale
+                            : row.id == 1173 ? dlg.style_page()->values.gchordspace
+                                             : dlg.page_page()->values.leftmargin;
+        EXPECT_FLOAT_EQ(value, row.expected);
+    }
 }
 
 TEST_F(DisplayParamDlgTest, FontChoice) {
@@ -127,13 +178,14 @@ TEST_F(DisplayParamDlgTest, SaveLoadAndDefault) {
     const FormatParams written = current_format;
     EXPECT_NEAR(written.topmargin, 56.7f, 1e-3);
 
-    dlg.OnDefaultSettings();
-    EXPECT_EQ(edit_text(dlg.page_page(), 1040), QStringLiteral("1"));
+    dlg.OnDefaultSettings();   // written as "%.2f", unlike the opening exchange
+    EXPECT_EQ(edit_text(dlg.page_page(), 1040), QStringLiteral("1.00"));
+    EXPECT_EQ(edit_text(dlg.page_page(), 1037), QStringLiteral("29.70"));
     EXPECT_FLOAT_EQ(current_format.topmargin, 28.35f);
 
     dlg.LoadFrom(path);
     EXPECT_NEAR(current_format.topmargin, 56.7f, 1e-2);
-    EXPECT_EQ(edit_text(dlg.page_page(), 1040), QStringLiteral("2"));
+    EXPECT_EQ(edit_text(dlg.page_page(), 1040), QStringLiteral("2.00"));
 
     const FormatParams before = current_format;
     dlg.LoadFrom(dir.filePath(QStringLiteral("missing.fmt")));

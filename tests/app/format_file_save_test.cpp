@@ -1,6 +1,7 @@
 // The display dialog's format files: saved through a temporary file like
 // every document, reported when that fails, and found again by Load in a
 // folder named in any script.
+#include "app/dialogs/display_pages.h"
 #include "app/dialogs/display_param_dlg.h"
 
 #include "app_test_support.h"
@@ -40,6 +41,7 @@ const char* const child_variable = "LORV_FORMAT_SAVE_CHILD";
     lorv::ConsoleCapture console;
     set_standard_format(current_format);
     CDisplayParamDlg dlg;
+    dlg.style_page()->values = style_values_from_format(current_format);
     dlg.OnInitDialog();
     const bool saved = dlg.SaveTo(qEnvironmentVariable(child_variable));
     std::fflush(stdout);
@@ -64,6 +66,8 @@ protected:
         saved_format = current_format;
         set_standard_format(current_format);
         dlg = std::make_unique<CDisplayParamDlg>();
+        // As the editor opens it: the style page from the format in use.
+        dlg->style_page()->values = style_values_from_format(current_format);
         dlg->OnInitDialog();
     }
     void TearDown() override

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QPainter>
 #include <QComboBox>
 #include <QToolBar>
@@ -440,3 +442,67 @@ TEST_F(MainFrameTest, SheetTabsSwitchTheMode)
 }
 
 }  // namespace
+
+namespace {
+
+// The frame's File menu action of a command, in the menu shown now.
+QAction* file_menu_action(CMainFrame& frame, int command)
+{
+    const QList<QAction*> menus = frame.menuBar()->actions();
+    if (menus.isEmpty() || !menus.front()->menu())
+        return nullptr;
+    for (QAction* a : menus.front()->menu()->actions())
+        if (a->data().toInt() == command)
+            return a;
+    return nullptr;
+}
+
+}   // namespace
+
+// Print setup sits in every mode's File menu and opens the page setup;
+// closing that comes back to the frame.
+TEST_F(MainFrameTest, PrintSetupInTheFileMenuOfEveryMode)
+{
+    CMainFrame& frame = open(staff_first);
+    for (int mode : {view_mode_script, view_mode_screen_edit, view_mode_page}) {
+        SCOPED_TRACE(mode);
+        frame.OnSwitchViewMode(mode);
+        QAction* setup = file_menu_action(frame, 57606);
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(setup->text(), QString::fromUtf8("打印设置(&R)..."));
+        EXPECT_TRUE(setup->isEnabled());
+    }
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    file_menu_action(frame, 57606)->trigger();
+    EXPECT_EQ(opened, QStringLiteral("QPageSetupDialog"));
+}
+
+// The check items of the View menu show their check mark, not an empty
+// picture square.
+TEST_F(MainFrameTest, ViewChecksCarryNoPlaceholderIcon)
+{
+    CMainFrame& frame = open(staff_first);
+    std::set<int> seen;
+    for (QAction* menu : frame.menuBar()->actions()) {
+        if (!menu->menu())
+            continue;
+        for (QAction* a : menu->menu()->actions()) {
+            const int command = a->data().toInt();
+            if (command == 59392 || command == 59393) {
+                seen.insert(command);
+                EXPECT_TRUE(a->isCheckable()) << command;
+                EXPECT_TRUE(a->icon().isNull()) << command;
+            }
+        }
+    }
+    EXPECT_EQ(seen, (std::set<int>{59392, 59393}));
+    // Toolbar commands keep their pictures.
+    ASSERT_NE(file_menu_action(frame, 57603), nullptr);
+    EXPECT_FALSE(file_menu_action(frame, 57603)->icon().isNull());
+}
