@@ -122,7 +122,7 @@ void open_line(const OutputRun& run, LineSetup& line, int c, int stored_end)
     line.indent = run.paged && first_line_flag ? current_format.indent : 0;
     const float available = run.width / run.scale - line.indent;
     const bool by_width = run.paged || measure_only || output_mode == 0;
-    const OutputLine opened = prepare_output_line(c, available, by_width && stored_end < 0);
+    const OutputLine opened = prepare_output_line(c, available, by_width, stored_end < 0);
     line.start = opened.start;
     line.start_width = opened.start_width;
     line.end = stored_end >= 0 ? stored_end : opened.end;
@@ -433,6 +433,7 @@ void output_tune(lorv::DeviceContext* target)
     start_run(run);
     restore_hidden_symbols();
     clear_bar_rewrites();
+    forget_carried_note_counts();
     first_meter_flag = 1;
     reset_voice_records(run.continuous, 1);
     select_voices();
@@ -478,6 +479,7 @@ void redraw_stored_layout(lorv::DeviceContext* target)
     run.redraw = true;
     start_run(run);
     restore_hidden_symbols();
+    forget_carried_note_counts();
     reset_voice_records(run.continuous, first_meter_flag);
 
     int from = 1, to = 1;
