@@ -107,7 +107,9 @@ int lyric_note_counter_start(NoteCount count)
 {
     int before = 0;
     if (output_mode == 1) {
-        if (last_row >= 0 && static_cast<std::size_t>(last_row) < laid_out_symbols.size())
+        if (last_row >= 0 && last_row == lent_row)
+            before = count(line_symbols, 0, draw_first);
+        else if (last_row >= 0 && static_cast<std::size_t>(last_row) < laid_out_symbols.size())
             before = count(laid_out_symbols[last_row], 0, draw_first);
     } else if (is_voice_index(current_voice) && static_cast<std::size_t>(current_voice) < voice_symbols.size()) {
         before = notes_before(current_voice, voice_symbols[current_voice], line_first_symbol[current_voice], count);
