@@ -1,14 +1,14 @@
 // The output drivers: the layout of a tune line by line and the drawing of
 // every shown voice by its style's drawer, and the redraw from what they keep.
 //
-// laid_out_symbols: each row receives a copy of line_symbols taken before
-// the row is drawn, so the marks that the drawing passes consume (slur and
-// hairpin counts, tuplet numbers, ending texts) stay in the stored row; after
-// drawing, the geometry the drawing computed (stems, beam stem ends, gchord
-// bases, decoration extents) is written back into the row. A redraw draws the
-// row in place and then gives the consumed marks back from a list taken when
-// the row was stored, so every redraw sees the marks again and the hit tests
-// always see the geometry drawn last.
+// laid_out_symbols: each row takes the records of its line_symbols before it
+// is drawn, and is drawn in place; the marks that the drawing passes consume
+// (slur and hairpin counts, tuplet numbers, ending texts) are given back from
+// a list taken when the row was stored, while the geometry the drawing
+// computed (stems, beam stem ends, gchord bases, decoration extents) stays. A
+// redraw draws the row in place the same way, so every redraw sees the marks
+// again and the hit tests always see the geometry drawn last. A row that
+// someone else changed since is drawn from a copy instead.
 #include "render/output.h"
 
 #include <algorithm>
@@ -21,7 +21,6 @@
 #include "notation/engine_setup.h"
 #include "notation/format.h"
 #include "notation/output_channel.h"
-#include "notation/symbol_pool.h"
 #include "platform/console.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
@@ -260,20 +259,6 @@ private:
     int row_;
 };
 
-// The row becomes a copy of line_symbols: its records are assigned over, and
-// the ones it lacks take kept heads storage (every engine run empties the rows).
-void keep_line_in_row(int row)
-{
-    std::vector<SymbolRecord>& stored = laid_out_symbols[row];
-    const std::size_t n = line_symbols.size(), common = std::min(stored.size(), n);
-    std::copy(line_symbols.begin(), line_symbols.begin() + static_cast<std::ptrdiff_t>(common), stored.begin());
-    recycle_symbols(stored, n);
-    stored.reserve(n);
-    for (std::size_t i = common; i < n; ++i)
-        append_symbol_copy(stored, line_symbols[i]);
-    note_consumed_marks(row, stored);
-}
-
 // The geometry the drawing computed, back into the stored row.
 void keep_drawn_geometry(int row)
 {
@@ -376,8 +361,12 @@ void drawing_pass(const OutputRun& run, const LineSetup& line)
 
         if (row_kept && drawing()) {
             if (!run.redraw) {
-                keep_line_in_row(row);
+                // The line's records become the row, and it is drawn in place:
+                // the row's old storage takes the next line.
+                line_symbols.swap(laid_out_symbols[row]);
+                note_consumed_marks(row, laid_out_symbols[row]);
                 RowSymbolCount[row] = n;
+                lent.emplace(row);
             }
             RowVoice[row] = v;
         }
