@@ -269,3 +269,20 @@ TEST(TextRuns, PixelSpansStayWithinTheirBudgetAndAreGivenBackWithTheirTable)
 }
 
 }   // namespace
+
+// A text far larger than the picture is drawn by the painter, clipped, every
+// time: keeping its spans would take a scratch picture of its whole box.
+TEST(TextRuns, HugeTextsAreNotKeptAsSpans)
+{
+    const FontRef font = font_of("Arial", 2400);
+    const std::size_t before = FontTexts::ink_bytes();
+    for (const Point at : {Point{-300, -900}, Point{-1200, -400}}) {
+        SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y);
+        Pair pair(300, 200, 32, Style{BkMode::Transparent, Point{0, 0}, Rect{}});
+        for (int i = 0; i < 3; ++i)
+            pair.draw(font, at, "TAB4");
+        EXPECT_EQ(pair.difference(), "");
+        EXPECT_FALSE(pair.untouched());
+    }
+    EXPECT_EQ(FontTexts::ink_bytes(), before);
+}
