@@ -45,8 +45,9 @@ struct FontTexts::Shaped {
 FontTexts::FontTexts(const QFont& font) : font_(font)
 {
     const QFontMetrics metrics(font_);
-    ascent_ = metrics.ascent();
-    cell_ = metrics.ascent() + metrics.descent();
+    const FontVerticalMetrics vertical = font_vertical_metrics(font_);
+    ascent_ = vertical.ascent;
+    cell_ = vertical.ascent + vertical.descent;
     // Ink beyond the advance box is a fraction of an em for italics and
     // accents; a whole cell plus the widest advance (which grows with the
     // font's stretch) leaves room to spare.
