@@ -99,10 +99,9 @@ void hash_pages(const std::string& name, bool all_factors)
     for (int factor : {4, 8}) {
         lorv::ImageDeviceContext page(lorv::create_bitmap(w, h, 32));
         const GraphicsTargetGuard pass(&page, ViewPlacement{1, 0, 0, w});
-        const lorv::BitmapRef picture =
-            render_antialiased(page, lorv::Rect{0, 0, w, h}, factor, graphics_layer_scene([](lorv::DeviceContext& d) {
-                                   draw_page(1, d, current_placement());
-                               }));
+        const lorv::BitmapRef picture = render_antialiased(
+            page, lorv::Rect{0, 0, w, h}, factor,
+            graphics_layer_scene([](lorv::DeviceContext& d) { draw_page(1, d, current_placement()); }));
         print_hash(name + " page 1 factor " + std::to_string(factor), picture);
     }
 }
@@ -130,12 +129,12 @@ void hash_continuous(const std::string& name)
 // Four voices of mixed bars with chords and lyrics, bars times over.
 std::string long_score(int bars)
 {
-    static const char* upper[] = {"GABc dBAG|", "\"G\"d2 B2 G2 B2|", "\"C\"[ceg]4 [Bdg]4|", "e>d cB A2 G2|",
-                                  "(3ABc d2 z2 B2|", "\"D7\"A4- A2 ^GA|", "!trill!B3 A G2 D2|", "(gfed) (cBAG)|",
-                                  "z8|", "_B2 =B2 c2 ^c2|"};
-    static const char* lower[] = {"GABc dBAG|", "G2 D2 G2 B2|", "[CEG]4 [G,DG]4|", "c>d EF G2 A2|",
-                                  "(3ABc d2 z2 B2|", "D4- D2 ^CD|", "G3 A B2 D2|", "(GFED) (CB,A,G,)|",
-                                  "z8|", "_B,2 =B,2 C2 ^C2|"};
+    static const char* upper[] = {
+        "GABc dBAG|",        "\"G\"d2 B2 G2 B2|",  "\"C\"[ceg]4 [Bdg]4|", "e>d cB A2 G2|", "(3ABc d2 z2 B2|",
+        "\"D7\"A4- A2 ^GA|", "!trill!B3 A G2 D2|", "(gfed) (cBAG)|",      "z8|",           "_B2 =B2 c2 ^c2|"};
+    static const char* lower[] = {
+        "GABc dBAG|",  "G2 D2 G2 B2|", "[CEG]4 [G,DG]4|",   "c>d EF G2 A2|", "(3ABc d2 z2 B2|",
+        "D4- D2 ^CD|", "G3 A B2 D2|",  "(GFED) (CB,A,G,)|", "z8|",           "_B,2 =B,2 C2 ^C2|"};
     static const int syllables[] = {8, 4, 2, 6, 5, 3, 4, 8, 0, 4};
     static const char* words[] = {"la", "da", "dee", "do", "sing", "a", "long", "song"};
     std::string s = "X:1\nT:Long line\nM:4/4\nL:1/8\nK:G\nV:1 clef=treble\nV:2 clef=treble\n"
@@ -174,18 +173,19 @@ void hash_long_line()
             for (float offset : {0.0f, 3000.0f, 12345.0f, 30000.0f}) {
                 const ContinuousDraw mode = first ? ContinuousDraw::new_layout : ContinuousDraw::stored;
                 first = false;
-                print_hash("long line factor " + std::to_string(factor) + " zoom " + std::to_string(zoom) +
-                               " offset " + std::to_string(offset),
+                print_hash("long line factor " + std::to_string(factor) + " zoom " + std::to_string(zoom) + " offset " +
+                               std::to_string(offset),
                            continuous_window(w, h, factor, zoom, offset * zoom, mode));
             }
     // A new layout at the same window draws what the stored one drew.
-    print_hash("long line new layout factor 4 offset 3000", continuous_window(w, h, 4, 1, 3000, ContinuousDraw::new_layout));
+    print_hash("long line new layout factor 4 offset 3000",
+               continuous_window(w, h, 4, 1, 3000, ContinuousDraw::new_layout));
     select_format_preset();
     if (run_script(long_score(320)) == script_run_ok)
         hash_pages("long line", false);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
