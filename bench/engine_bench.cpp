@@ -184,9 +184,9 @@ void BM_PagedLayoutGrowth(benchmark::State& state)
     large_counters(state);
     state.counters["lines"] = PagedLayout.line_count;
     state.counters["pages"] = pages;
-    state.counters["per_symbol"] = benchmark::Counter(static_cast<double>(bench::symbol_total()),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["per_symbol"] =
+        benchmark::Counter(static_cast<double>(bench::symbol_total()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void register_benchmarks()

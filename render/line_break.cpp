@@ -229,7 +229,7 @@ int first_column_over(int first, float available_width)
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 int choose_line_break(int first, int stop, float available_width)
 {

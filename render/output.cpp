@@ -199,8 +199,8 @@ RowMarks row_marks[display_row_capacity];
 
 bool has_consumable_marks(const SymbolRecord& s)
 {
-    return s.slur_starts != 0 || s.slur_ends != 0 || s.hairpin_start != 0 || s.hairpin_end != 0 ||
-           s.tuplet_p != 0 || (s.type == BAR && s.value_b != 0);
+    return s.slur_starts != 0 || s.slur_ends != 0 || s.hairpin_start != 0 || s.hairpin_end != 0 || s.tuplet_p != 0 ||
+        (s.type == BAR && s.value_b != 0);
 }
 
 void note_consumed_marks(int row, const std::vector<SymbolRecord>& stored)

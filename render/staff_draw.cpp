@@ -78,7 +78,7 @@ void draw_line_rest(int i)
 struct CarriedNoteCount {
     const SymbolRecord* symbols = nullptr;   // the storage counted
     NoteCount count = nullptr;
-    int upto = 0;    // symbols [0, upto) are counted
+    int upto = 0;   // symbols [0, upto) are counted
     int notes = 0;
 };
 CarriedNoteCount carried_counts[voice_capacity];

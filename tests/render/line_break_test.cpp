@@ -447,11 +447,11 @@ TEST_F(LineBreaking, ForcedEndSearchStopsAtItsLimit)
 {
     current_format.barsperstaff = 0;
     const int v = add_voice();
-    note(v, 16, 96);   // 0
-    note(v, 16, 96);   // 1
+    note(v, 16, 96);       // 0
+    note(v, 16, 96);       // 1
     bar(v).line_end = 1;   // 2
-    note(v, 16, 96);   // 3
-    bar(v);            // 4
+    note(v, 16, 96);       // 3
+    bar(v);                // 4
     lay_out();
     const int first = col(v, 0);
     EXPECT_EQ(forced_line_end(first), col(v, 3));
