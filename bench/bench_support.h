@@ -89,8 +89,9 @@ inline std::vector<std::string> corpus_files()
 // Four voices (two treble, two bass) of bars mixing the usual symbols: beamed
 // quavers, long notes, chords, rests, triplets, ties, accidentals,
 // decorations, guitar chords and lyrics under the top voice. Each voice gets
-// symbols_per_voice symbols (notes, rests, bars).
-inline std::string large_score(int symbols_per_voice = max_symbols)
+// symbols_per_voice symbols (notes, rests, bars). With voices below 4 only the
+// first ones are written (1: the top voice with its lyrics).
+inline std::string large_score(int symbols_per_voice = max_symbols, int voices = 4)
 {
     struct Bar {
         const char* upper;
@@ -132,13 +133,16 @@ inline std::string large_score(int symbols_per_voice = max_symbols)
     const int filler = symbols_per_voice - symbols;
 
     static const char* words[] = {"la", "da", "dee", "do", "sing", "a", "long", "song"};
-    std::string s = "X:1\nT:Large generated score\nC:Benchmark\nM:4/4\nL:1/8\nQ:1/4=120\nK:G\n"
-                    "V:1 clef=treble name=\"Soprano\"\nV:2 clef=treble name=\"Alto\"\n"
-                    "V:3 clef=bass name=\"Tenor\"\nV:4 clef=bass name=\"Bass\"\n";
+    static const char* declarations[] = {"V:1 clef=treble name=\"Soprano\"\n", "V:2 clef=treble name=\"Alto\"\n",
+                                         "V:3 clef=bass name=\"Tenor\"\n", "V:4 clef=bass name=\"Bass\"\n"};
+    voices = std::clamp(voices, 1, 4);
+    std::string s = "X:1\nT:Large generated score\nC:Benchmark\nM:4/4\nL:1/8\nQ:1/4=120\nK:G\n";
+    for (int v = 0; v < voices; ++v)
+        s += declarations[v];
     int syllable = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<int>& l = lines[n];
-        for (int v = 1; v <= 4; ++v) {
+        for (int v = 1; v <= voices; ++v) {
             s += "V:" + std::to_string(v) + "\n";
             for (int i : l)
                 s += std::string(v <= 2 ? bars[i].upper : bars[i].lower) + " ";

@@ -163,8 +163,65 @@ void BM_LargePagedLayout(benchmark::State& state)
     state.counters["lines_height_pt"] = height;
 }
 
+// How pagination grows with the score: one voice of range(0) symbols (past
+// the per-voice limit the engine warns and goes on), paginated again and
+// again. Linear layout takes about four times as long for four times the
+// symbols; "per_symbol" shows it at a glance.
+void BM_PagedLayoutGrowth(benchmark::State& state)
+{
+    lorv::ConsoleCapture console;
+    select_format_preset();
+    bench::Script script(bench::large_score(static_cast<int>(state.range(0)), 1));
+    if (!script.run())
+        state.SkipWithError("engine error");
+    console.clear();
+    int pages = 0;
+    Probe probe;
+    for (auto _ : state) {
+        pages = paginate(probe.dc, bench::view_placement(1, 1920));
+        console.clear();
+    }
+    large_counters(state);
+    state.counters["lines"] = PagedLayout.line_count;
+    state.counters["pages"] = pages;
+    state.counters["per_symbol"] =
+        benchmark::Counter(static_cast<double>(bench::symbol_total()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The memory of many voices: 49 voices of 220 plain bars (1,980 symbols
+// each) run for screen editing and laid out as one continuous line. Run it
+// alone (--benchmark_filter=ManyVoices): peak_rss_MB is the process's peak.
+void BM_ManyVoicesContinuousLayout(benchmark::State& state)
+{
+    lorv::ConsoleCapture console;
+    std::string text = "X:1\nT:Many voices\nM:4/4\nL:1/8\nK:C\n";
+    for (int v = 1; v <= 49; ++v) {
+        text += "V:" + std::to_string(v) + "\n";
+        for (int bar = 0; bar < 220; ++bar)
+            text += "CDEF GABc|";
+        text += "\n";
+    }
+    bench::Script script(text);
+    if (!run_for_screen_editing(script))
+        state.SkipWithError("engine error");
+    console.clear();
+    Probe probe;
+    for (auto _ : state) {
+        continuous_layout(probe);
+        console.clear();
+    }
+    large_counters(state);
+}
+
 void register_benchmarks()
 {
+    bench::with_min(benchmark::RegisterBenchmark("ManyVoicesContinuousLayout", BM_ManyVoicesContinuousLayout))
+        ->Unit(benchmark::kMillisecond);
+    auto* growth = benchmark::RegisterBenchmark("PagedLayoutGrowth", BM_PagedLayoutGrowth);
+    bench::with_min(growth)->ArgNames({"symbols"})->Unit(benchmark::kMillisecond);
+    for (int symbols : {2000, 8000, 16000})
+        growth->Arg(symbols);
     bench::with_min(benchmark::RegisterBenchmark("LargeEngineRun", BM_LargeEngineRun))->Unit(benchmark::kMillisecond);
     bench::with_min(benchmark::RegisterBenchmark("LargeContinuousLayout", BM_LargeContinuousLayout))
         ->Unit(benchmark::kMillisecond);

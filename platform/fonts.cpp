@@ -115,8 +115,26 @@ int font_cell_height(const Font& font) { return font_texts(font)->cell(); }
 
 int font_cell_height(const QFont& font)
 {
+    const FontVerticalMetrics metrics = font_vertical_metrics(font);
+    return metrics.ascent + metrics.descent;
+}
+
+FontVerticalMetrics font_vertical_metrics(const QFont& font)
+{
     const QFontMetrics metrics(font);
-    return metrics.ascent() + metrics.descent();
+    FontVerticalMetrics m{metrics.ascent(), metrics.descent()};
+    if (m.ascent >= 0 && m.descent >= 0)
+        return m;
+    constexpr int reference = 4096;
+    const int pixels = font.pixelSize();
+    if (pixels <= reference)
+        return m;
+    QFont smaller = font;
+    smaller.setPixelSize(reference);
+    const QFontMetrics scaled(smaller);
+    const double k = static_cast<double>(pixels) / reference;
+    return FontVerticalMetrics{static_cast<int>(std::lround(scaled.ascent() * k)),
+                               static_cast<int>(std::lround(scaled.descent() * k))};
 }
 
 QFont make_qfont(const FontRequest& request)

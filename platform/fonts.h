@@ -40,6 +40,16 @@ QFont make_qfont(const FontRequest& request);
 // Ascent plus descent in pixels.
 int font_cell_height(const QFont& font);
 
+// Ascent and descent in pixels as QFontMetrics gives them. Past about 16,000
+// pixels the toolkit's vertical metrics overflow (a negative ascent); those
+// fonts are measured at a smaller size and scaled, so that huge texts keep a
+// true box and are neither dropped by clip tests nor drawn off their place.
+struct FontVerticalMetrics {
+    int ascent = 0;
+    int descent = 0;
+};
+FontVerticalMetrics font_vertical_metrics(const QFont& font);
+
 // Orders requests for tables keyed by them.
 struct FontRequestLess {
     bool operator()(const FontRequest& a, const FontRequest& b) const;

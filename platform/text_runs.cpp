@@ -45,8 +45,9 @@ struct FontTexts::Shaped {
 FontTexts::FontTexts(const QFont& font) : font_(font)
 {
     const QFontMetrics metrics(font_);
-    ascent_ = metrics.ascent();
-    cell_ = metrics.ascent() + metrics.descent();
+    const FontVerticalMetrics vertical = font_vertical_metrics(font_);
+    ascent_ = vertical.ascent;
+    cell_ = vertical.ascent + vertical.descent;
     // Ink beyond the advance box is a fraction of an em for italics and
     // accents; a whole cell plus the widest advance (which grows with the
     // font's stretch) leaves room to spare.
@@ -211,6 +212,12 @@ void FontTexts::make_ink(Shaped& s, const Text& text)
 {
     s.ink_made = true;
     if (s.plain_draw)
+        return;
+    // A huge text would need a scratch picture of its whole box: it stays
+    // with the painter, which draws only what the clip lets through.
+    const long long scratch_pixels =
+        static_cast<long long>(text.width + 2 * margin_x_) * static_cast<long long>(cell_ + 2 * margin_y_);
+    if (scratch_pixels > max_ink_pixels)
         return;
     // Drawn black on white, with the margins of ink_bounds around the cell;
     // ink on the border would mean the margins were too small.

@@ -70,6 +70,9 @@ public:
     // texts go through the painter until tables are dropped.
     static std::size_t ink_bytes();
     static constexpr std::size_t ink_budget = std::size_t{32} << 20;
+    // Texts whose box (margins included) has more pixels are never kept as
+    // spans: finding them would take a picture of the whole box.
+    static constexpr long long max_ink_pixels = 1 << 22;
 
 private:
     struct Hash {

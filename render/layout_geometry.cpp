@@ -25,7 +25,7 @@ std::span<const SymbolRecord> row_symbols(int row)
 {
     if (!is_row(row) || static_cast<std::size_t>(row) >= laid_out_symbols.size())
         return {};
-    const std::vector<SymbolRecord>& symbols = laid_out_symbols[row];
+    const std::vector<SymbolRecord>& symbols = row == lent_row ? line_symbols : laid_out_symbols[row];
     const int n = std::clamp(RowSymbolCount[row], 0, static_cast<int>(symbols.size()));
     return std::span<const SymbolRecord>(symbols.data(), static_cast<std::size_t>(n));
 }

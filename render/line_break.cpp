@@ -193,26 +193,50 @@ int build_line_start(int v, float& width_out)
     return n;
 }
 
+namespace {
+
+// The running sums of a line being filled from its first column: whether the
+// next column still fits the width at the allowed shrink.
+struct WidthFill {
+    float available_width = 0;
+    float alpha = current_format.continueall ? current_format.maxshrink : 1.0f;
+    float space = 0;
+    float shrink = 0;
+
+    bool add(const XposEntry& col)
+    {
+        space += col.space;
+        shrink += col.shrink;
+        if (space <= shrink)
+            return true;
+        // A column other than a bar keeps 8 points for a bar after it.
+        const float need = col.type == BAR ? space - available_width : space + 8 - available_width;
+        return need / (space - shrink) <= alpha;
+    }
+};
+
+// The first column from first that does not fit; 0 when the rest fits.
+int first_column_over(int first, float available_width)
+{
+    WidthFill fill{available_width};
+    for (int c = first; c != 0; c = xpos_list[c].next)
+        if (!fill.add(xpos_list[c]))
+            return c;
+    return 0;
+}
+
+}   // namespace
+
 int choose_line_break(int first, int stop, float available_width)
 {
     if (first == 0)
         return 0;
-    const float alpha = current_format.continueall ? current_format.maxshrink : 1.0f;
-    float space = 0;
-    float shrink = 0;
+    WidthFill fill{available_width};
     bool bar_seen = true;
     int candidate = 0;
     for (int c = first; c != 0; c = xpos_list[c].next) {
         const XposEntry& col = xpos_list[c];
-        space += col.space;
-        shrink += col.shrink;
-        float e = 0;
-        if (space > shrink) {
-            // A column other than a bar keeps 8 points for a bar after it.
-            const float need = col.type == BAR ? space - available_width : space + 8 - available_width;
-            e = need / (space - shrink);
-        }
-        if (e > alpha) {
+        if (!fill.add(col)) {
             const int breaking = c == first ? col.next : c;
             return candidate != 0 ? xpos_list[candidate].next : breaking;
         }
@@ -228,32 +252,32 @@ int choose_line_break(int first, int stop, float available_width)
     return 0;
 }
 
-int forced_line_end(int c)
+int forced_line_end(int c, int limit)
 {
     if (c == 0)
         return 0;
     const int bars_per_staff = current_format.barsperstaff;
+    int d = c;
     if (bars_per_staff <= 0) {
-        for (int d = c; d != 0; d = xpos_list[d].next)
+        for (; d != 0 && d != limit; d = xpos_list[d].next)
             if (xpos_list[d].eol || xpos_list[d].next == 0)
                 return xpos_list[d].next;
-        return 0;
+        return d == 0 ? 0 : -1;
     }
-    int d = c;
-    while (d != 0 && xpos_list[d].type != NOTE)
+    while (d != 0 && d != limit && xpos_list[d].type != NOTE)
         d = xpos_list[d].next;
     int bars = 0;
     int prev_type = NOTE;
-    for (; d != 0; d = xpos_list[d].next) {
+    for (; d != 0 && d != limit; d = xpos_list[d].next) {
         const int type = xpos_list[d].type;
         if (type == BAR && prev_type != BAR && ++bars == bars_per_staff)
             return xpos_list[d].next;
         prev_type = type;
     }
-    return 0;
+    return d == 0 ? 0 : -1;
 }
 
-OutputLine prepare_output_line(int c, float width, bool break_by_width)
+OutputLine prepare_output_line(int c, float width, bool break_by_width, bool find_end)
 {
     OutputLine line;
     line.start = absorb_line_start_changes(c);
@@ -264,8 +288,16 @@ OutputLine prepare_output_line(int c, float width, bool break_by_width)
     }
     if (line.start == 0)
         return line;
-    line.end = forced_line_end(line.start);
-    if (break_by_width)
-        line.end = choose_line_break(line.start, line.end, width - line.start_width);
+    if (!find_end)
+        return line;
+    if (!break_by_width) {
+        line.end = forced_line_end(line.start);
+        return line;
+    }
+    // A forced end past the first column that does not fit cannot end the
+    // line: the search for it stops there, so a line costs its own length.
+    const float available = width - line.start_width;
+    const int forced = forced_line_end(line.start, first_column_over(line.start, available));
+    line.end = choose_line_break(line.start, forced, available);
     return line;
 }

@@ -30,17 +30,20 @@ int build_line_start(int voice, float& width_out);
 // next line, or stop.
 int choose_line_break(int first, int stop, float available_width);
 // The column after the first end-of-line mark from c, or with barsperstaff
-// the column after every barsperstaff-th bar; 0 at the end of the tune.
-int forced_line_end(int c);
+// the column after every barsperstaff-th bar; 0 at the end of the tune. The
+// search stops at column limit (0: the end of the tune) and answers -1 when
+// the end lies at limit or beyond it.
+int forced_line_end(int c, int limit = 0);
 
 // The steps that open one output line, in the drivers' order: the changes at
 // its start absorbed, the line starts of every voice built, the forced line
 // end, and with break_by_width (paged layout and measuring runs) the break
 // that fits width, the room for the line's columns before the line starts.
 // The caller counts output_line_number first. start 0 means the tune ended.
+// Without find_end the end is left 0 for a caller that knows it (a redraw).
 struct OutputLine {
     int start = 0;          // first column of the line's symbols
     int end = 0;            // first column of the next line, 0 for the last
     float start_width = 0;  // widest line-start room of the voices
 };
-OutputLine prepare_output_line(int c, float width, bool break_by_width);
+OutputLine prepare_output_line(int c, float width, bool break_by_width, bool find_end = true);

@@ -1,17 +1,19 @@
 // The output drivers: the layout of a tune line by line and the drawing of
 // every shown voice by its style's drawer, and the redraw from what they keep.
 //
-// laid_out_symbols: each row receives a copy of line_symbols taken before
-// the row is drawn, so the marks that the drawing passes consume (slur and
-// hairpin counts, ending texts) stay in the stored row; after drawing, the
-// geometry the drawing computed (stems, beam stem ends, gchord bases,
-// decoration extents) is written back into the row. A redraw draws from a
-// copy of the row the same way, so every redraw sees the marks again and the
-// hit tests always see the geometry drawn last.
+// laid_out_symbols: each row takes the records of its line_symbols before it
+// is drawn, and is drawn in place; the marks that the drawing passes consume
+// (slur and hairpin counts, tuplet numbers, ending texts) are given back from
+// a list taken when the row was stored, while the geometry the drawing
+// computed (stems, beam stem ends, gchord bases, decoration extents) stays. A
+// redraw draws the row in place the same way, so every redraw sees the marks
+// again and the hit tests always see the geometry drawn last. A row that
+// someone else changed since is drawn from a copy instead.
 #include "render/output.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "notation/diagnostics.h"
 #include "notation/engine_flags.h"
@@ -19,7 +21,6 @@
 #include "notation/engine_setup.h"
 #include "notation/format.h"
 #include "notation/output_channel.h"
-#include "notation/symbol_pool.h"
 #include "platform/console.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
@@ -42,6 +43,7 @@ int first_meter_flag = 1;
 RowOrigin VoiceRowOrigins[display_row_capacity] = {};
 int RowSymbolCount[display_row_capacity] = {};
 int last_row = -1;
+int lent_row = -1;
 PagedLayoutTables PagedLayout;
 
 ScoreViewHooks& score_view_hooks()
@@ -123,7 +125,7 @@ void open_line(const OutputRun& run, LineSetup& line, int c, int stored_end)
     line.indent = run.paged && first_line_flag ? current_format.indent : 0;
     const float available = run.width / run.scale - line.indent;
     const bool by_width = run.paged || measure_only || output_mode == OutputMode::measuring;
-    const OutputLine opened = prepare_output_line(c, available, by_width && stored_end < 0);
+    const OutputLine opened = prepare_output_line(c, available, by_width, stored_end < 0);
     line.start = opened.start;
     line.start_width = opened.start_width;
     line.end = stored_end >= 0 ? stored_end : opened.end;
@@ -175,17 +177,88 @@ void visibility_pass(const LineSetup& line)
     }
 }
 
-// The row becomes a copy of line_symbols: its records are assigned over, and
-// the ones it lacks take kept heads storage (every engine run empties the rows).
-void keep_line_in_row(std::vector<SymbolRecord>& row)
+// What the drawing passes consume in one record of a stored row, as stored.
+// Nothing else in a row changes while it is drawn but the geometry that is
+// kept anyway (keep_drawn_geometry).
+struct ConsumedMarks {
+    int index = 0;
+    int slur_starts = 0, slur_ends = 0;
+    int hairpin_start = 0, hairpin_end = 0;
+    int tuplet_p = 0;
+    int value_d = 0;       // the last bar's number, cleared by a redraw
+    char text_start = 0;   // an ending's text, emptied when the ending is noted
+};
+
+// The consumed marks of each stored row and the row they were taken from: a
+// row changed by anyone else is no longer drawn in place.
+struct RowMarks {
+    const SymbolRecord* data = nullptr;
+    std::size_t size = 0;
+    std::vector<ConsumedMarks> marks;
+};
+RowMarks row_marks[display_row_capacity];
+
+bool has_consumable_marks(const SymbolRecord& s)
 {
-    const std::size_t n = line_symbols.size(), common = std::min(row.size(), n);
-    std::copy(line_symbols.begin(), line_symbols.begin() + static_cast<std::ptrdiff_t>(common), row.begin());
-    recycle_symbols(row, n);
-    row.reserve(n);
-    for (std::size_t i = common; i < n; ++i)
-        append_symbol_copy(row, line_symbols[i]);
+    return s.slur_starts != 0 || s.slur_ends != 0 || s.hairpin_start != 0 || s.hairpin_end != 0 || s.tuplet_p != 0 ||
+        (s.type == BAR && s.value_b != 0);
 }
+
+void note_consumed_marks(int row, const std::vector<SymbolRecord>& stored)
+{
+    RowMarks& kept = row_marks[row];
+    kept.data = stored.data();
+    kept.size = stored.size();
+    kept.marks.clear();
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const SymbolRecord& s = stored[i];
+        if (!has_consumable_marks(s) && i + 1 != stored.size())
+            continue;
+        kept.marks.push_back(ConsumedMarks{static_cast<int>(i), s.slur_starts, s.slur_ends, s.hairpin_start,
+                                           s.hairpin_end, s.tuplet_p, s.value_d, s.text[0]});
+    }
+}
+
+bool marks_fit_row(int row, const std::vector<SymbolRecord>& stored)
+{
+    return row_marks[row].data == stored.data() && row_marks[row].size == stored.size() && !stored.empty();
+}
+
+void give_back_consumed_marks(int row, std::vector<SymbolRecord>& symbols)
+{
+    for (const ConsumedMarks& m : row_marks[row].marks) {
+        SymbolRecord& s = symbols[static_cast<std::size_t>(m.index)];
+        s.slur_starts = m.slur_starts;
+        s.slur_ends = m.slur_ends;
+        s.hairpin_start = m.hairpin_start;
+        s.hairpin_end = m.hairpin_end;
+        s.tuplet_p = m.tuplet_p;
+        s.value_d = m.value_d;
+        s.text[0] = m.text_start;
+    }
+}
+
+// A stored row stands in line_symbols for the time of its drawing, and goes
+// back with its marks restored however the drawing ends.
+class LentRow {
+public:
+    explicit LentRow(int row) : row_(row)
+    {
+        line_symbols.swap(laid_out_symbols[row_]);
+        lent_row = row_;
+    }
+    ~LentRow()
+    {
+        give_back_consumed_marks(row_, line_symbols);
+        line_symbols.swap(laid_out_symbols[row_]);
+        lent_row = -1;
+    }
+    LentRow(const LentRow&) = delete;
+    LentRow& operator=(const LentRow&) = delete;
+
+private:
+    int row_;
+};
 
 // The geometry the drawing computed, back into the stored row.
 void keep_drawn_geometry(int row)
@@ -259,11 +332,15 @@ void drawing_pass(const OutputRun& run, const LineSetup& line)
                               static_cast<std::size_t>(row) < laid_out_symbols.size();
 
         int n = 0;
+        std::optional<LentRow> lent;
         if (run.redraw && run.continuous) {
             if (row_kept) {
                 const std::vector<SymbolRecord>& stored = laid_out_symbols[row];
                 n = std::clamp(RowSymbolCount[row], 0, static_cast<int>(stored.size()));
-                line_symbols.assign(stored.begin(), stored.begin() + n);
+                if (n == static_cast<int>(stored.size()) && marks_fit_row(row, stored))
+                    lent.emplace(row);
+                else
+                    line_symbols.assign(stored.begin(), stored.begin() + n);
             } else {
                 line_symbols.clear();
             }
@@ -285,8 +362,12 @@ void drawing_pass(const OutputRun& run, const LineSetup& line)
 
         if (row_kept && drawing()) {
             if (!run.redraw) {
-                keep_line_in_row(laid_out_symbols[row]);
+                // The line's records become the row, and it is drawn in place:
+                // the row's old storage takes the next line.
+                line_symbols.swap(laid_out_symbols[row]);
+                note_consumed_marks(row, laid_out_symbols[row]);
                 RowSymbolCount[row] = n;
+                lent.emplace(row);
             }
             RowVoice[row] = v;
         }
@@ -336,7 +417,7 @@ void drawing_pass(const OutputRun& run, const LineSetup& line)
 
         if (row_band)
             VoiceRowOrigins[row].bottom_y = graphics.trans_y;
-        if (row_kept && drawing())
+        if (row_kept && drawing() && !lent)
             keep_drawn_geometry(row);
         if (run.paged)
             PagedLayout.voice_extent[L][v] -= graphics.trans_y;
@@ -435,6 +516,7 @@ void output_tune(lorv::DeviceContext* target)
     start_run(run);
     restore_hidden_symbols();
     clear_bar_rewrites();
+    forget_carried_note_counts();
     first_meter_flag = 1;
     reset_voice_records(run.continuous, 1);
     select_voices();
@@ -480,6 +562,7 @@ void redraw_stored_layout(lorv::DeviceContext* target)
     run.redraw = true;
     start_run(run);
     restore_hidden_symbols();
+    forget_carried_note_counts();
     reset_voice_records(run.continuous, first_meter_flag);
 
     int from = 1, to = 1;

@@ -45,6 +45,9 @@ struct RowOrigin {
 extern RowOrigin VoiceRowOrigins[display_row_capacity];
 extern int RowSymbolCount[display_row_capacity];
 extern int last_row;
+// The row a redraw draws in place: while it is drawn its records stand in
+// line_symbols (row_symbols reads them there); -1 at all other times.
+extern int lent_row;
 
 // ---- Paged mode record (lines from 1) -----------------------------------------
 struct PagedLayoutTables {

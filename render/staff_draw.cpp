@@ -72,16 +72,47 @@ void draw_line_rest(int i)
     draw_rest(s.x, y, s, gchord_base);
 }
 
+// The notes counted before a voice's line, kept for its next line: the lines
+// of one layout come in order, so each count goes on from the last one
+// instead of from symbol 0.
+struct CarriedNoteCount {
+    const SymbolRecord* symbols = nullptr;   // the storage counted
+    NoteCount count = nullptr;
+    int upto = 0;   // symbols [0, upto) are counted
+    int notes = 0;
+};
+CarriedNoteCount carried_counts[voice_capacity];
+
+int notes_before(int voice, const std::vector<SymbolRecord>& symbols, int end, NoteCount count)
+{
+    end = std::min(end, static_cast<int>(symbols.size()));
+    if (end <= 0)
+        return 0;
+    CarriedNoteCount& carried = carried_counts[voice];
+    if (carried.symbols != symbols.data() || carried.count != count || carried.upto > end)
+        carried = CarriedNoteCount{symbols.data(), count, 0, 0};
+    carried.notes += count(symbols, carried.upto, end);
+    carried.upto = end;
+    return carried.notes;
+}
+
 }  // namespace
+
+void forget_carried_note_counts()
+{
+    std::fill(std::begin(carried_counts), std::end(carried_counts), CarriedNoteCount{});
+}
 
 int lyric_note_counter_start(NoteCount count)
 {
     int before = 0;
     if (output_mode == OutputMode::continuous) {
-        if (last_row >= 0 && static_cast<std::size_t>(last_row) < laid_out_symbols.size())
+        if (last_row >= 0 && last_row == lent_row)
+            before = count(line_symbols, 0, draw_first);
+        else if (last_row >= 0 && static_cast<std::size_t>(last_row) < laid_out_symbols.size())
             before = count(laid_out_symbols[last_row], 0, draw_first);
     } else if (is_voice_index(current_voice) && static_cast<std::size_t>(current_voice) < voice_symbols.size()) {
-        before = count(voice_symbols[current_voice], 0, line_first_symbol[current_voice]);
+        before = notes_before(current_voice, voice_symbols[current_voice], line_first_symbol[current_voice], count);
     }
     return before - 1;
 }

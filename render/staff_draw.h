@@ -23,7 +23,10 @@ extern int lyric_lines;
 // note counter's start (laid-out row in continuous mode, parsed symbols else).
 // count counts the notes of a range (jianpu lines count the script's notes).
 using NoteCount = int (*)(const std::vector<SymbolRecord>& symbols, int start, int end);
+// In paged mode the count goes on from the voice's last line; every layout
+// and redraw starts by forgetting the carried counts.
 int lyric_note_counter_start(NoteCount count = count_notes_in_range);
+void forget_carried_note_counts();
 // Raises lyric_lines for the symbol: in continuous mode every line the voice
 // has, in paged mode the lines with a syllable for this note.
 void note_lyric_lines(const SymbolRecord& s, int note_counter);

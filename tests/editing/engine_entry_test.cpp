@@ -85,7 +85,8 @@ enum class Step { pages, pages_stored, continuous, continuous_stored };
 
 TEST_F(EngineEntry, LayoutDependsOnlyOnTheRun)
 {
-    const char* fixtures[] = {"render/systems.abc", "jianpu/jasmine.abc", "render/staff_symbols.abc"};
+    const char* fixtures[] = {"render/systems.abc", "jianpu/jasmine.abc", "render/staff_symbols.abc",
+                              "render/marks_redrawn.abc"};
     struct Sequence {
         const char* name;
         std::vector<Step> steps;

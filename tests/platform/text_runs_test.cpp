@@ -269,3 +269,49 @@ TEST(TextRuns, PixelSpansStayWithinTheirBudgetAndAreGivenBackWithTheirTable)
 }
 
 }   // namespace
+
+// A text far larger than the picture is drawn by the painter, clipped, every
+// time: keeping its spans would take a scratch picture of its whole box.
+TEST(TextRuns, HugeTextsAreNotKeptAsSpans)
+{
+    const FontRef font = font_of("Arial", 2400);
+    const std::size_t before = FontTexts::ink_bytes();
+    for (const Point at : {Point{-300, -900}, Point{-1200, -400}}) {
+        SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y);
+        Pair pair(300, 200, 32, Style{BkMode::Transparent, Point{0, 0}, Rect{}});
+        for (int i = 0; i < 3; ++i)
+            pair.draw(font, at, "TAB4");
+        EXPECT_EQ(pair.difference(), "");
+        EXPECT_FALSE(pair.untouched());
+    }
+    EXPECT_EQ(FontTexts::ink_bytes(), before);
+}
+
+// Past about 16,000 pixels the toolkit's ascent overflows; such texts must
+// keep their true box, or the clip test drops them.
+TEST(TextRuns, TextsBeyondTheToolkitsMetricsKeepTheirBoxAndInk)
+{
+    QFont reference("Liberation Sans");
+    reference.setPixelSize(4096);
+    const QFontMetrics at_reference(reference);
+    for (int pixels : {20000, 40000}) {
+        SCOPED_TRACE(testing::Message() << pixels << " px");
+        QFont huge = reference;
+        huge.setPixelSize(pixels);
+        const FontVerticalMetrics m = font_vertical_metrics(huge);
+        const double k = pixels / 4096.0;
+        EXPECT_NEAR(m.ascent, at_reference.ascent() * k, k + 1);
+        EXPECT_NEAR(m.descent, at_reference.descent() * k, k + 1);
+        // The middle of a huge "I" covers the whole picture.
+        const FontRef font = font_of("Arial", m.ascent + m.descent);
+        ImageDeviceContext dc(create_bitmap(64, 64, 32));
+        dc.fill_rect(Rect{0, 0, 64, 64}, stock_brush(StockObject::WhiteBrush));
+        dc.select_font(font);
+        dc.set_text_color(Rgb{0, 0, 0});
+        dc.set_bk_mode(BkMode::Transparent);
+        const Size extent = dc.text_extent("I");
+        ASSERT_GT(extent.cy, pixels / 2);
+        dc.text_out(Point{32 - extent.cx / 2, 32 - extent.cy / 2}, "I");
+        EXPECT_EQ(dc.surface_image()->pixel(32, 32), qRgb(0, 0, 0));
+    }
+}

@@ -411,4 +411,59 @@ TEST_F(LineBreaking, RestoreHiddenSymbols)
     EXPECT_EQ(sym(v)[1].type, HIDDEN);
 }
 
+// The forced end is looked for only up to the first column that does not fit
+// the width; the lines must come out as from a search over the whole tune.
+TEST_F(LineBreaking, WidthBreakAgreesWithAWholeTuneSearchForTheForcedEnd)
+{
+    const int v = add_voice();
+    // Script lines that end at a bar and ones that end at a note.
+    for (int i = 0; i < 24; ++i) {
+        note(v, 16 + i % 5, 96);
+        note(v, 18, 96).line_end = i % 5 == 1;
+        bar(v).line_end = i % 7 == 3 || i % 7 == 5;
+    }
+    for (int bars_per_staff : {0, 1, 3}) {
+        for (float width = 40; width < 1200; width += 7) {
+            SCOPED_TRACE(testing::Message() << "barsperstaff " << bars_per_staff << ", width " << width);
+            current_format.barsperstaff = bars_per_staff;
+            restore_hidden_symbols();
+            lay_out();
+            output_line_number = 0;
+            int lines = 0;
+            for (int c = xpos_list[0].next; c != 0 && lines < 200; ++lines) {
+                ++output_line_number;
+                const OutputLine l = prepare_output_line(c, width, true);
+                const int whole = choose_line_break(l.start, forced_line_end(l.start), width - l.start_width);
+                EXPECT_EQ(l.end, whole) << "line " << lines + 1;
+                set_line_x_positions(l.start, l.end, width - l.start_width);
+                c = l.end;
+            }
+            EXPECT_LT(lines, 200);
+        }
+    }
+}
+
+TEST_F(LineBreaking, ForcedEndSearchStopsAtItsLimit)
+{
+    current_format.barsperstaff = 0;
+    const int v = add_voice();
+    note(v, 16, 96);       // 0
+    note(v, 16, 96);       // 1
+    bar(v).line_end = 1;   // 2
+    note(v, 16, 96);       // 3
+    bar(v);                // 4
+    lay_out();
+    const int first = col(v, 0);
+    EXPECT_EQ(forced_line_end(first), col(v, 3));
+    EXPECT_EQ(forced_line_end(first, col(v, 4)), col(v, 3)) << "the mark lies before the limit";
+    EXPECT_EQ(forced_line_end(first, col(v, 2)), -1) << "the mark stands at the limit";
+    EXPECT_EQ(forced_line_end(first, col(v, 1)), -1);
+    EXPECT_EQ(forced_line_end(col(v, 3), col(v, 4)), -1);
+    EXPECT_EQ(forced_line_end(col(v, 3)), 0) << "the tune's end";
+    current_format.barsperstaff = 1;
+    EXPECT_EQ(forced_line_end(first, col(v, 4)), col(v, 3));
+    EXPECT_EQ(forced_line_end(col(v, 3), col(v, 4)), -1);
+    EXPECT_EQ(forced_line_end(col(v, 3)), 0);
+}
+
 }  // namespace
