@@ -24,6 +24,7 @@
 #include "render/geometry.h"
 #include "render/layout_geometry.h"
 #include "render/score_layout.h"
+#include "tests/editing/score_view_fixture.h"
 #include "tests/engine_state_fixture.h"
 
 namespace {
@@ -250,14 +251,11 @@ TEST_F(CharDecorationPanel, HotkeyButtonPresetsTheDialog)
 
 // ---- With its view ----------------------------------------------------------------------
 
-class CharDecorationView : public EngineStateTest {
+class CharDecorationView : public ScoreViewTest {
 protected:
     void SetUp() override
     {
-        EngineStateTest::SetUp();
-        ASSERT_TRUE(settings_.isValid());
-        override_ = std::make_unique<lorv::SettingsFolderOverride>(settings_.path());
-        ResetEditState();
+        ScoreViewTest::SetUp();
         ASSERT_TRUE(buffer_.LoadFromText("X:1\r\nT:t\r\nM:4/4\r\nL:1/4\r\nK:C\r\nC D E F|\r\n"));
         ASSERT_EQ(run_script(buffer_, LineBreaking::one_line), script_run_ok);
         for (int v = 0; v < voice_count; ++v)
@@ -275,12 +273,8 @@ protected:
     void TearDown() override
     {
         view_.reset();
-        override_.reset();
-        ResetEditState();
-        EngineStateTest::TearDown();
+        ScoreViewTest::TearDown();
     }
-    QTemporaryDir settings_;
-    std::unique_ptr<lorv::SettingsFolderOverride> override_;
     CCrystalTextBuffer buffer_;
     std::unique_ptr<CNotarionView> view_;
 };

@@ -28,6 +28,7 @@
 #include "platform/midi_out_recording.h"
 #include "platform/oneshot_timer.h"
 #include "render/output.h"
+#include "tests/editing/score_view_fixture.h"
 #include "tests/engine_state_fixture.h"
 
 namespace {
@@ -35,14 +36,11 @@ namespace {
 // Two bars at 2 ms a tick: about 0.8 s.
 const char* const tune = "X:1\r\nT:Play\r\nM:4/4\r\nL:1/4\r\nQ:1/4=600\r\nK:C\r\nC D E F|G A B c|\r\n";
 
-class PlayView : public EngineStateTest {
+class PlayView : public ScoreViewTest {
 protected:
     void SetUp() override
     {
-        EngineStateTest::SetUp();
-        ASSERT_TRUE(settings_.isValid());
-        override_ = std::make_unique<lorv::SettingsFolderOverride>(settings_.path());
-        ResetEditState();
+        ScoreViewTest::SetUp();
         midi_player.SetDeviceIndex(0);
     }
     void TearDown() override
@@ -51,9 +49,7 @@ protected:
         midi_player.Clear();
         view_.reset();
         installed_.reset();
-        override_.reset();
-        ResetEditState();
-        EngineStateTest::TearDown();
+        ScoreViewTest::TearDown();
     }
     CNotarionView& screen(const char* script)
     {
@@ -96,8 +92,6 @@ protected:
         return -1;
     }
 
-    QTemporaryDir settings_;
-    std::unique_ptr<lorv::SettingsFolderOverride> override_;
     std::unique_ptr<lorv::ScopedMidiOutSystem> installed_;
     std::unique_ptr<CNotarionView> view_;
 };

@@ -28,20 +28,18 @@
 #include "render/geometry.h"
 #include "render/layout_geometry.h"
 #include "render/output.h"
+#include "tests/editing/score_view_fixture.h"
 #include "tests/engine_state_fixture.h"
 
 namespace {
 
 const char* const script = "X:1\r\nT:Row\r\nM:4/4\r\nL:1/4\r\nK:C\r\nC D z F|G A B c|\r\nw: la li lu sa so si do\r\n";
 
-class ScoreMouse : public EngineStateTest {
+class ScoreMouse : public ScoreViewTest {
 protected:
     void SetUp() override
     {
-        EngineStateTest::SetUp();
-        ASSERT_TRUE(settings_.isValid());
-        override_ = std::make_unique<lorv::SettingsFolderOverride>(settings_.path());
-        ResetEditState();
+        ScoreViewTest::SetUp();
         ResetEditToolState();
         register_score_input();
         ASSERT_TRUE(buffer_.LoadFromText(script));
@@ -60,10 +58,8 @@ protected:
     {
         view_.reset();
         scope_.reset();
-        override_.reset();
-        ResetEditState();
         ResetEditToolState();
-        EngineStateTest::TearDown();
+        ScoreViewTest::TearDown();
     }
     // The device point of the caret place before display index d of row 0,
     // at user height y of the row.
@@ -93,8 +89,6 @@ protected:
     std::string text() const { return buffer_.GetWholeText(); }
 
     HookGuard<ScoreViewInput> input_{score_view_input()};
-    QTemporaryDir settings_;
-    std::unique_ptr<lorv::SettingsFolderOverride> override_;
     CCrystalTextBuffer buffer_;
     std::unique_ptr<ScriptEditBufferScope> scope_;
     std::unique_ptr<CNotarionView> view_;

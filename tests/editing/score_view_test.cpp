@@ -20,6 +20,7 @@
 #include "render/graphics.h"
 #include "render/layout_geometry.h"
 #include "render/output.h"
+#include "tests/editing/score_view_fixture.h"
 #include "tests/engine_state_fixture.h"
 #include "tests/render/crisp_staff.h"
 
@@ -39,21 +40,12 @@ int count_colour(const QImage& image, int r, int g, int b)
     return n;
 }
 
-class ScoreView : public EngineStateTest {
+class ScoreView : public ScoreViewTest {
 protected:
-    void SetUp() override
-    {
-        EngineStateTest::SetUp();
-        ASSERT_TRUE(settings_.isValid());
-        override_ = std::make_unique<lorv::SettingsFolderOverride>(settings_.path());
-        ResetEditState();
-    }
     void TearDown() override
     {
         view_.reset();
-        override_.reset();
-        ResetEditState();
-        EngineStateTest::TearDown();
+        ScoreViewTest::TearDown();
     }
     CNotarionView& make(CNotarionView::Role role, int quality = 3)
     {
@@ -77,8 +69,6 @@ protected:
     }
     QImage paint() { return view_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    QTemporaryDir settings_;
-    std::unique_ptr<lorv::SettingsFolderOverride> override_;
     std::unique_ptr<CNotarionView> view_;
     int device_set_ = -1;
     std::pair<int, int> script_caret_{0, 0};   // column, line
