@@ -1,8 +1,8 @@
 #include "app/lorv_doc.h"
 
 #include "app/old_document.h"
-#include "editing/edit_state.h"
-#include "editing/engine_entry.h"
+#include "engine/edit_state.h"
+#include "engine/engine_entry.h"
 #include "editing/score_view.h"
 #include "midi/playback.h"
 #include "notation/engine.h"

@@ -8,7 +8,7 @@
 #include "app/view_messages.h"
 #include "chords/dictionary.h"
 #include "chords/user_library.h"
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "notation/diagnostics.h"
 #include "platform/app_settings.h"
 #include "platform/console.h"

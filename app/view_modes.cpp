@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "notation/score.h"
 
 bool is_palette_style(int style) { return style == STYLE_STAFF || style == STYLE_JIANPU || style == STYLE_TAB; }

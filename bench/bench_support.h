@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "editing/engine_entry.h"
-#include "editing/engine_startup.h"
+#include "engine/engine_entry.h"
+#include "engine/engine_startup.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
 #include "notation/score.h"

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "platform/device_context_painter.h"
 #include "platform/device_context_objects.h"
 

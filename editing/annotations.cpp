@@ -5,7 +5,7 @@
 
 #include "editing/annotation_dialog.h"
 #include "editing/edit_ops.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/lyrics_edit.h"
 #include "notation/score.h"
 #include "notation/tab_parser.h"

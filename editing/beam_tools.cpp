@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "editing/edit_ops.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 
 namespace {

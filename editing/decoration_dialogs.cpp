@@ -20,8 +20,8 @@
 #include <algorithm>
 
 #include "editing/edit_hotkey_dialog.h"
-#include "editing/edit_state.h"
-#include "editing/engine_entry.h"
+#include "engine/edit_state.h"
+#include "engine/engine_entry.h"
 #include "editing/score_input_commands.h"
 #include "editing/score_view.h"
 #include "notation/engine_flags.h"

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "notation/format.h"
 #include "notation/line_writers.h"
 #include "notation/music_line.h"

@@ -5,7 +5,7 @@
 // gives the symbols in memory again.
 //
 // Indices are voice symbol indices ("columns"); callers convert display
-// indices with DisplayOffset (editing/edit_state.h). Every voice ends with its
+// indices with DisplayOffset (engine/edit_state.h). Every voice ends with its
 // staff-end symbol, so the last editable column of a voice of n symbols is
 // n - 2. Invalid indices make an operation return -1 (or 0 where stated) and
 // change nothing. A caller brackets one user action:

@@ -1,9 +1,9 @@
 #pragma once
-// The palette choices of screen editing: EditToolState (editing/edit_state.h)
+// The palette choices of screen editing: EditToolState (engine/edit_state.h)
 // holds, per palette, the command identifier of the chosen button (0 none).
 // The main frame's palettes write it; the score view reads it when a click
 // creates or changes a symbol. These are the identifiers it holds.
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 
 namespace palette_cmd {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "notation/format.h"
 #include "notation/score.h"
 #include "notation/symbol_writer.h"

@@ -7,7 +7,7 @@
 // the pitch from the palette. Both act on the caret row's voice at column
 // CaretIndex - DisplayOffset and write their change back as one undo step;
 // the caller moves the caret and redraws.
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 
 // What the palette values give (0 where nothing is chosen or the identifier
 // is outside its palette).

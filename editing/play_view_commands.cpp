@@ -1,6 +1,6 @@
 #include "editing/play_view_commands.h"
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/score_view.h"
 #include "midi/midi_export.h"
 #include "midi/play_commands.h"

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "editing/edit_ops.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
 #include "editing/lyrics_edit.h"

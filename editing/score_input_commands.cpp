@@ -3,7 +3,7 @@
 
 #include "editing/annotations.h"
 #include "editing/beam_tools.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/score_commands.h"
 #include "editing/score_input.h"

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 
 #include "editing/edit_hotkey_dialog.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_commands.h"

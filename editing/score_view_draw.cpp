@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_view.h"
 #include "notation/engine_flags.h"

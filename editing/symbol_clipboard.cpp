@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "editing/edit_ops.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <functional>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/tab_import.h"
 #include "platform/gbk.h"
 #include "ui/dialog_template.h"

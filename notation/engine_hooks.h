@@ -1,7 +1,7 @@
 #pragma once
 // Calls from the engine run into the folders above notation (layout, the
 // graphics layer, the chord list, the screen editor). Those folders register
-// their routines in start_engine (editing/engine_startup.h); until they do,
+// their routines in start_engine (engine/engine_startup.h); until they do,
 // each hook does nothing. Tests change hooks inside a HookGuard
 // (notation/hook_guard.h), never by assigning the struct.
 #include <cstdio>

@@ -6,7 +6,7 @@
 // graphics layer at its target for the call only (GraphicsTargetGuard) and
 // puts the engine's mode words back as it found them.
 //
-// The engine is run by run_script (editing/engine_entry.h); these only lay
+// The engine is run by run_script (engine/engine_entry.h); these only lay
 // out and draw.
 #include "render/graphics.h"
 

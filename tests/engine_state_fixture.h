@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "platform/program_folder.h"
 
 class EngineStateTest : public ::testing::Test {

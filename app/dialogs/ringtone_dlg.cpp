@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <climits>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/score_input_commands.h"
 #include "platform/file_replace.h"
 #include "platform/gbk.h"

@@ -2,7 +2,7 @@
 
 #include "app/old_document.h"
 #include "app_test_support.h"
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "notation/engine.h"
 #include "notation/script_reader.h"
 #include "notation/score.h"

@@ -17,7 +17,7 @@
 #include "app/palettes.h"
 #include "app/toolbar_icons.h"
 #include "editing/edit_tool_state.h"
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

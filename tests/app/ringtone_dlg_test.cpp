@@ -4,7 +4,7 @@
 #include "app/dialogs/ringtone_dlg.h"
 
 #include "app_test_support.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/score_input_commands.h"
 #include "platform/device_context_recording.h"
 #include "platform/gbk.h"

@@ -3,7 +3,7 @@
 #include "chords/chord_definition.h"
 #include "chords/chord_hooks.h"
 #include "chords/score_chords.h"
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "notation/script_lines.h"
 #include "platform/console.h"
 

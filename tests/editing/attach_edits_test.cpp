@@ -7,7 +7,7 @@
 
 #include "editing/annotations.h"
 #include "editing/beam_tools.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/lyrics_edit.h"
 #include "editing/symbol_clipboard.h"
 #include "editing/tab_import.h"

@@ -13,7 +13,7 @@
 #include "editing/char_decoration.h"
 #include "editing/decoration_dialogs.h"
 #include "editing/edit_hotkey_dialog.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/score_view.h"
 #include "notation/score.h"
 #include "notation/symbol_writer.h"

@@ -11,7 +11,7 @@
 
 #include "editing/annotations.h"
 #include "editing/edit_hotkeys.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_input.h"
 #include "notation/format.h"

@@ -2,7 +2,7 @@
 // script caret for a screen caret and back, and the deletes at the caret.
 #include <gtest/gtest.h>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "platform/device_context_recording.h"
 #include "render/layout_geometry.h"
 #include "render/score_layout.h"

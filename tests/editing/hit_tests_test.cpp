@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/hit_tests.h"
 #include "tests/engine_state_fixture.h"
 #include "notation/format.h"

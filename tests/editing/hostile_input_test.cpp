@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "notation/format.h"
 #include "notation/score.h"
 #include "platform/console.h"

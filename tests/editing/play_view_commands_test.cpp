@@ -16,7 +16,7 @@
 #include <memory>
 #include <set>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/play_view_commands.h"
 #include "editing/score_view.h"
 #include "midi/playback.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editing/annotations.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/score_input_commands.h"
 #include "editing/symbol_clipboard.h"

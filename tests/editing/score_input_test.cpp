@@ -9,7 +9,7 @@
 
 #include "chords/chord_shape.h"
 #include "editing/edit_hotkeys.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/palette_insert.h"
 #include "editing/score_commands.h"

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_view.h"
 #include "midi/playback.h"

@@ -7,7 +7,7 @@
 #include <QMimeData>
 #include <random>
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/symbol_clipboard.h"
 #include "platform/device_context_recording.h"
 #include "render/layout_geometry.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "editing/edit_ops.h"
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "notation/line_writers.h"
 #include "notation/script_lines.h"
 #include "notation/symbol_writer.h"

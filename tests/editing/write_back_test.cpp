@@ -15,7 +15,7 @@
 #include "notation/music_line.h"
 #include "render/score_layout.h"
 #include "platform/device_context_recording.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/palette_insert.h"
 #include "write_back_harness.h"
 

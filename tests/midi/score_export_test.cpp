@@ -5,7 +5,7 @@
 #include "midi_test_support.h"
 #include "smf_test_reader.h"
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "midi/midi_export.h"
 #include "midi/playback.h"
 #include "notation/engine.h"

@@ -5,7 +5,7 @@
 #include "midi_bytes.h"
 #include "smf_test_reader.h"
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "midi/midi_export.h"
 #include "midi/midi_to_script.h"
 #include "platform/console.h"

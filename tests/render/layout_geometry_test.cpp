@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "platform/device_context_painter.h"
 #include "render/output.h"
 #include "score_run.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"
 #include "notation/engine_setup.h"

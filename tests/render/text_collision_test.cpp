@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "platform/device_context_objects.h"
 #include "platform/device_context_painter.h"
 #include "platform/device_context_recording.h"

@@ -18,7 +18,7 @@
 #include "app/sheet_tab_bar.h"
 #include "editing/edit_hotkey_dialog.h"
 #include "editing/edit_hotkeys.h"
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_view.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "midi/midi_export.h"
 #include "notation/score.h"
 #include "platform/device_context_painter.h"

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
 #include "notation/score.h"

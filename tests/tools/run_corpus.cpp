@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 #include "notation/format.h"
 #include "notation/music_line.h"
 #include "platform/console.h"

@@ -4,7 +4,7 @@
 // list, score chords, tablature chord lookups), the chord dictionary is
 // filled and the decoration files of the program's folder ("default.dec",
 // "default.acc") are read. The application calls this once; run_script
-// (editing/engine_entry.h) calls it when nothing has yet. Calling it again
+// (engine/engine_entry.h) calls it when nothing has yet. Calling it again
 // registers the same routines and reads the files again.
 
 void start_engine();

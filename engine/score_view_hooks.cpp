@@ -1,6 +1,6 @@
-#include "editing/score_view_hooks.h"
+#include "engine/score_view_hooks.h"
 
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 #include "notation/engine_hooks.h"
 #include "render/output.h"
 

@@ -1,5 +1,5 @@
 // The screen editor's caret, selection and palette choices.
-#include "editing/edit_state.h"
+#include "engine/edit_state.h"
 
 #include "notation/score.h"
 #include "render/layout_geometry.h"

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 
 #include "chords/dictionary.h"
-#include "editing/engine_entry.h"
-#include "editing/engine_startup.h"
+#include "engine/engine_entry.h"
+#include "engine/engine_startup.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"
 #include "notation/engine_hooks.h"

@@ -1,10 +1,10 @@
-#include "editing/engine_startup.h"
+#include "engine/engine_startup.h"
 
 #include "chords/chord_hooks.h"
 #include "chords/dictionary.h"
 #include "chords/tab_chord_hooks.h"
-#include "editing/engine_entry.h"
-#include "editing/score_view_hooks.h"
+#include "engine/engine_entry.h"
+#include "engine/score_view_hooks.h"
 #include "render/output.h"
 
 namespace {

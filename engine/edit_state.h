@@ -2,7 +2,9 @@
 // The screen editor's caret and selection, the palette choices, and the
 // mapping between display indices of the continuous layout and symbol
 // indices of a voice. Global: the hit tests, the edit operations, the
-// drawing of the selection and the main frame all read them.
+// drawing of the selection and the main frame all read them. They live
+// beside the engine entry because every engine run and every new document
+// resets them.
 //
 // Display rows: in screen editing every shown voice is one laid-out row
 // (render/layout_geometry.h). A row begins with symbols that the layout adds,

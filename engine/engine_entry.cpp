@@ -1,10 +1,10 @@
-#include "editing/engine_entry.h"
+#include "engine/engine_entry.h"
 
 #include <algorithm>
 
 #include "chords/score_chords.h"
-#include "editing/edit_state.h"
-#include "editing/engine_startup.h"
+#include "engine/edit_state.h"
+#include "engine/engine_startup.h"
 #include "midi/playback.h"
 #include "notation/diagnostics.h"
 #include "notation/engine.h"

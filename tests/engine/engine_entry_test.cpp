@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "editing/edit_state.h"
-#include "editing/engine_entry.h"
-#include "editing/engine_startup.h"
+#include "engine/edit_state.h"
+#include "engine/engine_entry.h"
+#include "engine/engine_startup.h"
 #include "notation/diagnostics.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"
