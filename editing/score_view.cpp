@@ -35,6 +35,7 @@
 #include "notation/score.h"
 #include "platform/app_settings.h"
 #include "platform/device_context_painter.h"
+#include "platform/device_pixels.h"
 #include "platform/numbers.h"
 #include "render/graphics.h"
 #include "render/layout_geometry.h"
@@ -198,12 +199,13 @@ void CNotarionView::StopPlaybackAndWait()
         midi_player.Stop();
 }
 
-void CNotarionView::ApplyPlacement() const
+void CNotarionView::ApplyPlacement(float pixel_ratio) const
 {
-    graphics.zoom = zoom_;
+    const float ratio = pixel_ratio > 0 ? pixel_ratio : 1;
+    graphics.zoom = zoom_ * ratio;
     graphics.view_off_x = off_x_;
     graphics.view_off_y = off_y_;
-    graphics.window_width = client_size().width();
+    graphics.window_width = lorv::device_pixels(client_size().width(), ratio);
 }
 
 void CNotarionView::set_zoom(float zoom)
@@ -226,35 +228,36 @@ QSize CNotarionView::client_size() const
 
 // ---- Caret --------------------------------------------------------------------------
 
+bool CNotarionView::caret_rect(float pixel_ratio, CaretRect& r) const
+{
+    const EditStateRecord& e = EditState;
+    if (!(role_ == Role::screen_edit && output_mode == 1 && HasFocus && e.EditRow >= 0 && e.CaretIndex >= 0 &&
+          e.CaretInputKind != 0))
+        return false;
+    ApplyPlacement(pixel_ratio);
+    if (e.CaretInputKind != 4)
+        return SymbolCaretRect(e.EditRow, e.CaretIndex, r);
+    // The syllable is measured on a screen context lent for the call.
+    lorv::ImageDeviceContext screen(lorv::create_bitmap(1, 1, 32));
+    lorv::DeviceContext* const previous = graphics.dc;
+    graphics.dc = &screen;
+    ps_setfont_spec(current_format.vocalfont);
+    const bool found = LyricCaretRect(e.EditRow, e.CaretIndex, e.CaretLyricLine, r);
+    ps_unselect_gdi_objects();
+    ps_reset_gdi_objects();
+    graphics.dc = previous;
+    return found;
+}
+
 void CNotarionView::UpdateCaret()
 {
     const bool was_shown = caret_shown_;
-    caret_shown_ = false;
-    const EditStateRecord& e = EditState;
-    if (role_ == Role::screen_edit && output_mode == 1 && HasFocus && e.EditRow >= 0 && e.CaretIndex >= 0 &&
-        e.CaretInputKind != 0) {
-        ApplyPlacement();
-        CaretRect r;
-        bool found = false;
-        if (e.CaretInputKind == 4) {
-            // The syllable is measured on a screen context lent for the call.
-            lorv::ImageDeviceContext screen(lorv::create_bitmap(1, 1, 32));
-            lorv::DeviceContext* const previous = graphics.dc;
-            graphics.dc = &screen;
-            ps_setfont_spec(current_format.vocalfont);
-            found = LyricCaretRect(e.EditRow, e.CaretIndex, e.CaretLyricLine, r);
-            ps_unselect_gdi_objects();
-            ps_reset_gdi_objects();
-            graphics.dc = previous;
-        } else {
-            found = SymbolCaretRect(e.EditRow, e.CaretIndex, r);
-        }
-        if (found) {
-            CaretX = r.x;
-            CaretY = r.y;
-            CaretHeight = r.height;
-            caret_shown_ = true;
-        }
+    CaretRect r;
+    caret_shown_ = caret_rect(1, r);
+    if (caret_shown_) {
+        CaretX = r.x;
+        CaretY = r.y;
+        CaretHeight = r.height;
     }
     if (caret_shown_ || was_shown)
         update();
