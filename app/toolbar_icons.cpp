@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <unordered_map>
 
+#include "platform/device_pixels.h"
+
 namespace {
 
 const QColor ink(0, 0, 0);
@@ -533,14 +535,10 @@ void paint(QPainter& p, int c)
 
 }  // namespace
 
-QImage command_image(int command)
+QImage command_image(int command, qreal pixel_ratio)
 {
-    QImage image(toolbar_image_width, toolbar_image_height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    paint(p, command);
-    p.end();
-    return image;
+    return lorv::drawn_image(QSize(toolbar_image_width, toolbar_image_height), pixel_ratio,
+                             [command](QPainter& p) { paint(p, command); });
 }
 
 QIcon command_icon(int command)
@@ -548,7 +546,10 @@ QIcon command_icon(int command)
     static std::unordered_map<int, QIcon> cache;
     auto it = cache.find(command);
     if (it == cache.end())
-        it = cache.emplace(command, QIcon(QPixmap::fromImage(command_image(command)))).first;
+        it = cache
+                 .emplace(command, lorv::drawn_icon(QSize(toolbar_image_width, toolbar_image_height),
+                                                    [command](QPainter& p) { paint(p, command); }))
+                 .first;
     return it->second;
 }
 

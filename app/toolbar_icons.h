@@ -8,8 +8,11 @@ constexpr int toolbar_image_width = 16;
 constexpr int toolbar_image_height = 15;
 
 // The image of the command's button (transparent background); a plain
-// framed square for a command that has no drawing of its own.
-QImage command_image(int command);
+// framed square for a command that has no drawing of its own. At a device
+// pixel ratio above 1 the image has that many device pixels per logical one
+// and is drawn at that resolution.
+QImage command_image(int command, qreal pixel_ratio = 1);
+// The icon holds the image at the usual screen ratios.
 QIcon command_icon(int command);
 
 // The program's own window icon: a note on a staff.

@@ -44,6 +44,24 @@ QPixmap device_pixmap(QSize logical, qreal ratio, Qt::GlobalColor fill)
     return pixmap;
 }
 
+QImage drawn_image(QSize logical, qreal ratio, const LogicalPainting& draw)
+{
+    QImage image = device_image(logical, ratio);
+    if (draw) {
+        QPainter painter(&image);
+        draw(painter);
+    }
+    return image;
+}
+
+QIcon drawn_icon(QSize logical, const LogicalPainting& draw)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0})
+        icon.addPixmap(QPixmap::fromImage(drawn_image(logical, ratio, draw)));
+    return icon;
+}
+
 DevicePixelPainting::DevicePixelPainting(QPainter& painter)
     : painter_(painter), saved_(painter.worldTransform()), ratio_(1)
 {

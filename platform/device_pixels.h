@@ -4,8 +4,10 @@
 // 2) each logical pixel covers several device pixels, and a picture made at
 // the logical size is enlarged by Qt, blocky. The helpers make pictures in
 // device pixels that Qt draws one to one.
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <functional>
 #include <QSize>
 #include <QTransform>
 
@@ -29,6 +31,16 @@ QSize device_pixels(QSize logical, qreal ratio);
 QImage device_image(QSize logical, qreal ratio, QImage::Format format = QImage::Format_ARGB32_Premultiplied,
                     Qt::GlobalColor fill = Qt::transparent);
 QPixmap device_pixmap(QSize logical, qreal ratio, Qt::GlobalColor fill = Qt::transparent);
+
+// A picture drawn in logical pixels by draw onto a painter of a device image
+// (transparent ground), so that lines, curves and text get the screen's
+// resolution.
+using LogicalPainting = std::function<void(QPainter& painter)>;
+QImage drawn_image(QSize logical, qreal ratio, const LogicalPainting& draw);
+// An icon of logical size drawn at the usual screen ratios (1 to 3, in
+// quarter steps up to 2), so that Qt picks the device picture of the screen
+// instead of enlarging the logical one.
+QIcon drawn_icon(QSize logical, const LogicalPainting& draw);
 
 // While it lives, the painter draws in whole device pixels: one unit is one
 // device pixel and the origin (the painter's logical 0, 0) is moved to the

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+
+#include "platform/device_pixels.h"
 #include <QGuiApplication>
 #include <QStyle>
 #include <QStyleOption>
@@ -54,20 +56,17 @@ QIcon CIconButton::stock_icon(int icon_id)
 {
     if (icon_id != ok_icon && icon_id != cancel_icon)
         return {};
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    if (icon_id == ok_icon) {
-        p.setPen(QPen(QColor(0, 140, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
-    } else {
-        p.setPen(QPen(QColor(200, 0, 0), 2.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
-        p.drawLine(QPointF(3.5, 12.5), QPointF(12.5, 3.5));
-    }
-    p.end();
-    return QIcon(pixmap);
+    return lorv::drawn_icon(QSize(16, 16), [icon_id](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        if (icon_id == ok_icon) {
+            p.setPen(QPen(QColor(0, 140, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+        } else {
+            p.setPen(QPen(QColor(200, 0, 0), 2.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+            p.drawLine(QPointF(3.5, 12.5), QPointF(12.5, 3.5));
+        }
+    });
 }
 
 void CIconButton::SetIcon(int icon_id, int normal_icon_id)
