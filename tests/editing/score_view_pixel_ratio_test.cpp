@@ -29,6 +29,7 @@
 #include "render/layout_geometry.h"
 #include "render/output.h"
 #include "tests/engine_state_fixture.h"
+#include "tests/pixel_ratio_child.h"
 
 namespace {
 
@@ -272,4 +273,35 @@ TEST_F(PixelRatio, ClickOnANoteSelectsItAtEachRatio)
     }
 }
 
-}   // namespace
+// The same on a screen started at ratio 1.5: the window's own picture (as
+// the backing store takes it) has the screen's pixels, and the note it shows
+// is where a click selects it.
+TEST_F(PixelRatio, AWindowOnAScaledScreen)
+{
+    if (lorv_test::child_ratio() == 0)
+        return lorv_test::run_at_ratio(1.5);
+    CNotarionView& v = screen_edit();
+    v.OnCommand(palette_cmd::tool_select);
+    ASSERT_EQ(v.devicePixelRatioF(), 1.5);
+    v.grab();   // the layout
+    int note = -1;
+    const auto row = row_symbols(0);
+    for (int i = 4; i < static_cast<int>(row.size()) && note < 0; ++i)
+        if (row[static_cast<std::size_t>(i)].type == NOTE)
+            note = i;
+    ASSERT_GT(note, 0);
+    const QImage shot = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), lorv::device_pixels(v.size(), 1.5));
+    const QPoint head = head_at(note, 1.5);
+    EXPECT_FALSE(white(shot.pixel(head)));
+    QTest::mouseClick(&v, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(std::lround(head.x() / 1.5)), static_cast<int>(std::lround(head.y() / 1.5))));
+    EXPECT_EQ(EditState.CaretIndex, note);
+    EXPECT_EQ(EditState.CaretHead, 0);
+    const QImage selected = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inverted = changed(shot, selected);
+    ASSERT_FALSE(inverted.isEmpty());
+    EXPECT_NEAR((inverted.left() + inverted.right()) / 2.0, head.x(), 1.5);
+}
+
+}  // namespace
