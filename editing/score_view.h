@@ -36,6 +36,9 @@ extern CNotarionView* CurrentScoreView;
 // Supersampling factor for the document's render quality: 1 -> 4, 2 -> 2,
 // 3 -> 1, any other -> 8.
 int RenderFactorFor(int quality);
+// The factor for a picture in device pixels of a screen of pixel_ratio
+// device pixels per logical one: 8 becomes 4 from ratio 1.5 on.
+int RenderFactorAt(int quality, float pixel_ratio);
 // RedrawState = state, and the score views repaint (without erasing).
 void RequestRedraw(int state);
 

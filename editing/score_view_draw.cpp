@@ -70,7 +70,7 @@ void line(lorv::DeviceContext& dc, int x0, int y0, int x1, int y1)
 
 int CNotarionView::render_factor() const
 {
-    return RenderFactorFor(services_.render_quality ? services_.render_quality() : 0);
+    return RenderFactorAt(services_.render_quality ? services_.render_quality() : 0, pixel_ratio_);
 }
 
 void CNotarionView::paintEvent(QPaintEvent*)
