@@ -223,7 +223,7 @@ TEST_F(PixelRatio, ClickOnANoteSelectsItAtEachRatio)
         if (row[static_cast<std::size_t>(i)].type == NOTE && i > 3)
             note = i;
     ASSERT_GT(note, 0);
-    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
         SCOPED_TRACE(ratio);
         EditState.CaretHead = -1;
         EditState.CaretIndex = 0;
