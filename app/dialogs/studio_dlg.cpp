@@ -239,7 +239,8 @@ void CCreditsStatic::scroll_step(bool measure)
             painter.drawImage(target, picture_, QRectF(0, 0, picture_.width(), source_rows));
         } else {
             // The picture's silver pixels leave the surface as it is.
-            const QRect device_target(static_cast<int>(std::lround(target.left() * r)), device_height - risen_rows(scrolled_),
+            const QRect device_target(static_cast<int>(std::lround(target.left() * r)),
+                                      device_height - risen_rows(scrolled_),
                                       static_cast<int>(std::lround(shown.width() * r)), rows_in);
             for (int y = 0; y < device_target.height(); ++y)
                 for (int x = 0; x < device_target.width(); ++x) {
@@ -301,9 +302,10 @@ void CCreditsStatic::compose()
     const QRgb key = key_colour().rgb();
     const qreal r = work_.devicePixelRatio();
     const QRect logical_column = column_rect();
-    const QRect column = QRect(QPoint(static_cast<int>(std::floor(logical_column.left() * r)), 0),
-                               QPoint(static_cast<int>(std::ceil((logical_column.right() + 1) * r)) - 1, work_.height() - 1))
-                             .intersected(work_.rect());
+    const int column_left = static_cast<int>(std::floor(logical_column.left() * r));
+    const int column_right = static_cast<int>(std::ceil((logical_column.right() + 1) * r)) - 1;
+    const QRect column =
+        QRect(QPoint(column_left, 0), QPoint(column_right, work_.height() - 1)).intersected(work_.rect());
     for (int y = column.top(); y <= column.bottom(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(work_.constScanLine(y));
         auto* to = reinterpret_cast<QRgb*>(composite_.scanLine(y));

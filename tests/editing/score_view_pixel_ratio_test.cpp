@@ -294,8 +294,8 @@ TEST_F(PixelRatio, AWindowOnAScaledScreen)
     ASSERT_EQ(shot.size(), lorv::device_pixels(v.size(), 1.5));
     const QPoint head = head_at(note, 1.5);
     EXPECT_FALSE(white(shot.pixel(head)));
-    QTest::mouseClick(&v, Qt::LeftButton, {},
-                      QPoint(static_cast<int>(std::lround(head.x() / 1.5)), static_cast<int>(std::lround(head.y() / 1.5))));
+    const QPoint logical(static_cast<int>(std::lround(head.x() / 1.5)), static_cast<int>(std::lround(head.y() / 1.5)));
+    QTest::mouseClick(&v, Qt::LeftButton, {}, logical);
     EXPECT_EQ(EditState.CaretIndex, note);
     EXPECT_EQ(EditState.CaretHead, 0);
     const QImage selected = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
