@@ -210,6 +210,44 @@ TEST_F(PixelRatio, PageViewDrawsFineDetailInDevicePixels)
     EXPECT_NEAR(d2.ink.bottom(), 2 * d1.ink.bottom(), 3);
 }
 
+// At fractional ratios the page's picture fills its rectangle in device
+// pixels to the edge: paper inside every edge, the ground just outside, the
+// shadow past the right and bottom edges, and no seam of ground or shadow in
+// the page.
+TEST_F(PixelRatio, PagesFillTheirRectanglesAtFractionalRatios)
+{
+    CNotarionView& v = page_view();
+    paint_at(v, 1);   // the zoom's redraw, then the pages laid out
+    paint_at(v, 1);
+    ASSERT_EQ(page_count(), 1);
+    for (const qreal ratio : {1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        RequestRedraw(3);
+        const QImage image = paint_at(v, ratio);
+        v.ApplyPlacement();
+        const QSize c = lorv::device_pixels(v.client_size(), ratio);
+        const PageRect r = GetPageRect(v.grid, 1, PageRect{0, 0, c.width(), c.height()}, static_cast<float>(ratio));
+        ASSERT_FALSE(r.empty());
+        const int mid_x = (r.left + r.right) / 2, mid_y = (r.top + r.bottom) / 2;
+        for (const QPoint inside : {QPoint(r.left, mid_y), QPoint(r.right - 1, mid_y), QPoint(mid_x, r.top),
+                                    QPoint(mid_x, r.bottom - 1), QPoint(r.left, r.top), QPoint(r.right - 1, r.top)}) {
+            EXPECT_TRUE(white(image.pixel(inside))) << inside.x() << ", " << inside.y();
+        }
+        EXPECT_EQ(qRed(image.pixel(r.left - 1, mid_y)), 150);
+        EXPECT_EQ(qRed(image.pixel(mid_x, r.top - 1)), 150);
+        EXPECT_EQ(image.pixel(r.right + 1, mid_y), qRgb(0, 0, 0)) << "the shadow";
+        // No column of ground or shadow inside the page.
+        int seams = 0;
+        for (int x = r.left; x < r.right; ++x) {
+            bool paper_somewhere = false;
+            for (int y = r.top; y < r.bottom && !paper_somewhere; y += 7)
+                paper_somewhere = white(image.pixel(x, y));
+            seams += paper_somewhere ? 0 : 1;
+        }
+        EXPECT_EQ(seams, 0);
+    }
+}
+
 // A click where the picture shows a note head selects that head, and the
 // selection drawn over the picture lies on the head, at every ratio.
 TEST_F(PixelRatio, ClickOnANoteSelectsItAtEachRatio)
