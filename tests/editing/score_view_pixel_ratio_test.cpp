@@ -342,4 +342,4 @@ TEST_F(PixelRatio, AWindowOnAScaledScreen)
     EXPECT_NEAR((inverted.left() + inverted.right()) / 2.0, head.x(), 1.5);
 }
 
-}  // namespace
+}   // namespace
