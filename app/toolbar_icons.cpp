@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "app/frame_commands.h"
+#include "platform/device_pixels.h"
 
 namespace {
 
@@ -553,14 +554,10 @@ bool on_a_toolbar(int command)
 
 }  // namespace
 
-QImage command_image(int command)
+QImage command_image(int command, qreal pixel_ratio)
 {
-    QImage image(toolbar_image_width, toolbar_image_height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    paint(p, command);
-    p.end();
-    return image;
+    return lorv::drawn_image(QSize(toolbar_image_width, toolbar_image_height), pixel_ratio,
+                             [command](QPainter& p) { paint(p, command); });
 }
 
 QIcon command_icon(int command)
@@ -569,10 +566,14 @@ QIcon command_icon(int command)
     auto it = cache.find(command);
     if (it == cache.end()) {
         drew_placeholder = false;
-        const QImage image = command_image(command);
+        command_image(command);
         // Menu items without a picture keep the menu's own check mark.
         const bool none = drew_placeholder && !on_a_toolbar(command);
-        it = cache.emplace(command, none ? QIcon() : QIcon(QPixmap::fromImage(image))).first;
+        it = cache
+                 .emplace(command, none ? QIcon()
+                                        : lorv::drawn_icon(QSize(toolbar_image_width, toolbar_image_height),
+                                                           [command](QPainter& p) { paint(p, command); }))
+                 .first;
     }
     return it->second;
 }

@@ -28,6 +28,7 @@
 #include "notation/format.h"
 #include "notation/text_measure.h"
 #include "platform/device_context_painter.h"
+#include "platform/device_pixels.h"
 #include "platform/fonts.h"
 #include "platform/gbk.h"
 #include "render/jianpu_draw.h"
@@ -662,9 +663,17 @@ void CDecorationDlg::PaintPreview(QPainter& p, const QRect& frame)
     p.save();
     p.fillRect(r, Qt::white);
     p.setClipRect(r);
-    lorv::PaintDeviceContext dc(&p, lorv::Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    // The symbol is drawn in device pixels, the layer's zoom being the
+    // screen's ratio, so that it has the screen's resolution.
+    const lorv::DevicePixelPainting device(p);
+    const float ratio = static_cast<float>(device.ratio());
+    lorv::PaintDeviceContext dc(&p, lorv::Rect{static_cast<int>(static_cast<float>(r.left()) * ratio),
+                                               static_cast<int>(static_cast<float>(r.top()) * ratio),
+                                               lorv::device_pixels(r.right() + 1, ratio),
+                                               lorv::device_pixels(r.bottom() + 1, ratio)});
     {
         ViewPlacement placement;
+        placement.zoom = ratio;
         GraphicsTargetGuard target(&dc, placement);
         ps_reset_gdi_objects();
         ps_gsave();

@@ -102,15 +102,17 @@ void TranslateToPage(const PageGrid& g, int page, int factor)
     graphics.view_off_y = v.y;
 }
 
-PageRect GetPageRect(const PageGrid& g, int page, const PageRect& clip)
+PageRect GetPageRect(const PageGrid& g, int page, const PageRect& clip, float pixel_ratio)
 {
     const ViewOffsets v = PageViewOffsets(g, page, 1);
     // The page's corner is where the scroll offsets put the page's own offsets.
-    const float z = graphics.zoom;
+    const float ratio = pixel_ratio > 0 ? pixel_ratio : 1;
+    const float z = graphics.zoom * ratio;
     const int left = trunc_int((-v.x - graphics.view_off_x) * z);
     const int top = trunc_int((v.y + graphics.view_off_y) * z) * graphics.flip_y;
-    PageRect r{left, top, left + trunc_int(static_cast<float>(g.PageWidth) * g.PageScale),
-               top + trunc_int(static_cast<float>(g.PageHeight) * g.PageScale)};
+    const float scale = g.PageScale * ratio;
+    PageRect r{left, top, left + trunc_int(static_cast<float>(g.PageWidth) * scale),
+               top + trunc_int(static_cast<float>(g.PageHeight) * scale)};
     r.left = std::max(r.left, clip.left);
     r.top = std::max(r.top, clip.top);
     r.right = std::min(r.right, clip.right);

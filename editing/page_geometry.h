@@ -56,12 +56,14 @@ ViewOffsets PageViewOffsets(const PageGrid& grid, int page, int factor = 1);
 void TranslateToPage(const PageGrid& grid, int page, int factor = 1);
 // Device rectangle of page n (at the layer's offsets, taken as scroll
 // offsets) cut to clip; left, top, right, bottom with right and bottom out.
+// pixel_ratio > 1 gives it in device pixels of a high-density screen, the
+// grid and the layer's zoom being in logical pixels.
 struct PageRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool empty() const { return right <= left || bottom <= top; }
     friend bool operator==(const PageRect&, const PageRect&) = default;
 };
-PageRect GetPageRect(const PageGrid& grid, int page, const PageRect& clip);
+PageRect GetPageRect(const PageGrid& grid, int page, const PageRect& clip, float pixel_ratio = 1);
 // The page under a device point and the point in page units (x right, y up
 // from the page's top-left corner, so inside a page y is negative); page -1
 // outside every page.

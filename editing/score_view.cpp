@@ -37,6 +37,7 @@
 #include "notation/score.h"
 #include "platform/app_settings.h"
 #include "platform/device_context_painter.h"
+#include "platform/device_pixels.h"
 #include "platform/numbers.h"
 #include "render/graphics.h"
 #include "render/layout_geometry.h"
@@ -70,6 +71,15 @@ int RenderFactorFor(int quality)
     case 3: return 1;
     default: return 8;
     }
+}
+
+int RenderFactorAt(int quality, float pixel_ratio)
+{
+    const int factor = RenderFactorFor(quality);
+    // From ratio 1.5 on, factor 4 in device pixels is as sharp as 8 (a mean
+    // grey difference of 1.5 levels on the inked pixels) at a fifth of the
+    // time; the mask of 8 would outgrow the allocator's reusable blocks there.
+    return factor == 8 && pixel_ratio >= 1.5f ? 4 : factor;
 }
 
 void RequestRedraw(RedrawRequest state)
@@ -205,12 +215,13 @@ void CNotarionView::StopPlaybackAndWait()
         midi_player.Stop();
 }
 
-void CNotarionView::ApplyPlacement() const
+void CNotarionView::ApplyPlacement(float pixel_ratio) const
 {
-    graphics.zoom = zoom_;
+    const float ratio = pixel_ratio > 0 ? pixel_ratio : 1;
+    graphics.zoom = zoom_ * ratio;
     graphics.view_off_x = off_x_;
     graphics.view_off_y = off_y_;
-    graphics.window_width = client_size().width();
+    graphics.window_width = lorv::device_pixels(client_size().width(), ratio);
 }
 
 void CNotarionView::set_zoom(float zoom)
@@ -233,37 +244,38 @@ QSize CNotarionView::client_size() const
 
 // ---- Caret --------------------------------------------------------------------------
 
+bool CNotarionView::caret_place(float pixel_ratio, CaretRect& r) const
+{
+    const EditStateRecord& e = EditState;
+    if (!(role_ == Role::screen_edit && output_mode == OutputMode::continuous && HasFocus && e.EditRow >= 0 && e.CaretIndex >= 0 &&
+          e.CaretInputKind != 0))
+        return false;
+    ApplyPlacement(pixel_ratio);
+    if (e.CaretInputKind != 4)
+        return SymbolCaretRect(e.EditRow, e.CaretIndex, r);
+    // The syllable is measured on a screen context lent for the call.
+    lorv::ImageDeviceContext screen(lorv::create_bitmap(1, 1, 32));
+    lorv::DeviceContext* const previous = graphics.dc;
+    graphics.dc = &screen;
+    ps_setfont_spec(current_format.vocalfont);
+    const bool found = LyricCaretRect(e.EditRow, e.CaretIndex, e.CaretLyricLine, r);
+    ps_unselect_gdi_objects();
+    ps_reset_gdi_objects();
+    graphics.dc = previous;
+    return found;
+}
+
 void CNotarionView::UpdateCaret()
 {
     const bool had_caret = caret_shown_;
     const bool was_visible = had_caret && caret_on_;
     const QRect was = caret_rect();
-    caret_shown_ = false;
-    const EditStateRecord& e = EditState;
-    if (role_ == Role::screen_edit && output_mode == OutputMode::continuous && HasFocus && e.EditRow >= 0 &&
-        e.CaretIndex >= 0 && e.CaretInputKind != 0) {
-        ApplyPlacement();
-        CaretRect r;
-        bool found = false;
-        if (e.CaretInputKind == 4) {
-            // The syllable is measured on a screen context lent for the call.
-            lorv::ImageDeviceContext screen(lorv::create_bitmap(1, 1, 32));
-            lorv::DeviceContext* const previous = graphics.dc;
-            graphics.dc = &screen;
-            ps_setfont_spec(current_format.vocalfont);
-            found = LyricCaretRect(e.EditRow, e.CaretIndex, e.CaretLyricLine, r);
-            ps_unselect_gdi_objects();
-            ps_reset_gdi_objects();
-            graphics.dc = previous;
-        } else {
-            found = SymbolCaretRect(e.EditRow, e.CaretIndex, r);
-        }
-        if (found) {
-            CaretX = r.x;
-            CaretY = r.y;
-            CaretHeight = r.height;
-            caret_shown_ = true;
-        }
+    CaretRect r;
+    caret_shown_ = caret_place(1, r);
+    if (caret_shown_) {
+        CaretX = r.x;
+        CaretY = r.y;
+        CaretHeight = r.height;
     }
     const QRect now = caret_rect();
     const bool moved = caret_shown_ && (!had_caret || now != was);
@@ -295,25 +307,25 @@ QRect CNotarionView::caret_rect() const
     return QRect(CaretX - serif, CaretY - 2, 2 + 2 * serif, std::max(CaretHeight, 1) + 4);
 }
 
-void CNotarionView::paint_caret(QPainter& painter) const
+void CNotarionView::paint_caret(lorv::DeviceContext& dc) const
 {
     if (!caret_shown_ || !caret_on_)
         return;
-    const int h = std::max(CaretHeight, 1);
-    const QColor colour = QColor::fromRgba(caret_colour);
-    painter.save();
-    painter.resetTransform();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(QRect(CaretX, CaretY, 2, h), colour);
-    // Triangles at both ends, pointing inwards: no bar line has them.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    const int top = CaretY, bottom = CaretY + h;
-    const QPoint top_ends[] = {{CaretX - 3, top - 1}, {CaretX + 5, top - 1}, {CaretX + 1, top + 4}};
-    const QPoint bottom_ends[] = {{CaretX - 3, bottom + 1}, {CaretX + 5, bottom + 1}, {CaretX + 1, bottom - 4}};
-    painter.drawPolygon(top_ends, 3);
-    painter.drawPolygon(bottom_ends, 3);
-    painter.restore();
+    CaretRect r;
+    if (!caret_place(pixel_ratio_, r))
+        return;
+    const float k = pixel_ratio_;
+    const auto device = [k](float logical) { return std::max(1, static_cast<int>(std::lround(logical * k))); };
+    const int h = std::max(r.height, 1), stem = device(2), reach = device(3), half = device(1);
+    const lorv::BrushRef brush =
+        lorv::create_solid_brush(lorv::Rgb{static_cast<std::uint8_t>(qRed(caret_colour)),
+                                           static_cast<std::uint8_t>(qGreen(caret_colour)),
+                                           static_cast<std::uint8_t>(qBlue(caret_colour))});
+    // A stem with a cross-piece at each end, in its own colour: no bar line
+    // looks so.
+    dc.fill_rect(lorv::Rect{r.x, r.y, r.x + stem, r.y + h}, brush);
+    dc.fill_rect(lorv::Rect{r.x - reach, r.y - half, r.x + stem + reach, r.y + half}, brush);
+    dc.fill_rect(lorv::Rect{r.x - reach, r.y + h - half, r.x + stem + reach, r.y + h + half}, brush);
 }
 
 void CNotarionView::take_caret_from_script()

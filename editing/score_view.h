@@ -23,6 +23,7 @@
 class QPainter;
 class QScrollBar;
 class QTimer;
+struct CaretRect;
 struct ChordShape;
 
 // The one redraw request word of both score views; the numbers are the
@@ -43,6 +44,9 @@ extern CNotarionView* CurrentScoreView;
 // Supersampling factor for the document's render quality: 1 -> 4, 2 -> 2,
 // 3 -> 1, any other -> 8.
 int RenderFactorFor(int quality);
+// The factor for a picture in device pixels of a screen of pixel_ratio
+// device pixels per logical one: 8 becomes 4 from ratio 1.5 on.
+int RenderFactorAt(int quality, float pixel_ratio);
 // RedrawState = state, and the score views repaint (without erasing).
 void RequestRedraw(RedrawRequest state);
 
@@ -108,8 +112,12 @@ public:
     void StopPlaybackAndWait();
 
     // Points the graphics layer at this view's zoom, scroll offsets and
-    // window width (hit tests between paints need it).
-    void ApplyPlacement() const;
+    // window width (hit tests between paints need it). pixel_ratio > 1 puts
+    // the zoom and width in device pixels of a high-density screen; hit
+    // tests and the caret's members stay in logical pixels (ratio 1).
+    void ApplyPlacement(float pixel_ratio = 1) const;
+    // Device pixels per logical pixel of the paint under way (1 between paints).
+    float pixel_ratio() const { return pixel_ratio_; }
     float zoom() const { return zoom_; }
     void set_zoom(float zoom);
     float view_offset_x() const { return off_x_; }
@@ -192,7 +200,11 @@ private:
     void draw_page_view(lorv::DeviceContext& dc, const lorv::Rect& clip);
     void draw_overlays(lorv::DeviceContext& dc);
     void take_caret_from_script();
-    void paint_caret(QPainter& painter) const;
+    // The caret painted over the picture in device pixels of the paint.
+    void paint_caret(lorv::DeviceContext& dc) const;
+    // The caret with the layer placed at pixel_ratio (device pixels of the
+    // paint, or 1 for the logical members); false when none shows.
+    bool caret_place(float pixel_ratio, CaretRect& r) const;
     int render_factor() const;
     void page_grid_changed();
     void zoom_pages_to(float zoom);
@@ -203,6 +215,7 @@ private:
     QScrollBar* vbar_ = nullptr;
     float zoom_ = 1;
     float off_x_ = 0, off_y_ = 0;
+    float pixel_ratio_ = 1;
     bool start_at_origin_ = true;
     bool single_page_ = false;
     bool caret_shown_ = false;

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "engine/edit_state.h"
 #include "editing/hit_tests.h"
@@ -11,6 +12,7 @@
 #include "notation/format.h"
 #include "notation/score.h"
 #include "platform/device_context_painter.h"
+#include "platform/device_pixels.h"
 #include "render/graphics.h"
 #include "render/layout_geometry.h"
 #include "render/output.h"
@@ -68,19 +70,28 @@ void line(lorv::DeviceContext& dc, int x0, int y0, int x1, int y1)
 
 int CNotarionView::render_factor() const
 {
-    return RenderFactorFor(services_.render_quality ? services_.render_quality() : 0);
+    return RenderFactorAt(services_.render_quality ? services_.render_quality() : 0, pixel_ratio_);
 }
 
 void CNotarionView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QSize c = client_size();
+    // The cached picture and everything over it are drawn in device pixels,
+    // so that a high-density screen shows the score at its own resolution.
+    const lorv::DevicePixelPainting device(painter);
+    struct RatioOfPaint {
+        float& ratio;
+        ~RatioOfPaint() { ratio = 1; }
+    } ratio_of_paint{pixel_ratio_};
+    pixel_ratio_ = static_cast<float>(device.ratio());
+    const QSize c = lorv::device_pixels(client_size(), device.ratio());
     lorv::WidgetDeviceContext dc(&painter, lorv::Rect{0, 0, c.width(), c.height()});
     // The caret placed while drawing is painted here; it asks for no paint.
     painting_ = true;
     OnDraw(dc);
     painting_ = false;
-    paint_caret(painter);
+    paint_caret(dc);
+    ApplyPlacement();
 }
 
 void CNotarionView::OnDraw(lorv::DeviceContext& dc)
@@ -143,7 +154,7 @@ void CNotarionView::draw_screen_edit(lorv::DeviceContext& dc, const lorv::Rect& 
 
 void CNotarionView::draw_overlays(lorv::DeviceContext& dc)
 {
-    ApplyPlacement();
+    ApplyPlacement(pixel_ratio_);
     // Selection: a range wins over a head.
     DeviceBox box;
     if (HasRangeSelection())
@@ -169,7 +180,8 @@ void CNotarionView::draw_overlays(lorv::DeviceContext& dc)
     }
     // Play cursor, from the top to the bottom of the last row.
     if (PlayCursorX > 0 && row_count() > 0) {
-        dc.select_pen(lorv::create_pen(lorv::PenStyle::Solid, 1, lorv::Rgb{255, 0, 0}));
+        const int width = std::max(1, static_cast<int>(pixel_ratio_));
+        dc.select_pen(lorv::create_pen(lorv::PenStyle::Solid, width, lorv::Rgb{255, 0, 0}));
         const float tx = graphics.trans_x, ty = graphics.trans_y;
         graphics.trans_x = graphics.trans_y = 0;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -180,6 +192,7 @@ void CNotarionView::draw_overlays(lorv::DeviceContext& dc)
         line(dc, x0, y0, x1, y1);
     }
     dc.select_pen(previous);
+    ApplyPlacement();
 }
 
 int CNotarionView::page_count_shown() const { return page_count(); }
@@ -223,7 +236,7 @@ void CNotarionView::draw_page_view(lorv::DeviceContext& dc, const lorv::Rect& cl
             PagedLayout.current_page = p;
             graphics.view_off_x = saved_x;
             graphics.view_off_y = saved_y;
-            const PageRect r = GetPageRect(grid, p, area);
+            const PageRect r = GetPageRect(grid, p, area, pixel_ratio_);
             SetOutputRect(r.left, r.top, r.right, r.bottom);
             if (r.empty())
                 continue;
@@ -231,8 +244,10 @@ void CNotarionView::draw_page_view(lorv::DeviceContext& dc, const lorv::Rect& cl
             graphics.view_off_x += saved_x;
             graphics.view_off_y += saved_y;
             SetFactor(render_factor());
-            screen_dc.fill_rect(lorv::Rect{r.left - clip.left + grid.PageGapX, r.top - clip.top + grid.PageGapY,
-                                           r.right - clip.left + grid.PageGapX, r.bottom - clip.top + grid.PageGapY},
+            const int gap_x = static_cast<int>(static_cast<float>(grid.PageGapX) * pixel_ratio_);
+            const int gap_y = static_cast<int>(static_cast<float>(grid.PageGapY) * pixel_ratio_);
+            screen_dc.fill_rect(lorv::Rect{r.left - clip.left + gap_x, r.top - clip.top + gap_y,
+                                           r.right - clip.left + gap_x, r.bottom - clip.top + gap_y},
                                 lorv::create_solid_brush(lorv::rgb_black));
             dc.set_bk_color(lorv::rgb_white);
             Render(dc, page_bitmap_, 0);
@@ -261,9 +276,11 @@ void CNotarionView::DrawScene(lorv::DeviceContext& dc)
     graphics.dc = &dc;
     dc.set_bk_mode(lorv::BkMode::Transparent);
     ps_reset_gdi_objects();
+    // Device lengths of the scene: the mask's sub-pixels of the screen's
+    // device pixels.
     const int f = std::max(GetFactor(), 1);
-    graphics.zoom = zoom * static_cast<float>(f);
-    graphics.window_width = window_width * f;
+    graphics.zoom = zoom * pixel_ratio_ * static_cast<float>(f);
+    graphics.window_width = lorv::device_pixels(window_width, pixel_ratio_) * f;
     // The view shows pixels: its lines are drawn on whole ones.
     graphics.pixel_grid = f;
     ps_gsave();

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "platform/device_pixels.h"
+
 char TextEntryBuffer[text_entry_capacity] = {};
 
 namespace {
@@ -20,9 +22,9 @@ namespace {
 constexpr int popup_width = 160, popup_height = 16;
 constexpr int handle_width = 10;
 
-QPixmap grip_picture(QSize size)
+QPixmap grip_picture(QSize size, qreal pixel_ratio)
 {
-    QPixmap p(size);
+    QPixmap p = lorv::device_pixmap(size, pixel_ratio);
     p.fill(QColor(212, 208, 200));
     QPainter painter(&p);
     for (int y = 3; y + 2 < size.height(); y += 3) {
@@ -45,7 +47,7 @@ CTextEntryPopup::CTextEntryPopup(lorv::MessageHandle owner, QWidget* parent)
     resize(w + 2, h + 2);
     handle_ = new QLabel(this);
     handle_->setGeometry(1, 1, hw, h);
-    handle_->setPixmap(grip_picture(handle_->size()));
+    handle_->setPixmap(grip_picture(handle_->size(), handle_->devicePixelRatioF()));
     // Mouse presses on the grip reach the popup, which drags.
     handle_->setAttribute(Qt::WA_TransparentForMouseEvents);
     edit_ = new QLineEdit(this);

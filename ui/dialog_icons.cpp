@@ -1,5 +1,7 @@
 #include "ui/dialog_icons.h"
 
+#include "platform/device_pixels.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -190,8 +192,14 @@ QPixmap icon_pixmap(int id, bool& drawn)
 QIcon dialog_icon(int icon_id)
 {
     bool drawn = false;
-    QPixmap pixmap = icon_pixmap(icon_id, drawn);
-    return drawn ? QIcon(pixmap) : QIcon();
+    icon_pixmap(icon_id, drawn);
+    if (!drawn)
+        return QIcon();
+    // Drawn again at each screen ratio, so high-density screens get sharp icons.
+    return lorv::drawn_icon(QSize(16, 16), [icon_id](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        draw_icon(p, icon_id);
+    });
 }
 
 QIcon dialog_tree_icon()

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+
+#include "platform/device_pixels.h"
 #include <QGuiApplication>
 #include <QStyle>
 #include <QStyleOption>

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <vector>
 
+#include "platform/device_pixels.h"
 #include "platform/gbk.h"
 #include "ui/dialog_template.h"
 #include "ui/gradient_caption_button.h"
@@ -70,14 +71,14 @@ const HeaderRow header_rows[] = {
 };
 
 // The left column's picture: a quiet gradient with a staff across it.
-QPixmap wizard_picture(QSize size)
+QPixmap wizard_picture(QSize size, qreal pixel_ratio)
 {
-    QPixmap picture(size);
+    QPixmap picture = lorv::device_pixmap(size, pixel_ratio);
     QPainter p(&picture);
     QLinearGradient g(0, 0, 0, size.height());
     g.setColorAt(0, QColor(0, 128, 128));
     g.setColorAt(1, QColor(128, 0, 128));
-    p.fillRect(picture.rect(), g);
+    p.fillRect(QRect(QPoint(0, 0), size), g);
     p.setPen(QPen(QColor(255, 255, 255, 160), 1));
     const int top = size.height() / 3;
     for (int i = 0; i < 5; ++i) p.drawLine(6, top + i * 6, size.width() - 6, top + i * 6);
@@ -94,7 +95,7 @@ CWizardDlg::CWizardDlg(QWidget* parent) : QDialog(parent)
 {
     controls_ = build_dialog_controls(*this, template_194, make_wizard_control);
     auto* picture = controls_.as<QLabel>(IDC_PICTURE);
-    picture->setPixmap(wizard_picture(picture->size()));
+    picture->setPixmap(wizard_picture(picture->size(), picture->devicePixelRatioF()));
     auto* back = controls_.as<QPushButton>(IDC_BACK);
     back->setEnabled(false);
     auto* ok = controls_.as<QPushButton>(IDOK);

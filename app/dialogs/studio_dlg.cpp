@@ -12,6 +12,9 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
+
+#include "platform/device_pixels.h"
 
 CreditsKind credits_kind(const QString& item)
 {
@@ -65,12 +68,26 @@ QFont credits_font(const CreditsStyle& style)
 
 const QColor silver(192, 192, 192);
 
+// The size a picture covers in logical pixels.
+QSize logical_size(const QImage& image)
+{
+    return image.deviceIndependentSize().toSize();
+}
+
+// An empty picture of the panel's logical size in device pixels.
+QImage device_picture(QSize logical, qreal ratio)
+{
+    QImage image(lorv::device_pixels(logical, ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
 }   // namespace
 
 CCreditsStatic::CCreditsStatic(QWidget* parent)
     : QWidget(parent), colours_{QColor(0, 0, 0), QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 255),
                                 QColor(255, 255, 255)},
-      pictures_(studio_picture)
+      pictures_([this](const QString& name) { return studio_picture(name, ratio()); })
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -131,6 +148,13 @@ int CCreditsStatic::StartScrolling()
     return 1;
 }
 
+qreal CCreditsStatic::ratio() const { return lorv::device_pixel_ratio(this); }
+
+int CCreditsStatic::risen_rows(int ticks) const
+{
+    return static_cast<int>(std::lround(ticks * (work_.isNull() ? ratio() : work_.devicePixelRatio())));
+}
+
 QRect CCreditsStatic::column_rect() const
 {
     const int left = (width() - column_width_) / 2;
@@ -163,57 +187,73 @@ void CCreditsStatic::scroll_step(bool measure)
     const QSize client = size();
     if (client.isEmpty())
         return;
-    if (work_.size() != client) {
-        work_ = QImage(client, QImage::Format_RGB32);
+    const qreal r = ratio();
+    if (work_.isNull() || logical_size(work_) != client || work_.devicePixelRatio() != r) {
+        work_ = device_picture(client, r);
         work_.fill(fill_colour());
     }
+    // The column's device pixels rise by the rows of one logical pixel.
+    const int rows = risen_rows(scrolled_ + 1) - risen_rows(scrolled_);
+    const int device_width = work_.width(), device_height = work_.height();
     QRect column = column_rect();
-    QRect uncovered;
+    int left = 0, right = device_width;
     if (column_width_ > 0) {
-        const int left = std::max(0, column.left()), right = std::min(client.width(), column.left() + column.width());
-        for (int y = 0; y + 1 < client.height(); ++y) {
-            auto* to = reinterpret_cast<QRgb*>(work_.scanLine(y));
-            const auto* from = reinterpret_cast<const QRgb*>(work_.constScanLine(y + 1));
-            std::copy(from + left, from + right, to + left);
-        }
-        uncovered = QRect(left, client.height() - 1, right - left, 1);
-    } else {
-        uncovered = QRect(0, client.height() - 1, client.width(), 1);
+        left = std::clamp(static_cast<int>(std::floor(column.left() * r)), 0, device_width);
+        right = std::clamp(static_cast<int>(std::ceil((column.left() + column.width()) * r)), left, device_width);
     }
+    for (int y = 0; y + rows < device_height; ++y) {
+        auto* to = reinterpret_cast<QRgb*>(work_.scanLine(y));
+        const auto* from = reinterpret_cast<const QRgb*>(work_.constScanLine(y + rows));
+        std::copy(from + left, from + right, to + left);
+    }
+    const QRgb fill = fill_colour().rgb();
+    for (int y = std::max(device_height - rows, 0); y < device_height; ++y)
+        std::fill(reinterpret_cast<QRgb*>(work_.scanLine(y)) + left, reinterpret_cast<QRgb*>(work_.scanLine(y)) + right,
+                  fill);
     ++scrolled_;
+    // Where what rose since the item began starts, in logical pixels.
+    const qreal top = (device_height - risen_rows(scrolled_)) / r;
 
     QPainter painter(&work_);
-    painter.fillRect(uncovered, fill_colour());
     const CreditsKind kind = credits_kind(current_);
     const CreditsStyle style = credits_style(kind);
     if (kind == CreditsKind::picture && !picture_showing_) {
         picture_ = pictures_ ? pictures_(credits_text(current_)) : QImage();
         if (!picture_.isNull()) {
             picture_ = picture_.convertToFormat(QImage::Format_RGB32);
-            picture_x_ = column.left() + column.width() - column_width_ / 2 - picture_.width() / 2;
+            picture_x_ = column.left() + column.width() - column_width_ / 2 - logical_size(picture_).width() / 2;
             picture_y_ = client.height();
             picture_showing_ = true;
         }
     }
     if (picture_showing_) {
-        if (measure && column_width_ < picture_.width()) {
-            column_width_ = std::min(picture_.width(), client.width());
+        const QSize shown = logical_size(picture_);
+        if (measure && column_width_ < shown.width()) {
+            column_width_ = std::min(shown.width(), client.width());
             column = column_rect();
         }
-        const int rows = std::min(scrolled_, picture_.height());
-        const QRect target(picture_x_, picture_y_ - rows, picture_.width(), rows);
+        // The picture's rows that have risen, in the picture's own pixels.
+        const qreal scale = picture_.devicePixelRatio();
+        const int rows_in = std::min(risen_rows(scrolled_), risen_rows(shown.height()));
+        const int source_rows = std::min(picture_.height(), static_cast<int>(std::lround(rows_in * scale / r)));
+        const QRectF target(picture_x_, top, shown.width(), rows_in / r);
         if (!transparent_ || !tile_.isNull()) {
-            painter.drawImage(target.topLeft(), picture_, QRect(0, 0, picture_.width(), rows));
+            painter.drawImage(target, picture_, QRectF(0, 0, picture_.width(), source_rows));
         } else {
             // The picture's silver pixels leave the surface as it is.
-            for (int y = 0; y < rows; ++y)
-                for (int x = 0; x < picture_.width(); ++x) {
-                    const QPoint at(target.left() + x, target.top() + y);
-                    if (work_.rect().contains(at) && picture_.pixelColor(x, y) != silver)
-                        work_.setPixelColor(at, picture_.pixelColor(x, y));
+            const QRect device_target(static_cast<int>(std::lround(target.left() * r)),
+                                      device_height - risen_rows(scrolled_),
+                                      static_cast<int>(std::lround(shown.width() * r)), rows_in);
+            for (int y = 0; y < device_target.height(); ++y)
+                for (int x = 0; x < device_target.width(); ++x) {
+                    const QPoint at(device_target.left() + x, device_target.top() + y);
+                    const QPoint from(std::min(static_cast<int>(x * scale / r), picture_.width() - 1),
+                                      std::min(static_cast<int>(y * scale / r), picture_.height() - 1));
+                    if (work_.rect().contains(at) && picture_.pixelColor(from) != silver)
+                        work_.setPixelColor(at, picture_.pixelColor(from));
                 }
         }
-        if (scrolled_ >= picture_.height()) {
+        if (scrolled_ >= shown.height()) {
             picture_ = QImage();
             picture_showing_ = false;
             scrolled_ = 0;
@@ -240,7 +280,7 @@ void CCreditsStatic::scroll_step(bool measure)
         }
     }
     painter.setPen(colour);
-    const QRect box(column.left(), client.height() - scrolled_, column.width(), scrolled_);
+    const QRectF box(column.left(), top, column.width(), client.height() - top);
     painter.setClipRect(box);
     painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
 }
@@ -252,15 +292,22 @@ void CCreditsStatic::compose()
         return;
     }
     composite_ = QImage(work_.size(), QImage::Format_RGB32);
+    composite_.setDevicePixelRatio(work_.devicePixelRatio());
     {
         QPainter painter(&composite_);
-        for (int y = 0; y < composite_.height(); y += tile_.height())
-            for (int x = 0; x < composite_.width(); x += tile_.width())
-                painter.drawImage(x, y, tile_);
+        const QSize tile = logical_size(tile_), panel = logical_size(composite_);
+        for (int y = 0; y < panel.height(); y += std::max(tile.height(), 1))
+            for (int x = 0; x < panel.width(); x += std::max(tile.width(), 1))
+                painter.drawImage(QPoint(x, y), tile_);
     }
     // The column shows over the tiles except where it has the key colour.
     const QRgb key = key_colour().rgb();
-    const QRect column = column_rect().intersected(work_.rect());
+    const qreal r = work_.devicePixelRatio();
+    const QRect logical_column = column_rect();
+    const int column_left = static_cast<int>(std::floor(logical_column.left() * r));
+    const int column_right = static_cast<int>(std::ceil((logical_column.right() + 1) * r)) - 1;
+    const QRect column =
+        QRect(QPoint(column_left, 0), QPoint(column_right, work_.height() - 1)).intersected(work_.rect());
     for (int y = column.top(); y <= column.bottom(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(work_.constScanLine(y));
         auto* to = reinterpret_cast<QRgb*>(composite_.scanLine(y));
@@ -272,7 +319,7 @@ void CCreditsStatic::compose()
 
 void CCreditsStatic::render_first_page()
 {
-    work_ = QImage(size(), QImage::Format_RGB32);
+    work_ = device_picture(size(), ratio());
     work_.fill(fill_colour());
     QPainter painter(&work_);
     int y = 0;
@@ -283,8 +330,9 @@ void CCreditsStatic::render_first_page()
         if (kind == CreditsKind::picture) {
             const QImage picture = pictures_ ? pictures_(credits_text(item)) : QImage();
             if (!picture.isNull()) {
-                painter.drawImage(width() / 2 - picture.width() / 2, y, picture);
-                y += picture.height();
+                const QSize shown = logical_size(picture);
+                painter.drawImage(QPoint(width() / 2 - shown.width() / 2, y), picture);
+                y += shown.height();
                 continue;
             }
         } else if (kind != CreditsKind::empty) {
@@ -320,16 +368,16 @@ void CCreditsStatic::paintEvent(QPaintEvent*)
 
 // ---- Our pictures ---------------------------------------------------------------------
 
-QImage studio_picture(const QString& name)
+QImage studio_picture(const QString& name, qreal pixel_ratio)
 {
     if (name == QLatin1String("tile")) {
         // A 320 x 240 night-blue field with faint staff lines.
-        QImage tile(320, 240, QImage::Format_RGB32);
+        QImage tile = device_picture(QSize(320, 240), pixel_ratio);
         QPainter p(&tile);
         QLinearGradient sky(0, 0, 0, 240);
         sky.setColorAt(0, QColor(10, 20, 70));
         sky.setColorAt(1, QColor(40, 10, 60));
-        p.fillRect(tile.rect(), sky);
+        p.fillRect(QRect(0, 0, 320, 240), sky);
         p.setPen(QColor(70, 80, 140));
         for (int group = 0; group < 3; ++group)
             for (int line = 0; line < 5; ++line) {
@@ -339,7 +387,7 @@ QImage studio_picture(const QString& name)
         return tile;
     }
     if (name == QLatin1String("guitar")) {
-        QImage img(120, 90, QImage::Format_RGB32);
+        QImage img = device_picture(QSize(120, 90), pixel_ratio);
         img.fill(QColor(192, 192, 192));
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
@@ -358,7 +406,7 @@ QImage studio_picture(const QString& name)
         return img;
     }
     if (name == QLatin1String("staff")) {
-        QImage img(150, 50, QImage::Format_RGB32);
+        QImage img = device_picture(QSize(150, 50), pixel_ratio);
         img.fill(QColor(192, 192, 192));
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);

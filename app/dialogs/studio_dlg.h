@@ -44,7 +44,9 @@ public:
     int StartScrolling();
     void SetPictureSource(PictureSource source) { pictures_ = std::move(source); }
 
-    // One timer tick: the column rises by a pixel.
+    // One timer tick: the column rises by a logical pixel (on a high-density
+    // screen by the device pixels that make it, the panel's picture being
+    // in device pixels).
     void OnTimer();
 
     const QStringList& items() const { return items_; }
@@ -67,6 +69,10 @@ private:
     QColor fill_colour() const;
     QColor key_colour() const;
     QRect column_rect() const;
+    // Device pixels per logical pixel of the panel's pictures.
+    qreal ratio() const;
+    // Device rows the column has risen after n ticks.
+    int risen_rows(int ticks) const;
     void scroll_step(bool measure);
     void compose();
     void render_first_page();
@@ -108,7 +114,8 @@ private:
     CIconButton* ok_ = nullptr;
 };
 
-// Our own pictures for the credits: "guitar", "staff" and the tile "tile".
-QImage studio_picture(const QString& name);
+// Our own pictures for the credits: "guitar", "staff" and the tile "tile",
+// drawn at the device pixel ratio (their size stays the logical one times it).
+QImage studio_picture(const QString& name, qreal pixel_ratio = 1);
 // The credits text of the dialog, items separated by "|".
 QString studio_credits_text();

@@ -237,6 +237,30 @@ TEST(Palettes, ImagesAreDrawnAndDistinct)
         }
 }
 
+// On a screen of ratio 2 the buttons show pictures drawn at that resolution:
+// the icon hands Qt the device picture, with edges finer than the logical
+// pixels (a logical picture enlarged would have every 2 x 2 block flat).
+TEST(Palettes, IconsCarryDevicePictures)
+{
+    for (const int c : {32790, 32793, 32811, 33118, 32951}) {
+        SCOPED_TRACE(c);
+        const QImage device = command_image(c, 2);
+        ASSERT_EQ(device.size(), QSize(32, 30));
+        EXPECT_EQ(device.devicePixelRatio(), 2);
+        int mixed = 0;
+        for (int y = 0; y + 1 < device.height(); y += 2)
+            for (int x = 0; x + 1 < device.width(); x += 2) {
+                const QRgb p = device.pixel(x, y);
+                mixed += device.pixel(x + 1, y) != p || device.pixel(x, y + 1) != p || device.pixel(x + 1, y + 1) != p;
+            }
+        EXPECT_GT(mixed, 3);
+        const QImage shown = command_icon(c).pixmap(QSize(16, 15), 2.0).toImage();
+        EXPECT_EQ(shown.convertToFormat(device.format()), device);
+        EXPECT_EQ(command_icon(c).pixmap(QSize(16, 15), 1.0).toImage().convertToFormat(device.format()),
+                  command_image(c));
+    }
+}
+
 class PalettePopupTest : public AppFolders {
 protected:
     void SetUp() override

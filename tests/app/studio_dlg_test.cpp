@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/pixel_ratio_child.h"
+
 namespace {
 
 // Ticks until the next item begins, at most limit.
@@ -178,6 +180,40 @@ TEST_F(Credits, TextsAndPicturesShowInTheirColoursOverTheTiles)
         tiled.OnTimer();
     EXPECT_FALSE(shows(tiled.shown(), QColor(192, 192, 192)));
     EXPECT_TRUE(shows(tiled.shown(), QColor(255, 0, 0)));
+}
+
+// On a screen of ratio 2 the panel's picture has the screen's pixels: twice
+// the panel's size, with texts and pictures drawn at that resolution (their
+// edges fall inside the 2 x 2 blocks of a logical pixel).
+TEST(CreditsOnHighDensityScreens, DrawInDevicePixels)
+{
+    if (lorv_test::child_ratio() == 0)
+        return lorv_test::run_at_ratio(2);
+    CCreditsStatic panel;
+    panel.resize(200, 120);
+    panel.SetCredits(QStringLiteral("Studio\t|staff^|Lorv\t"), u'|');
+    panel.StartScrolling();
+    for (int i = 0; i < 160; ++i)
+        panel.OnTimer();
+    const QImage& shown = panel.shown();
+    ASSERT_EQ(shown.devicePixelRatio(), 2);
+    ASSERT_EQ(shown.size(), QSize(400, 240));
+    // Ink is what is neither the panel's ground nor the pictures' silver.
+    const QRgb ground = shown.pixel(0, 0), silver = qRgb(192, 192, 192);
+    const auto paper = [&](QRgb p) { return p == ground || p == silver; };
+    int inked = 0, flat = 0;
+    for (int y = 0; y + 1 < shown.height(); y += 2)
+        for (int x = 0; x + 1 < shown.width(); x += 2) {
+            const QRgb p[4] = {shown.pixel(x, y), shown.pixel(x + 1, y), shown.pixel(x, y + 1),
+                               shown.pixel(x + 1, y + 1)};
+            if (paper(p[0]) && paper(p[1]) && paper(p[2]) && paper(p[3]))
+                continue;
+            ++inked;
+            flat += p[1] == p[0] && p[2] == p[0] && p[3] == p[0];
+        }
+    ASSERT_GT(inked, 200);
+    EXPECT_LT(static_cast<double>(flat) / inked, 0.7) << flat << " of " << inked << " inked blocks are one colour";
+    EXPECT_TRUE(shows(shown, QColor(255, 255, 255))) << "the staff picture";
 }
 
 TEST(StudioInfoDlg, CaptionsLinksAndAScrollingPanel)

@@ -292,6 +292,53 @@ TEST_F(DecorationPicker, TreeShowsPropertiesAndPreview)
     EXPECT_EQ(hotkey_table[0].key, "Ctrl+Alt + B");
 }
 
+// On a screen of ratio 2 the preview draws the symbol in device pixels: at
+// twice the logical place and size, with edges inside the 2 x 2 blocks.
+TEST_F(DecorationPicker, PreviewDrawsInDevicePixels)
+{
+    CDecorationDlg d;
+    d.entries = decoration_picker_entries();
+    d.show();
+    QWidget* preview = d.control(CDecorationDlg::IDC_PREVIEW);
+    auto paint_at = [&](int index, qreal ratio) {
+        d.tree()->setCurrentItem(d.tree()->topLevelItem(index - 1));
+        QImage image(preview->size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        preview->render(&image);
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    struct Symbol {
+        QRect box;
+        int inked = 0, flat = 0;
+    };
+    // The symbol: the 2 x 2 blocks that differ from the preview with none.
+    auto symbol_at = [&](qreal ratio) {
+        const QImage none = paint_at(1, ratio), slide = paint_at(3, ratio);
+        Symbol s;
+        for (int y = 0; y + 1 < slide.height(); y += 2)
+            for (int x = 0; x + 1 < slide.width(); x += 2) {
+                const QRgb p[4] = {slide.pixel(x, y), slide.pixel(x + 1, y), slide.pixel(x, y + 1),
+                                   slide.pixel(x + 1, y + 1)};
+                if (p[0] == none.pixel(x, y) && p[1] == none.pixel(x + 1, y) && p[2] == none.pixel(x, y + 1) &&
+                    p[3] == none.pixel(x + 1, y + 1))
+                    continue;
+                s.box |= QRect(x, y, 2, 2);
+                ++s.inked;
+                s.flat += p[1] == p[0] && p[2] == p[0] && p[3] == p[0];
+            }
+        return s;
+    };
+    const Symbol one = symbol_at(1), two = symbol_at(2);
+    ASSERT_GT(one.inked, 3);
+    ASSERT_GT(two.inked, 3);
+    EXPECT_LT(static_cast<double>(two.flat) / two.inked, 0.7) << two.flat << " of " << two.inked;
+    EXPECT_NEAR(two.box.center().x(), 2 * one.box.center().x(), 4);
+    EXPECT_NEAR(two.box.center().y(), 2 * one.box.center().y(), 4);
+    EXPECT_NEAR(two.box.width(), 2 * one.box.width(), 5);
+}
+
 TEST_F(DecorationPicker, ChoiceOnlyAfterDone)
 {
     CDecorationDlg d;

@@ -85,6 +85,19 @@ TEST(RenderFactor, QualityChoosesTheSupersampling)
     }
 }
 
+TEST(RenderFactor, HighDensityScreensTakeFourForEight)
+{
+    const struct {
+        int quality;
+        float ratio;
+        int factor;
+    } cases[] = {{0, 1, 8}, {0, 1.25f, 8}, {0, 1.5f, 4}, {0, 2, 4}, {9, 3, 4}, {1, 2, 4}, {2, 2, 2}, {3, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.quality << " at " << c.ratio);
+        EXPECT_EQ(RenderFactorAt(c.quality, c.ratio), c.factor);
+    }
+}
+
 TEST_F(ScoreView, NewLayoutThenRepaintsFromThePicture)
 {
     CNotarionView& v = screen(no_lyrics);

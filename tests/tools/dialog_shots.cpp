@@ -1,15 +1,19 @@
-// Pictures of the chord panel and the studio dialog, for looking at them:
+// Pictures of the chord panel, the studio dialog, the decoration picker and
+// the character decoration panel, for looking at them:
 // dialog_shots OUT_FOLDER (run under xvfb-run or offscreen).
 #include "app/dialogs/chord_dlg.h"
 #include "app/dialogs/studio_dlg.h"
 #include "chords/dictionary.h"
 #include "chords/user_library.h"
+#include "editing/decoration_dialogs.h"
+#include "editing/decoration_hotkeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
 #include <QPixmap>
+#include <QTreeWidget>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -47,6 +51,20 @@ int main(int argc, char** argv)
             dlg.credits()->OnTimer();
         QApplication::processEvents();
         failures += !dlg.grab().save(out + "/studio_dlg.png");
+    }
+    {
+        CDecorationDlg dlg;
+        dlg.entries = decoration_picker_entries();
+        dlg.show();
+        dlg.tree()->setCurrentItem(dlg.tree()->topLevelItem(15));   // a user decoration
+        QApplication::processEvents();
+        failures += !dlg.grab().save(out + "/decoration_dlg.png");
+    }
+    {
+        CCharDecorationDlg dlg(nullptr);
+        dlg.show();
+        QApplication::processEvents();
+        failures += !dlg.grab().save(out + "/char_decoration_dlg.png");
     }
     return failures ? 1 : 0;
 }
