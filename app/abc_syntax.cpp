@@ -17,17 +17,14 @@ bool IsInsideDoubleByte(std::string_view line, int offset)
 namespace {
 
 const std::array<std::string_view, 45> fixed_keywords = {
-    "A:", "B:", "C:", "D:", "F:", "G:", "H:", "I:", "K:", "L:", "M:", "N:", "O:", "P:", "Q:",
-    "R:", "S:", "T:", "U:", "W:", "w:", "X:", "Z:", "clef", "name", "sname", "staves", "stv",
-    "style", "vol", "volumn", "ins", "instrument", "bracket", "brk", "brc", "brace", "treble",
-    "tenor", "alto", "bass", "jianpu", "staff", "tab", "V:"};
+    "A:",    "B:",     "C:",     "D:",   "F:",    "G:",     "H:",     "I:",  "K:",         "L:",      "M:",  "N:",
+    "O:",    "P:",     "Q:",     "R:",   "S:",    "T:",     "U:",     "W:",  "w:",         "X:",      "Z:",  "clef",
+    "name",  "sname",  "staves", "stv",  "style", "vol",    "volumn", "ins", "instrument", "bracket", "brk", "brc",
+    "brace", "treble", "tenor",  "alto", "bass",  "jianpu", "staff",  "tab", "V:"};
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_hex_digit(char c)
-{
-    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex_digit(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_token_character(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || is_bar_character(c); }
 
 // Runs in byte order; a run set where the last one starts replaces it, and a
@@ -52,7 +49,7 @@ private:
     std::vector<colour_run> runs_;
 };
 
-}  // namespace
+}   // namespace
 
 bool IsAbcKeyword(std::string_view token)
 {

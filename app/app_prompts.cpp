@@ -38,12 +38,11 @@ AppPrompts window_prompts()
     };
     p.ask_save = [](const QString& title) {
         const auto answer = QMessageBox::question(
-            dialog_parent(), QStringLiteral("Lorv"),
-            QStringLiteral("是否保存对 %1 的修改?").arg(title),
+            dialog_parent(), QStringLiteral("Lorv"), QStringLiteral("是否保存对 %1 的修改?").arg(title),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        return answer == QMessageBox::Yes  ? SaveAnswer::yes
-               : answer == QMessageBox::No ? SaveAnswer::no
-                                           : SaveAnswer::cancel;
+        return answer == QMessageBox::Yes ? SaveAnswer::yes
+            : answer == QMessageBox::No   ? SaveAnswer::no
+                                          : SaveAnswer::cancel;
     };
     p.ask_overwrite_changed = [](const QString& path) {
         const auto answer = QMessageBox::question(
@@ -51,9 +50,9 @@ AppPrompts window_prompts()
             QStringLiteral("文件“%1”在打开之后已被其他程序修改或替换。\n覆盖它吗?选“否”则另存为新文件。")
                 .arg(QDir::toNativeSeparators(path)),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
-        return answer == QMessageBox::Yes  ? SaveAnswer::yes
-               : answer == QMessageBox::No ? SaveAnswer::no
-                                           : SaveAnswer::cancel;
+        return answer == QMessageBox::Yes ? SaveAnswer::yes
+            : answer == QMessageBox::No   ? SaveAnswer::no
+                                          : SaveAnswer::cancel;
     };
     p.choose_file = [](bool save, const QString& suggested) {
         const QString filter = QStringLiteral("曲谱文件, (*.vqx);;所有文件 (*)");
@@ -76,7 +75,7 @@ AppPrompts window_prompts()
     return p;
 }
 
-}  // namespace
+}   // namespace
 
 AppPrompts& app_prompts()
 {
@@ -88,17 +87,28 @@ ScopedAppPrompts::ScopedAppPrompts(AppPrompts prompts) : previous_(app_prompts()
 {
     AppPrompts& current = app_prompts();
     // Unset entries keep the window-based prompt.
-    if (prompts.message) current.message = std::move(prompts.message);
-    if (prompts.ask_save) current.ask_save = std::move(prompts.ask_save);
-    if (prompts.ask_overwrite_changed) current.ask_overwrite_changed = std::move(prompts.ask_overwrite_changed);
-    if (prompts.choose_file) current.choose_file = std::move(prompts.choose_file);
-    if (prompts.new_score_wizard) current.new_score_wizard = std::move(prompts.new_score_wizard);
-    if (prompts.score_parameters) current.score_parameters = std::move(prompts.score_parameters);
-    if (prompts.track_settings) current.track_settings = std::move(prompts.track_settings);
-    if (prompts.display_parameters) current.display_parameters = std::move(prompts.display_parameters);
-    if (prompts.midi_device) current.midi_device = std::move(prompts.midi_device);
-    if (prompts.studio_info) current.studio_info = std::move(prompts.studio_info);
-    if (prompts.about) current.about = std::move(prompts.about);
+    if (prompts.message)
+        current.message = std::move(prompts.message);
+    if (prompts.ask_save)
+        current.ask_save = std::move(prompts.ask_save);
+    if (prompts.ask_overwrite_changed)
+        current.ask_overwrite_changed = std::move(prompts.ask_overwrite_changed);
+    if (prompts.choose_file)
+        current.choose_file = std::move(prompts.choose_file);
+    if (prompts.new_score_wizard)
+        current.new_score_wizard = std::move(prompts.new_score_wizard);
+    if (prompts.score_parameters)
+        current.score_parameters = std::move(prompts.score_parameters);
+    if (prompts.track_settings)
+        current.track_settings = std::move(prompts.track_settings);
+    if (prompts.display_parameters)
+        current.display_parameters = std::move(prompts.display_parameters);
+    if (prompts.midi_device)
+        current.midi_device = std::move(prompts.midi_device);
+    if (prompts.studio_info)
+        current.studio_info = std::move(prompts.studio_info);
+    if (prompts.about)
+        current.about = std::move(prompts.about);
 }
 
 ScopedAppPrompts::~ScopedAppPrompts() { app_prompts() = previous_; }

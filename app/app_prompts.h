@@ -59,6 +59,7 @@ public:
     ~ScopedAppPrompts();
     ScopedAppPrompts(const ScopedAppPrompts&) = delete;
     ScopedAppPrompts& operator=(const ScopedAppPrompts&) = delete;
+
 private:
     AppPrompts previous_;
 };

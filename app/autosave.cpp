@@ -2,10 +2,10 @@
 
 #include "platform/file_replace.h"
 
-#include <QFileInfo>
-#include <QLockFile>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
+#include <QLockFile>
 #include <algorithm>
 
 struct Autosave::Handover {
@@ -57,14 +57,12 @@ int snapshot_request_type()
 // it; this pair of atomics shows them the hand-off of the event's memory.
 std::atomic<unsigned> requests_posted{0};
 
-}  // namespace
+}   // namespace
 
 void acquire_autosave_requests() { (void)requests_posted.load(std::memory_order_acquire); }
 
 Autosave::Autosave(QString path, SnapshotSource source, std::chrono::milliseconds interval)
-    : path_(std::move(path)),
-      interval_(interval),
-      request_type_(snapshot_request_type()),
+    : path_(std::move(path)), interval_(interval), request_type_(snapshot_request_type()),
       handover_(std::make_shared<Handover>())
 {
     ui_context_ = std::make_unique<SnapshotReceiver>(handover_, std::move(source));

@@ -25,8 +25,7 @@ public:
     using SnapshotSource = std::function<std::optional<ScriptSnapshot>()>;
 
     // Construct on the UI thread: the snapshot requests are queued to it.
-    Autosave(QString path, SnapshotSource source,
-             std::chrono::milliseconds interval = std::chrono::seconds(30));
+    Autosave(QString path, SnapshotSource source, std::chrono::milliseconds interval = std::chrono::seconds(30));
     ~Autosave();
     Autosave(const Autosave&) = delete;
     Autosave& operator=(const Autosave&) = delete;
@@ -81,6 +80,7 @@ public:
     // is left behind as a dead owner leaves it, so the next owner of the
     // slot finds owner_died().
     void leave_for_recovery() { leave_for_recovery_ = true; }
+
 private:
     std::unique_ptr<QLockFile> lock_;
     QString lock_path_;

@@ -41,7 +41,7 @@ std::string origin_check(std::string_view copy)
 
 QString origin_path(const QString& copy_path) { return copy_path + QStringLiteral(".origin"); }
 
-}  // namespace
+}   // namespace
 
 bool load_document_file(CCrystalTextBuffer& buffer, const QString& path, LoadedFile* found)
 {

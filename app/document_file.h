@@ -37,8 +37,8 @@ bool load_document_file(CCrystalTextBuffer& buffer, const QString& path, LoadedF
 // which then replaces it. On failure the target is unchanged and no temporary
 // file is left. With clear_modified, a success leaves the buffer unmodified
 // and its undo history's saved position here.
-bool save_document_file(CCrystalTextBuffer& buffer, const QString& path,
-                        int crlf = crlf_style::automatic, bool clear_modified = true);
+bool save_document_file(CCrystalTextBuffer& buffer, const QString& path, int crlf = crlf_style::automatic,
+                        bool clear_modified = true);
 bool save_snapshot_file(const ScriptSnapshot& snapshot, const QString& path);
 
 // The autosave copy's companion "<copy>.origin": the snapshot's document

@@ -6,6 +6,7 @@
 namespace {
 
 const std::unordered_map<int, const char*>& texts()
+// clang-format off
 {
     static const std::unordered_map<int, const char*> table = {
         {cmd::file_new, "新建(&N)\tCtrl+N"},
@@ -119,11 +120,12 @@ const std::unordered_map<int, const char*>& texts()
         {32955, "x 0.25"}, {32956, "x 0.50"}, {32957, "x 0.75"}, {32958, "x 1.00"},
         {32959, "x 1.25"}, {32960, "x 1.50"}, {32961, "x 1.75"}, {32962, "x 2.00"},
         {32926, "两页"}, {32927, "三页"}, {32928, "四页"}, {32930, "六页"}, {32931, "八页"},
+        // clang-format on
     };
     return table;
 }
 
-}  // namespace
+}   // namespace
 
 QString command_text(int command)
 {
@@ -138,11 +140,16 @@ QString command_tip(int command)
 {
     // The play commands' toolbar prompts say more than their menu texts.
     switch (command) {
-    case 32908: return QStringLiteral("播放整首曲子");
-    case 32910: return QStringLiteral("播放选中部分");
-    case 32909: return QStringLiteral("从当前位置开始播放");
-    case 32911: return QStringLiteral("停止播放");
-    default: break;
+    case 32908:
+        return QStringLiteral("播放整首曲子");
+    case 32910:
+        return QStringLiteral("播放选中部分");
+    case 32909:
+        return QStringLiteral("从当前位置开始播放");
+    case 32911:
+        return QStringLiteral("停止播放");
+    default:
+        break;
     }
     QString tip = command_text(command);
     tip = tip.section(QLatin1Char('\t'), 0, 0);
@@ -177,43 +184,48 @@ MenuSpec file_menu(const char* title, bool score_items)
 MenuSpec settings_menu()
 {
     return {QString::fromUtf8("设置(&S)"),
+            // clang-format off
             {{cmd::score_parameters, {}}, {cmd::track_settings, {}}, {cmd::display_parameters, {}},
              {cmd::midi_device, {}}}};
+    // clang-format on
 }
 
-MenuSpec view_menu()
-{
-    return {QString::fromUtf8("查看(&V)"), {{cmd::view_toolbar, {}}, {cmd::view_status_bar, {}}}};
-}
+MenuSpec view_menu() { return {QString::fromUtf8("查看(&V)"), {{cmd::view_toolbar, {}}, {cmd::view_status_bar, {}}}}; }
 
 MenuSpec help_menu()
 {
     return {QString::fromUtf8("帮助(&H)"), {{cmd::help, {}}, {cmd::studio_info, {}}, {0, {}}, {cmd::app_about, {}}}};
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<MenuSpec> frame_menu(int menu_id)
 {
     switch (menu_id) {
     case 167: {
         MenuSpec edit{QString::fromUtf8("编辑(&E)"),
+                      // clang-format off
                       {{cmd::edit_undo, {}}, {cmd::edit_redo, {}}, {0, {}}, {cmd::edit_cut, {}},
                        {cmd::edit_copy, {}}, {cmd::edit_paste, {}}, {cmd::edit_select_all, {}}, {0, {}},
                        {cmd::edit_find, {}}, {cmd::edit_repeat, {}}, {cmd::edit_find_previous, {}},
                        {cmd::edit_replace, {}}, {0, {}}, {cmd::script_overwrite, {}}, {cmd::read_only, {}}}};
+        // clang-format on
         return {file_menu("文件(&F)", false), edit, view_menu(), settings_menu(), help_menu()};
     }
     case 168: {
         MenuSpec edit{QString::fromUtf8("编辑(&E)"),
+                      // clang-format off
                       {{cmd::edit_undo, {}}, {cmd::edit_redo, {}}, {0, {}}, {cmd::edit_cut, {}},
                        {cmd::edit_copy, {}}, {cmd::edit_paste, {}}, {0, {}}, {32949, {}}, {32950, {}},
                        {32951, {}}, {32952, {}}, {32953, {}}, {38777, {}}}};
+        // clang-format on
         MenuSpec score{QString::fromUtf8("曲谱(&C)"),
+                       // clang-format off
                        {{32942, {}}, {32943, {}}, {33107, {}}, {33135, {}}, {33136, {}}, {0, {}},
                         {32944, {}}, {33124, {}}, {33114, {}}, {33126, {}}, {0, {}}, {33132, {}},
                         {33133, {}}, {33134, {}}, {0, {}}, {32878, {}}, {32879, {}}, {32880, {}}, {0, {}},
                         {32937, {}}, {33118, {}}, {33119, {}}}};
+        // clang-format on
         MenuSpec tools{QString::fromUtf8("工具(&T)"),
                        {{cmd::ring_tone, QString::fromUtf8("手机铃声生成器")}, {33137, {}}}};
         MenuSpec play{QString::fromUtf8("演奏(&P)"), {{32908, {}}, {32910, {}}, {32909, {}}, {32911, {}}}};
@@ -221,11 +233,14 @@ std::vector<MenuSpec> frame_menu(int menu_id)
     }
     case 169: {
         MenuSpec view{QString::fromUtf8("查看(&V)"),
+                      // clang-format off
                       {{cmd::single_page, {}}, {-2, {}}, {cmd::magnifier, {}}, {0, {}}, {cmd::view_toolbar, {}},
                        {cmd::view_status_bar, {}}}};
+        // clang-format on
         return {file_menu("曲谱(&F)", true), view, settings_menu(), help_menu()};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -253,15 +268,63 @@ std::vector<int> toolbar_buttons(int toolbar)
     };
     switch (toolbar) {
     case 120:
-        b = {cmd::file_new, cmd::file_open, cmd::file_save, 0, cmd::edit_cut, cmd::edit_copy, cmd::edit_paste,
-             cmd::edit_undo, cmd::edit_redo, 0, cmd::edit_find, cmd::edit_repeat, cmd::edit_find_previous,
-             cmd::edit_replace, 0, 37223, 37224, 37225, 37226, 0, cmd::file_print, cmd::app_about};
+        b = {cmd::file_new,
+             cmd::file_open,
+             cmd::file_save,
+             0,
+             cmd::edit_cut,
+             cmd::edit_copy,
+             cmd::edit_paste,
+             cmd::edit_undo,
+             cmd::edit_redo,
+             0,
+             cmd::edit_find,
+             cmd::edit_repeat,
+             cmd::edit_find_previous,
+             cmd::edit_replace,
+             0,
+             37223,
+             37224,
+             37225,
+             37226,
+             0,
+             cmd::file_print,
+             cmd::app_about};
         break;
     case 128:
-        b = {cmd::file_new, cmd::file_open, cmd::file_save, 0, cmd::edit_cut, cmd::edit_copy, cmd::edit_paste,
-             cmd::edit_undo, cmd::edit_redo, 0, 38773, 38774, 32905, 0, 33118, 33119, 0, 32949, 32950, 32951,
-             32952, 32953, 38777, 0, 32908, 32909, 32910, 32911, cmd::tempo_edit, cmd::tempo_spin,
-             cmd::tempo_factor, 0, cmd::ring_tone};
+        b = {cmd::file_new,
+             cmd::file_open,
+             cmd::file_save,
+             0,
+             cmd::edit_cut,
+             cmd::edit_copy,
+             cmd::edit_paste,
+             cmd::edit_undo,
+             cmd::edit_redo,
+             0,
+             38773,
+             38774,
+             32905,
+             0,
+             33118,
+             33119,
+             0,
+             32949,
+             32950,
+             32951,
+             32952,
+             32953,
+             38777,
+             0,
+             32908,
+             32909,
+             32910,
+             32911,
+             cmd::tempo_edit,
+             cmd::tempo_spin,
+             cmd::tempo_factor,
+             0,
+             cmd::ring_tone};
         break;
     case 156:
         b = {32905, 32889, 32888, cmd::zoom_combo, 32890, 0, cmd::file_print, cmd::page_help};
@@ -282,13 +345,28 @@ std::vector<int> toolbar_buttons(int toolbar)
         range(32822, 32826);
         b.push_back(32833);
         break;
-    case 141: range(32840, 32865); break;
-    case 143: b = {32878, 32879, 32880, 33110}; break;
-    case 154: b = {33000, 33001, 33002, 33003, 33004, 33005, 0, 33006, 33007, 33008, 33009}; break;
-    case 112: range(32764, 32770); b.push_back(32762); b.push_back(32763); break;
-    case 122: range(32810, 32814); break;
-    case 129: range(32866, 32874); break;
-    default: break;
+    case 141:
+        range(32840, 32865);
+        break;
+    case 143:
+        b = {32878, 32879, 32880, 33110};
+        break;
+    case 154:
+        b = {33000, 33001, 33002, 33003, 33004, 33005, 0, 33006, 33007, 33008, 33009};
+        break;
+    case 112:
+        range(32764, 32770);
+        b.push_back(32762);
+        b.push_back(32763);
+        break;
+    case 122:
+        range(32810, 32814);
+        break;
+    case 129:
+        range(32866, 32874);
+        break;
+    default:
+        break;
     }
     return b;
 }
@@ -296,19 +374,32 @@ std::vector<int> toolbar_buttons(int toolbar)
 QString toolbar_title(int toolbar)
 {
     switch (toolbar) {
-    case 120: return QString::fromUtf8("脚本编辑");
-    case 128: return QString::fromUtf8("屏幕编辑");
-    case 156: return QString::fromUtf8("页面视图");
-    case 125: return QString::fromUtf8("编辑工具");
-    case 118: return QString::fromUtf8("五线谱");
-    case 127: return QString::fromUtf8("简谱");
-    case 141: return QString::fromUtf8("品位");
-    case 143: return QString::fromUtf8("和弦与注解");
-    case 154: return QString::fromUtf8("吉他技巧");
-    case 112: return QString::fromUtf8("小节线");
-    case 122: return QString::fromUtf8("变音记号");
-    case 129: return QString::fromUtf8("横梁与连音");
-    default: return {};
+    case 120:
+        return QString::fromUtf8("脚本编辑");
+    case 128:
+        return QString::fromUtf8("屏幕编辑");
+    case 156:
+        return QString::fromUtf8("页面视图");
+    case 125:
+        return QString::fromUtf8("编辑工具");
+    case 118:
+        return QString::fromUtf8("五线谱");
+    case 127:
+        return QString::fromUtf8("简谱");
+    case 141:
+        return QString::fromUtf8("品位");
+    case 143:
+        return QString::fromUtf8("和弦与注解");
+    case 154:
+        return QString::fromUtf8("吉他技巧");
+    case 112:
+        return QString::fromUtf8("小节线");
+    case 122:
+        return QString::fromUtf8("变音记号");
+    case 129:
+        return QString::fromUtf8("横梁与连音");
+    default:
+        return {};
     }
 }
 

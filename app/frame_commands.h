@@ -24,7 +24,7 @@ constexpr int zoom_combo = 32893, multi_page = 32890, single_page = 32889, magni
 constexpr int ring_tone = 32887;
 constexpr int tool_select = 32949, tool_insert = 32950, tool_modify = 32951, tool_delete = 32952, tool_lyrics = 32953;
 constexpr int previous_pane = 57681, keyboard_input = 38777;
-}  // namespace cmd
+}   // namespace cmd
 
 // The keys of the accelerator table (resource 110), each bound in every view
 // mode; the first key of a command is the hint its menu item shows.

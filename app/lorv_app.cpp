@@ -21,7 +21,7 @@ namespace {
 CLorvApp* running_app = nullptr;
 constexpr int recent_file_count = 4;
 
-}  // namespace
+}   // namespace
 
 CLorvApp::CLorvApp(FrameFactory factory, std::chrono::milliseconds autosave_interval)
     : factory_(std::move(factory)), autosave_interval_(autosave_interval)
@@ -191,9 +191,9 @@ bool CLorvApp::RecoverFrom(const QString& path)
     // requested file aside.
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
         tell(QStringLiteral("上次程序没有正常退出,但没有找到可用的自动保存副本(%1),"
-                                             "没有可以恢复的内容。")
-                                  .arg(copy),
-                              MessageKind::warning);
+                            "没有可以恢复的内容。")
+                 .arg(copy),
+             MessageKind::warning);
         return false;
     }
     const std::optional<QString> origin = snapshot_origin(path);
@@ -218,10 +218,7 @@ bool CLorvApp::RecoverFrom(const QString& path)
     return true;
 }
 
-void CLorvApp::SetInitialUpdate(std::function<void()> initial_update)
-{
-    initial_update_ = std::move(initial_update);
-}
+void CLorvApp::SetInitialUpdate(std::function<void()> initial_update) { initial_update_ = std::move(initial_update); }
 
 void CLorvApp::StartAutosave()
 {
@@ -229,8 +226,7 @@ void CLorvApp::StartAutosave()
         return;
     CLorvDoc* doc = doc_.get();
     autosave_ = std::make_unique<Autosave>(
-        AutosavePath(), [doc]() -> std::optional<ScriptSnapshot> { return doc->snapshot(); },
-        autosave_interval_);
+        AutosavePath(), [doc]() -> std::optional<ScriptSnapshot> { return doc->snapshot(); }, autosave_interval_);
     autosave_->Start();
 }
 
@@ -294,9 +290,12 @@ bool CLorvApp::OnFileSave()
         return OnFileSaveAs();
     if (doc_->changed_on_disk()) {
         switch (app_prompts().ask_overwrite_changed(doc_->GetPathName())) {
-        case SaveAnswer::yes: break;
-        case SaveAnswer::no: return OnFileSaveAs();
-        default: return false;
+        case SaveAnswer::yes:
+            break;
+        case SaveAnswer::no:
+            return OnFileSaveAs();
+        default:
+            return false;
         }
     }
     return save_to(doc_->GetPathName());

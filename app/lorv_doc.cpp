@@ -1,9 +1,9 @@
 #include "app/lorv_doc.h"
 
 #include "app/old_document.h"
+#include "editing/score_view.h"
 #include "engine/edit_state.h"
 #include "engine/engine_entry.h"
-#include "editing/score_view.h"
 #include "midi/playback.h"
 #include "notation/engine.h"
 #include "notation/engine_setup.h"
@@ -30,7 +30,7 @@ QString open_failed_text(const QString& path)
 {
     const QFileInfo file(path);
     const QString why = !file.exists() ? QStringLiteral("文件不存在")
-                        : file.isDir() ? QStringLiteral("它是一个文件夹")
+        : file.isDir()                 ? QStringLiteral("它是一个文件夹")
                                        : QStringLiteral("文件无法读取");
     return QStringLiteral("打开文档失败。\n“%1”:%2。").arg(QDir::toNativeSeparators(path), why);
 }
@@ -53,7 +53,7 @@ bool model_mirrors_text(const CCrystalTextBuffer& buffer)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 void CScriptTextBuffer::SetModified(bool modified) { owner_->SetModifiedFlag(modified); }
 bool CScriptTextBuffer::IsModified() const { return owner_->IsModified(); }
@@ -118,8 +118,8 @@ std::vector<TrackInfo> tracks_from_voices()
     const int count = std::clamp(voice_count, 0, voice_capacity);
     for (int v = 0; v < count; ++v) {
         const VoiceRecord& voice = voice_table[v];
-        tracks.push_back({voice.name, voice.short_name, voice.instrument, voice.volume, voice.play,
-                          voice.selected, voice.shown_on_line});
+        tracks.push_back({voice.name, voice.short_name, voice.instrument, voice.volume, voice.play, voice.selected,
+                          voice.shown_on_line});
     }
     return tracks;
 }
@@ -212,10 +212,7 @@ bool CLorvDoc::changed_on_disk() const
     return now.exists && now != disk_stamp_;
 }
 
-QString CLorvDoc::GetTitle() const
-{
-    return path_.isEmpty() ? QStringLiteral("新文件") : QFileInfo(path_).fileName();
-}
+QString CLorvDoc::GetTitle() const { return path_.isEmpty() ? QStringLiteral("新文件") : QFileInfo(path_).fileName(); }
 
 int CLorvDoc::AddStateListener(std::function<void()> listener)
 {
@@ -239,13 +236,12 @@ ScriptSnapshot CLorvDoc::snapshot() const
 {
     // A copy of a file that is no score never leads back to that file.
     return {m_xTextBuffer.GetLines(), m_xTextBuffer.GetCRLFMode(),
-            not_a_score_ ? QString() : path_.isEmpty() ? recovered_from_ : path_};
+            not_a_score_          ? QString()
+                : path_.isEmpty() ? recovered_from_
+                                  : path_};
 }
 
-void CLorvDoc::DeleteContents()
-{
-    m_xTextBuffer.InitNew(m_xTextBuffer.GetCRLFMode());
-}
+void CLorvDoc::DeleteContents() { m_xTextBuffer.InitNew(m_xTextBuffer.GetCRLFMode()); }
 
 bool CLorvDoc::OnNewDocument()
 {
@@ -305,11 +301,10 @@ bool CLorvDoc::OnOpenDocument(const QString& given_path)
     disk_stamp_ = found.stamp;
     if (not_a_score_) {
         m_xTextBuffer.SetReadOnly(true);
-        app_prompts().message(
-            QStringLiteral("“%1”含有二进制数据(NUL 字节),不是曲谱文件。\n"
-                           "它已以只读方式打开;保存时只能用“另存为”存成新文件,原文件不会被改写。")
-                .arg(QFileInfo(path).fileName()),
-            MessageKind::warning);
+        app_prompts().message(QStringLiteral("“%1”含有二进制数据(NUL 字节),不是曲谱文件。\n"
+                                             "它已以只读方式打开;保存时只能用“另存为”存成新文件,原文件不会被改写。")
+                                  .arg(QFileInfo(path).fileName()),
+                              MessageKind::warning);
     }
     script_line_cursor = 0;
     return true;
@@ -414,7 +409,6 @@ void CLorvDoc::OnStudioInfo() { app_prompts().studio_info(); }
 
 void CLorvDoc::OnHelp()
 {
-    app_prompts().message(
-        QStringLiteral("帮助请参见安装目录生成的 “help.doc” 和 网站上的“faq.doc” 两个Word文件。"),
-        MessageKind::information);
+    app_prompts().message(QStringLiteral("帮助请参见安装目录生成的 “help.doc” 和 网站上的“faq.doc” 两个Word文件。"),
+                          MessageKind::information);
 }

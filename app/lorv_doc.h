@@ -22,6 +22,7 @@ public:
     explicit CScriptTextBuffer(CLorvDoc* owner) : owner_(owner) {}
     void SetModified(bool modified = true) override;
     bool IsModified() const override;
+
 private:
     CLorvDoc* owner_;
 };

@@ -1,7 +1,7 @@
 #include "app/lorv_view.h"
 
-#include "app/lorv_app.h"
 #include "app/app_prompts.h"
+#include "app/lorv_app.h"
 #include "app/lorv_doc.h"
 #include "app/script_view.h"
 #include "app/sheet_tab_bar.h"
@@ -55,6 +55,7 @@ public:
     ~restore_on_exit() { value_ = saved_; }
     restore_on_exit(const restore_on_exit&) = delete;
     restore_on_exit& operator=(const restore_on_exit&) = delete;
+
 private:
     T& value_;
     T saved_;
@@ -76,7 +77,7 @@ unsigned mouse_flags(const QMouseEvent* event)
     return flags;
 }
 
-}  // namespace
+}   // namespace
 
 LorvViewDocument LorvViewDocument::from_document(CLorvDoc& doc)
 {
@@ -155,7 +156,8 @@ void CLorvView::CreateClient(ViewFactory screen_edit, ViewFactory page_view)
     limit_notice_->setObjectName(QStringLiteral("limit_notice"));
     limit_notice_->setWordWrap(true);
     limit_notice_->setMargin(4);
-    limit_notice_->setStyleSheet(QStringLiteral("background: #fff3b0; color: black; border-bottom: 1px solid #c8a000;"));
+    limit_notice_->setStyleSheet(
+        QStringLiteral("background: #fff3b0; color: black; border-bottom: 1px solid #c8a000;"));
     limit_notice_->hide();
     page_view_->installEventFilter(this);
     tab_bar_->RecalcLayout(this);
@@ -192,7 +194,8 @@ bool CLorvView::eventFilter(QObject* watched, QEvent* event)
     // The page view paginates while it paints: the notice follows once the
     // paint is over.
     if (watched == page_view_ && (event->type() == QEvent::Paint || event->type() == QEvent::Resize))
-        QMetaObject::invokeMethod(this, [this] { update_limit_notice(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { update_limit_notice(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -246,9 +249,14 @@ void CLorvView::OnHScroll(lorv::MessageWParam wParam, lorv::MessageLParam lParam
 void CLorvView::OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::MessageLParam lParam)
 {
     switch (msg) {
-    case kSheetTabChangedMessage: OnSheetTabActivated(reinterpret_cast<QWidget*>(wParam)); break;
-    case kWmHScroll: OnHScroll(wParam, lParam); break;
-    default: break;
+    case kSheetTabChangedMessage:
+        OnSheetTabActivated(reinterpret_cast<QWidget*>(wParam));
+        break;
+    case kWmHScroll:
+        OnHScroll(wParam, lParam);
+        break;
+    default:
+        break;
     }
 }
 
@@ -388,8 +396,8 @@ void CLorvView::OnFilePrintDirect()
     QPrinter& printer = this->printer();
     printer.setFromTo(0, 0);
     if (QPrinterInfo::availablePrinters().isEmpty() && printer.outputFileName().isEmpty()) {
-        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("打印到文件"), QString(),
-                                                          QStringLiteral("PDF (*.pdf)"));
+        const QString file =
+            QFileDialog::getSaveFileName(this, QStringLiteral("打印到文件"), QString(), QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
             return;
         printer.setOutputFormat(QPrinter::PdfFormat);

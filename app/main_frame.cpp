@@ -28,13 +28,13 @@
 #include "app/toolbar_icons.h"
 #include "app/view_messages.h"
 #include "editing/edit_ops.h"
-#include "engine/edit_state.h"
-#include "engine/engine_entry.h"
 #include "editing/score_commands.h"
 #include "editing/score_input.h"
 #include "editing/score_input_commands.h"
 #include "editing/score_view.h"
 #include "editing/text_entry_popup.h"
+#include "engine/edit_state.h"
+#include "engine/engine_entry.h"
 #include "midi/playback.h"
 #include "notation/engine.h"
 #include "notation/engine_flags.h"
@@ -92,13 +92,12 @@ private:
 bool is_score_view_edit_command(int c)
 {
     return c == cmd::edit_undo || c == cmd::edit_redo || c == cmd::edit_cut || c == cmd::edit_copy ||
-           c == cmd::edit_paste;
+        c == cmd::edit_paste;
 }
 
-}  // namespace
+}   // namespace
 
-CMainFrame::CMainFrame(CLorvApp& app, CLorvDoc& doc, QWidget* parent)
-    : QMainWindow(parent), app_(app), doc_(doc)
+CMainFrame::CMainFrame(CLorvApp& app, CLorvDoc& doc, QWidget* parent) : QMainWindow(parent), app_(app), doc_(doc)
 {
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowIcon(application_icon());
@@ -186,8 +185,8 @@ void CMainFrame::OnCreateClient()
         });
     auto shown_score_view = [this]() -> CNotarionView* {
         QWidget* shown = view_mode_ == view_mode_screen_edit ? view_->screen_edit_view()
-                         : view_mode_ == view_mode_page    ? view_->page_view()
-                                                           : nullptr;
+            : view_mode_ == view_mode_page                   ? view_->page_view()
+                                                             : nullptr;
         return dynamic_cast<CNotarionView*>(shown);
     };
     set_command_handler(
@@ -211,9 +210,11 @@ void CMainFrame::create_status_bar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("status_bar"));
+    // clang-format off
     const std::pair<int, const char*> panes[] = {
         {pane_position, "============"}, {pane_overwrite, "OVR"}, {pane_read_only, "Read"},
         {pane_caps, "CAP"}, {pane_num, "NUM"}, {pane_scroll, "SCRL"}};
+    // clang-format on
     for (const auto& [id, template_text] : panes) {
         auto* label = new QLabel(bar);
         label->setObjectName(QStringLiteral("pane_%1").arg(id));
@@ -427,7 +428,7 @@ void CMainFrame::create_menus()
                         const QKeySequence key = a->shortcut();
                         auto* own = new QAction(key.isEmpty() ? item.text
                                                               : item.text + QLatin1Char('\t') +
-                                                                    key.toString(QKeySequence::NativeText),
+                                                        key.toString(QKeySequence::NativeText),
                                                 menu);
                         const int command = item.command;
                         connect(own, &QAction::triggered, this, [this, command] { OnCommand(command); });
@@ -485,10 +486,7 @@ void CMainFrame::show_toolbars(const std::vector<int>& shown)
     }
 }
 
-int CMainFrame::first_voice_style() const
-{
-    return voice_count > 0 ? voice_table[0].style : -1;
-}
+int CMainFrame::first_voice_style() const { return voice_count > 0 ? voice_table[0].style : -1; }
 
 void CMainFrame::OnSwitchViewMode(int mode)
 {
@@ -505,17 +503,24 @@ void CMainFrame::OnSwitchViewMode(int mode)
 
     set_menu(plan.menu);
     QWidget* active = plan.active_view == view_mode_screen_edit ? view_->screen_edit_view()
-                      : plan.active_view == view_mode_page  ? view_->page_view()
-                                                              : static_cast<QWidget*>(view_->script_view());
+        : plan.active_view == view_mode_page                    ? view_->page_view()
+                                                                : static_cast<QWidget*>(view_->script_view());
     if (CScrollSheetTabBar* tabs = view_->sheet_tab_bar(); tabs && active && !active->isVisible())
         tabs->ActivateTab(active);
 
     CCrystalTextBuffer& buffer = doc_.GetTextBuffer();
     switch (plan.engine) {
-    case ViewEngineWork::none: break;
-    case ViewEngineWork::run_one_line: run_script(buffer, LineBreaking::one_line); break;
-    case ViewEngineWork::run_as_formatted: run_script(buffer, LineBreaking::as_formatted); break;
-    case ViewEngineWork::restore_tables: restore_symbol_tables(); break;
+    case ViewEngineWork::none:
+        break;
+    case ViewEngineWork::run_one_line:
+        run_script(buffer, LineBreaking::one_line);
+        break;
+    case ViewEngineWork::run_as_formatted:
+        run_script(buffer, LineBreaking::as_formatted);
+        break;
+    case ViewEngineWork::restore_tables:
+        restore_symbol_tables();
+        break;
     case ViewEngineWork::remove_staff_ends:
         for (int v = 0; v < voice_count; ++v)
             remove_staff_end(v);
@@ -622,18 +627,40 @@ bool CMainFrame::script_mode_command(int command)
     if (!script)
         return false;
     switch (command) {
-    case cmd::edit_undo: script->OnEditUndo(); return true;
-    case cmd::edit_redo: script->OnEditRedo(); return true;
-    case cmd::edit_cut: script->OnEditCut(); return true;
-    case cmd::edit_copy: script->OnEditCopy(); return true;
-    case cmd::edit_paste: script->OnEditPaste(); return true;
+    case cmd::edit_undo:
+        script->OnEditUndo();
+        return true;
+    case cmd::edit_redo:
+        script->OnEditRedo();
+        return true;
+    case cmd::edit_cut:
+        script->OnEditCut();
+        return true;
+    case cmd::edit_copy:
+        script->OnEditCopy();
+        return true;
+    case cmd::edit_paste:
+        script->OnEditPaste();
+        return true;
     case cmd::edit_select_all:
-    case cmd::script_select_all: script->OnEditSelectAll(); return true;
-    case cmd::script_delete: script->OnEditDelete(); return true;
-    case cmd::script_overwrite: script->SetOverwriteMode(!script->GetOverwriteMode()); return true;
-    case cmd::edit_find: script->OnEditFind(); return true;
-    case cmd::edit_repeat: script->OnEditRepeat(false); return true;
-    case cmd::edit_find_previous: script->OnEditRepeat(true); return true;
+    case cmd::script_select_all:
+        script->OnEditSelectAll();
+        return true;
+    case cmd::script_delete:
+        script->OnEditDelete();
+        return true;
+    case cmd::script_overwrite:
+        script->SetOverwriteMode(!script->GetOverwriteMode());
+        return true;
+    case cmd::edit_find:
+        script->OnEditFind();
+        return true;
+    case cmd::edit_repeat:
+        script->OnEditRepeat(false);
+        return true;
+    case cmd::edit_find_previous:
+        script->OnEditRepeat(true);
+        return true;
     case cmd::edit_replace: {
         bool ok = false;
         const QString find = QInputDialog::getText(this, QString::fromUtf8("替换"), QString::fromUtf8("查找内容:"),
@@ -649,7 +676,8 @@ bool CMainFrame::script_mode_command(int command)
         statusBar()->showMessage(QString::fromUtf8("替换了 %1 处").arg(count), 4000);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -672,30 +700,77 @@ void CMainFrame::OnCommand(int command)
         return;
     }
     switch (command) {
-    case cmd::file_new: app_.OnFileNew(); return;
-    case cmd::file_open: app_.OnFileOpen(); return;
-    case cmd::file_save: app_.OnFileSave(); return;
-    case cmd::file_save_as: app_.OnFileSaveAs(); return;
-    case cmd::app_about: app_.OnAppAbout(); return;
-    case cmd::app_exit: close(); return;
+    case cmd::file_new:
+        app_.OnFileNew();
+        return;
+    case cmd::file_open:
+        app_.OnFileOpen();
+        return;
+    case cmd::file_save:
+        app_.OnFileSave();
+        return;
+    case cmd::file_save_as:
+        app_.OnFileSaveAs();
+        return;
+    case cmd::app_about:
+        app_.OnAppAbout();
+        return;
+    case cmd::app_exit:
+        close();
+        return;
     // Printing and the settings run the engine for themselves: the view
     // shown is laid out again in its own mode afterwards.
-    case cmd::file_print: view_->OnFilePrint(); ReenterViewMode(false); return;
-    case cmd::file_print_direct: view_->OnFilePrintDirect(); ReenterViewMode(false); return;
-    case cmd::file_print_preview: view_->OnFilePrintPreview(); ReenterViewMode(false); return;
-    case cmd::file_print_setup: app_.OnFilePrintSetup(); return;
+    case cmd::file_print:
+        view_->OnFilePrint();
+        ReenterViewMode(false);
+        return;
+    case cmd::file_print_direct:
+        view_->OnFilePrintDirect();
+        ReenterViewMode(false);
+        return;
+    case cmd::file_print_preview:
+        view_->OnFilePrintPreview();
+        ReenterViewMode(false);
+        return;
+    case cmd::file_print_setup:
+        app_.OnFilePrintSetup();
+        return;
     case cmd::read_only:
-    case cmd::script_read_only: doc_.OnReadOnly(); UpdateCommandUI(); return;
-    case cmd::score_parameters: doc_.OnScoreParameters(); ReenterViewMode(false); return;
-    case cmd::track_settings: doc_.OnTrackSettings(); ReenterViewMode(false); return;
-    case cmd::display_parameters: doc_.OnDisplayParameters(); ReenterViewMode(false); return;
-    case cmd::previous_pane: activate_previous_tab(); return;
-    case cmd::midi_device: doc_.OnMidiDevice(); return;
-    case cmd::midi_import: import_midi_file_command(doc_); return;
-    case cmd::studio_info: doc_.OnStudioInfo(); return;
+    case cmd::script_read_only:
+        doc_.OnReadOnly();
+        UpdateCommandUI();
+        return;
+    case cmd::score_parameters:
+        doc_.OnScoreParameters();
+        ReenterViewMode(false);
+        return;
+    case cmd::track_settings:
+        doc_.OnTrackSettings();
+        ReenterViewMode(false);
+        return;
+    case cmd::display_parameters:
+        doc_.OnDisplayParameters();
+        ReenterViewMode(false);
+        return;
+    case cmd::previous_pane:
+        activate_previous_tab();
+        return;
+    case cmd::midi_device:
+        doc_.OnMidiDevice();
+        return;
+    case cmd::midi_import:
+        import_midi_file_command(doc_);
+        return;
+    case cmd::studio_info:
+        doc_.OnStudioInfo();
+        return;
     case cmd::help:
-    case cmd::page_help: doc_.OnHelp(); return;
-    case cmd::tempo_factor: tempo_factor_flag_ = !tempo_factor_flag_; return;
+    case cmd::page_help:
+        doc_.OnHelp();
+        return;
+    case cmd::tempo_factor:
+        tempo_factor_flag_ = !tempo_factor_flag_;
+        return;
     case cmd::view_toolbar: {
         const bool show = !toolbars_[120]->isVisible() && !toolbars_[128]->isVisible() && !toolbars_[156]->isVisible();
         const int main_bar = view_mode_ == view_mode_screen_edit ? 128 : view_mode_ == view_mode_page ? 156 : 120;
@@ -703,8 +778,12 @@ void CMainFrame::OnCommand(int command)
         UpdateCommandUI();
         return;
     }
-    case cmd::view_status_bar: statusBar()->setVisible(!statusBar()->isVisible()); UpdateCommandUI(); return;
-    default: break;
+    case cmd::view_status_bar:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        UpdateCommandUI();
+        return;
+    default:
+        break;
     }
     if (view_mode_ != view_mode_screen_edit && view_mode_ != view_mode_page && script_mode_command(command)) {
         UpdateCommandUI();
@@ -737,27 +816,49 @@ void CMainFrame::UpdateCommandUI()
         bool enabled = true;
         bool check = false;
         switch (command) {
-        case cmd::file_new: case cmd::file_open: case cmd::file_save: case cmd::file_save_as:
-        case cmd::app_about: case cmd::app_exit: case cmd::file_print: case cmd::file_print_direct:
-        case cmd::file_print_preview: case cmd::file_print_setup:
-        case cmd::score_parameters: case cmd::track_settings:
-        case cmd::display_parameters: case cmd::midi_device: case cmd::studio_info: case cmd::help:
-        case cmd::page_help: case cmd::tempo_factor: case cmd::midi_import: case cmd::previous_pane:
+        case cmd::file_new:
+        case cmd::file_open:
+        case cmd::file_save:
+        case cmd::file_save_as:
+        case cmd::app_about:
+        case cmd::app_exit:
+        case cmd::file_print:
+        case cmd::file_print_direct:
+        case cmd::file_print_preview:
+        case cmd::file_print_setup:
+        case cmd::score_parameters:
+        case cmd::track_settings:
+        case cmd::display_parameters:
+        case cmd::midi_device:
+        case cmd::studio_info:
+        case cmd::help:
+        case cmd::page_help:
+        case cmd::tempo_factor:
+        case cmd::midi_import:
+        case cmd::previous_pane:
         // Their drop-down arrows open the frame's own palette and menu.
-        case palette_cmd::beam_button: case cmd::multi_page:
+        case palette_cmd::beam_button:
+        case cmd::multi_page:
             break;
         case cmd::read_only:
-        case cmd::script_read_only: check = doc_.OnUpdateReadOnly(); break;
+        case cmd::script_read_only:
+            check = doc_.OnUpdateReadOnly();
+            break;
         case cmd::view_toolbar:
             check = toolbars_[120]->isVisible() || toolbars_[128]->isVisible() || toolbars_[156]->isVisible();
             break;
-        case cmd::view_status_bar: check = statusBar()->isVisible(); break;
-        case cmd::script_overwrite: enabled = script != nullptr; check = script && script->GetOverwriteMode(); break;
+        case cmd::view_status_bar:
+            check = statusBar()->isVisible();
+            break;
+        case cmd::script_overwrite:
+            enabled = script != nullptr;
+            check = script && script->GetOverwriteMode();
+            break;
         default: {
             const bool script_command = command == cmd::edit_select_all || command == cmd::script_select_all ||
-                                        command == cmd::script_delete || command == cmd::edit_find ||
-                                        command == cmd::edit_repeat || command == cmd::edit_find_previous ||
-                                        command == cmd::edit_replace || is_score_view_edit_command(command);
+                command == cmd::script_delete || command == cmd::edit_find || command == cmd::edit_repeat ||
+                command == cmd::edit_find_previous || command == cmd::edit_replace ||
+                is_score_view_edit_command(command);
             if (script_mode && script_command) {
                 enabled = script != nullptr;
                 if (script && command == cmd::edit_undo)
@@ -779,9 +880,15 @@ void CMainFrame::UpdateCommandUI()
 void CMainFrame::OnToolbarDropDown(int command)
 {
     switch (command) {
-    case palette_cmd::bar_button: show_palette(toolbar_id::bar_images, command); break;
-    case palette_cmd::accidental_button: show_palette(toolbar_id::accidental_images, command); break;
-    case palette_cmd::beam_button: show_palette(toolbar_id::beam_images, command); break;
+    case palette_cmd::bar_button:
+        show_palette(toolbar_id::bar_images, command);
+        break;
+    case palette_cmd::accidental_button:
+        show_palette(toolbar_id::accidental_images, command);
+        break;
+    case palette_cmd::beam_button:
+        show_palette(toolbar_id::beam_images, command);
+        break;
     case cmd::multi_page:
     case cmd::tempo_factor: {
         QToolBar* bar = toolbars_[command == cmd::multi_page ? 156 : 128];
@@ -792,7 +899,8 @@ void CMainFrame::OnToolbarDropDown(int command)
         menu->popup(at);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -810,7 +918,7 @@ void CMainFrame::show_palette(int source_toolbar, int button_command)
             continue;
         const int command = a->data().toInt();
         const bool checked = source_toolbar == toolbar_id::bar_images &&
-                             (command == EditToolState.bar_option || command == EditToolState.bar_type);
+            (command == EditToolState.bar_option || command == EditToolState.bar_type);
         buttons.push_back({command, a->icon(), a->toolTip(), checked});
     }
     const QSize button_size(toolbar_image_width + 8, toolbar_image_height + 7);
@@ -840,7 +948,8 @@ void CMainFrame::on_tempo_text(const QString& text)
 
 void CMainFrame::update_title()
 {
-    setWindowTitle(QStringLiteral("%1%2 - Lorv").arg(doc_.GetTitle(), doc_.IsModified() ? QStringLiteral("*") : QString()));
+    setWindowTitle(
+        QStringLiteral("%1%2 - Lorv").arg(doc_.GetTitle(), doc_.IsModified() ? QStringLiteral("*") : QString()));
 }
 
 QToolBar* CMainFrame::toolbar(int resource_id) const

@@ -54,7 +54,7 @@ OldDocumentConverter& converter()
     return current;
 }
 
-}  // namespace
+}   // namespace
 
 OldDocumentResult convert_old_document(const QString& path) { return converter()(path); }
 

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QRegion>
 #include <QTimer>
-#include <QKeyEvent>
 #include <QToolButton>
 #include <algorithm>
 
@@ -14,12 +14,9 @@ bool in(int command, int first, int last) { return command >= first && command <
 
 int toggled(int stored, int command) { return stored == command ? 0 : command; }
 
-int note_kind(const EditToolStateRecord& tools)
-{
-    return tools.grace_tool > 0 ? tool_kind_decoration : tool_kind_note;
-}
+int note_kind(const EditToolStateRecord& tools) { return tools.grace_tool > 0 ? tool_kind_decoration : tool_kind_note; }
 
-}  // namespace
+}   // namespace
 
 PaletteOutcome apply_palette_command(EditToolStateRecord& tools, PaletteFrameState& frame, int command)
 {
@@ -137,8 +134,7 @@ PopupLayout popup_layout(int buttons, QSize button)
     return layout;
 }
 
-QPoint popup_position(const QRect& toolbar_on_screen, const QRect& button_in_toolbar, QSize popup,
-                      const QRect& screen)
+QPoint popup_position(const QRect& toolbar_on_screen, const QRect& button_in_toolbar, QSize popup, const QRect& screen)
 {
     int x = toolbar_on_screen.left() + button_in_toolbar.left() + 8;
     int y = toolbar_on_screen.top() + button_in_toolbar.bottom() + 1 + 4;
@@ -248,10 +244,13 @@ bool CToolbarPopup::ShowPalette(const std::vector<Button>& buttons, QPoint top_l
         tool->setProperty("lorv_command", b.command);
         const int command = b.command;
         // The owner may destroy this popup in answer; the click returns first.
-        connect(tool, &QToolButton::clicked, this, [this, command] {
-            if (forward_)
-                forward_(command);
-        }, Qt::QueuedConnection);
+        connect(
+            tool, &QToolButton::clicked, this,
+            [this, command] {
+                if (forward_)
+                    forward_(command);
+            },
+            Qt::QueuedConnection);
         grid->addWidget(tool, i / layout.columns, i % layout.columns);
     }
     palette_->setFixedSize(layout.size);

@@ -15,17 +15,17 @@ class QToolButton;
 
 // The frame's own part of the palette state.
 struct PaletteFrameState {
-    int accidental_choice = palette_cmd::accidental_first;   // last accidental chosen in the popup
-    int bar_choice = palette_cmd::bar_type_first;            // last bar-line type chosen in the popup
-    bool accidental_button = false;                          // accidental drop-down button checked
-    bool bar_button = false;                                 // bar-line drop-down button checked
-    int tempo_factor_item = palette_cmd::tempo_factor_first; // checked tempo-factor menu item
+    int accidental_choice = palette_cmd::accidental_first;     // last accidental chosen in the popup
+    int bar_choice = palette_cmd::bar_type_first;              // last bar-line type chosen in the popup
+    bool accidental_button = false;                            // accidental drop-down button checked
+    bool bar_button = false;                                   // bar-line drop-down button checked
+    int tempo_factor_item = palette_cmd::tempo_factor_first;   // checked tempo-factor menu item
 };
 
 // What the frame has to do after a palette command.
 struct PaletteOutcome {
     bool handled = false;
-    int icon_slot = -1;            // drop-down button whose image becomes icon_command's: 0 bar line, 1 accidental, 2 beam
+    int icon_slot = -1;   // drop-down button whose image becomes icon_command's: 0 bar line, 1 accidental, 2 beam
     int icon_command = 0;
     bool close_popup = false;      // a choice from the popup: it goes away (later, not inside its own click)
     int beat_unit_numerator = 0;   // a tempo factor was chosen: the beat unit becomes this / 4
@@ -48,8 +48,7 @@ struct PopupLayout {
 PopupLayout popup_layout(int buttons, QSize button);
 // Top-left corner of the popup: below the pressed button, 8 pixels in and 4
 // pixels down, moved left or up so that it stays on the screen.
-QPoint popup_position(const QRect& toolbar_on_screen, const QRect& button_in_toolbar, QSize popup,
-                      const QRect& screen);
+QPoint popup_position(const QRect& toolbar_on_screen, const QRect& button_in_toolbar, QSize popup, const QRect& screen);
 
 // A toolbar whose buttons wrap after every wrap_count of them while it floats
 // (two columns for the jianpu, staff and fret palettes); docked it is one row.
@@ -100,5 +99,5 @@ private:
     std::function<void(int)> forward_;
     QWidget* palette_ = nullptr;   // control 59552
     bool visible_ = false;
-    int unrolled_ = 0;             // pixels shown while unrolling
+    int unrolled_ = 0;   // pixels shown while unrolling
 };

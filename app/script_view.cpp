@@ -29,11 +29,16 @@ const QColor bar_colour(0, 0, 255);
 QColor colour_of(abc_colour colour)
 {
     switch (colour) {
-    case abc_colour::keyword: return QColor(128, 0, 128);
-    case abc_colour::number: return QColor(192, 0, 0);
-    case abc_colour::string: return QColor(0, 128, 0);
-    case abc_colour::comment: return QColor(128, 128, 128);
-    case abc_colour::normal: break;
+    case abc_colour::keyword:
+        return QColor(128, 0, 128);
+    case abc_colour::number:
+        return QColor(192, 0, 0);
+    case abc_colour::string:
+        return QColor(0, 128, 0);
+    case abc_colour::comment:
+        return QColor(128, 128, 128);
+    case abc_colour::normal:
+        break;
     }
     return QColor(0, 0, 0);
 }
@@ -78,7 +83,7 @@ void for_each_match(std::string_view line, std::string_view needle, bool match_c
     }
 }
 
-}  // namespace
+}   // namespace
 
 CCrystalEditView::CCrystalEditView(CCrystalTextBuffer* buffer, QWidget* parent) : QWidget(parent)
 {
@@ -97,7 +102,8 @@ CCrystalEditView::CCrystalEditView(CCrystalTextBuffer* buffer, QWidget* parent) 
         char_width_ = 8;
     ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
     line_height_ = std::max<int>(std::ceil(metrics.height()),
-                                 std::ceil(QFontMetricsF(font_).boundingRect(QStringLiteral("中")).height())) + 2;
+                                 std::ceil(QFontMetricsF(font_).boundingRect(QStringLiteral("中")).height())) +
+        2;
 
     vscroll_ = new QScrollBar(Qt::Vertical, this);
     own_hscroll_ = new QScrollBar(Qt::Horizontal, this);
@@ -129,7 +135,8 @@ void CCrystalEditView::SetTextBuffer(CCrystalTextBuffer* buffer)
     buffer_ = buffer;
     listener_ = 0;
     if (buffer_)
-        listener_ = buffer_->AddChangeListener([this](const CCrystalTextBuffer::Change& change) { on_buffer_change(change); });
+        listener_ =
+            buffer_->AddChangeListener([this](const CCrystalTextBuffer::Change& change) { on_buffer_change(change); });
     on_buffer_change(CCrystalTextBuffer::Change{});
 }
 
@@ -146,10 +153,7 @@ void CCrystalEditView::UpdateScrollInfo() { update_scroll_bars(); }
 
 // ---- Text access --------------------------------------------------------------
 
-int CCrystalEditView::line_count() const
-{
-    return buffer_ && buffer_->IsInitialized() ? buffer_->GetLineCount() : 0;
-}
+int CCrystalEditView::line_count() const { return buffer_ && buffer_->IsInitialized() ? buffer_->GetLineCount() : 0; }
 
 std::string_view CCrystalEditView::line_text(int line) const
 {
@@ -260,7 +264,8 @@ text_position CCrystalEditView::ClientToText(QPoint point) const
     const QRect area = text_area();
     const int row = static_cast<int>(std::floor(double(point.y() - area.top()) / line_height_));
     const int line = std::clamp(top_line_ + row, 0, count - 1);
-    const int column = std::max(0, static_cast<int>(std::floor((point.x() - area.left() - margin_) / char_width_)) + offset_char_);
+    const int column =
+        std::max(0, static_cast<int>(std::floor((point.x() - area.left() - margin_) / char_width_)) + offset_char_);
     int ch = byte_of_column(line, column);
     const std::string_view text = line_text(line);
     if (ch > 0 && ch < static_cast<int>(text.size()) && IsInsideDoubleByte(text, ch))
@@ -807,15 +812,30 @@ void CCrystalEditView::scroll_horizontal(int code, int track_position)
 {
     const int chars = GetScreenChars();
     switch (code) {
-    case scroll_code::line_left: ScrollToChar(offset_char_ - 1); break;
-    case scroll_code::line_right: ScrollToChar(offset_char_ + 1); break;
-    case scroll_code::page_left: ScrollToChar(offset_char_ - chars); break;
-    case scroll_code::page_right: ScrollToChar(offset_char_ + chars); break;
+    case scroll_code::line_left:
+        ScrollToChar(offset_char_ - 1);
+        break;
+    case scroll_code::line_right:
+        ScrollToChar(offset_char_ + 1);
+        break;
+    case scroll_code::page_left:
+        ScrollToChar(offset_char_ - chars);
+        break;
+    case scroll_code::page_right:
+        ScrollToChar(offset_char_ + chars);
+        break;
     case scroll_code::thumb_position:
-    case scroll_code::thumb_track: ScrollToChar(track_position); break;
-    case scroll_code::left: ScrollToChar(0); break;
-    case scroll_code::right: ScrollToChar(max_line_width()); break;
-    default: break;
+    case scroll_code::thumb_track:
+        ScrollToChar(track_position);
+        break;
+    case scroll_code::left:
+        ScrollToChar(0);
+        break;
+    case scroll_code::right:
+        ScrollToChar(max_line_width());
+        break;
+    default:
+        break;
     }
 }
 
@@ -833,16 +853,18 @@ void CCrystalEditView::OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv:
 
 // ---- Drawing --------------------------------------------------------------------
 
-void CCrystalEditView::draw_run(QPainter& painter, std::string_view line, int begin, int end,
-                                const QColor& colour, int row_y, int first_column_x)
+void CCrystalEditView::draw_run(QPainter& painter, std::string_view line, int begin, int end, const QColor& colour,
+                                int row_y, int first_column_x)
 {
     if (begin > 0 && IsInsideDoubleByte(line, begin))
         --begin;
     int column = 0;
     for (int i = 0; i < begin; ++i)
         column = line[i] == '\t' ? (column / tab_size_ + 1) * tab_size_ : column + 1;
-    const int baseline = row_y + (line_height_ - static_cast<int>(std::ceil(QFontMetricsF(font_).height()))) / 2 + ascent_;
-    const int right_edge = painter.clipBoundingRect().isEmpty() ? width() : static_cast<int>(painter.clipBoundingRect().right()) + 1;
+    const int baseline =
+        row_y + (line_height_ - static_cast<int>(std::ceil(QFontMetricsF(font_).height()))) / 2 + ascent_;
+    const int right_edge =
+        painter.clipBoundingRect().isEmpty() ? width() : static_cast<int>(painter.clipBoundingRect().right()) + 1;
     auto x_of = [&](int col) { return first_column_x + (col - offset_char_) * char_width_; };
 
     QString batch;
@@ -917,7 +939,8 @@ void CCrystalEditView::draw_line(QPainter& painter, int line, const QRect& rect)
             const qreal width = metrics.horizontalAdvance(preedit_);
             painter.fillRect(QRectF(x, rect.top(), width, rect.height()), background_colour);
             painter.setPen(Qt::black);
-            const int baseline = rect.top() + (line_height_ - static_cast<int>(std::ceil(metrics.height()))) / 2 + ascent_;
+            const int baseline =
+                rect.top() + (line_height_ - static_cast<int>(std::ceil(metrics.height()))) / 2 + ascent_;
             painter.drawText(QPointF(x, baseline), preedit_);
             painter.drawLine(QPointF(x, rect.bottom()), QPointF(x + width, rect.bottom()));
         } else if (caret_on_) {
@@ -1007,12 +1030,14 @@ bool CCrystalEditView::event(QEvent* event)
         // Editing keys belong to the view while it has the focus, ahead of
         // the frame's accelerators for the same keys.
         auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const Qt::KeyboardModifiers mods =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         const int k = key->key();
         const bool ctrl = mods == Qt::ControlModifier;
         const bool shift = mods == Qt::ShiftModifier;
-        if ((ctrl && (k == Qt::Key_C || k == Qt::Key_X || k == Qt::Key_V || k == Qt::Key_Z || k == Qt::Key_Y ||
-                      k == Qt::Key_A || k == Qt::Key_F || k == Qt::Key_Insert)) ||
+        if ((ctrl &&
+             (k == Qt::Key_C || k == Qt::Key_X || k == Qt::Key_V || k == Qt::Key_Z || k == Qt::Key_Y ||
+              k == Qt::Key_A || k == Qt::Key_F || k == Qt::Key_Insert)) ||
             (shift && (k == Qt::Key_Delete || k == Qt::Key_Insert)) ||
             (mods == Qt::AltModifier && k == Qt::Key_Backspace) || k == Qt::Key_F3 ||
             (mods == Qt::NoModifier && (k == Qt::Key_Delete || k == Qt::Key_Backspace))) {
@@ -1038,8 +1063,12 @@ void CCrystalEditView::keyPressEvent(QKeyEvent* event)
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
-    case Qt::Key_Left: move_left(shift, ctrl); return;
-    case Qt::Key_Right: move_right(shift, ctrl); return;
+    case Qt::Key_Left:
+        move_left(shift, ctrl);
+        return;
+    case Qt::Key_Right:
+        move_right(shift, ctrl);
+        return;
     case Qt::Key_Up:
         if (ctrl)
             ScrollToLine(top_line_ - 1);
@@ -1074,12 +1103,23 @@ void CCrystalEditView::keyPressEvent(QKeyEvent* event)
         }
         return;
     case Qt::Key_Return:
-    case Qt::Key_Enter: InsertAtCaret("\n", text_action::typing); return;
-    case Qt::Key_Tab: InsertAtCaret("\t", text_action::typing); return;
-    case Qt::Key_Backspace: OnEditBackspace(); return;
-    case Qt::Key_Delete: OnEditDelete(); return;
-    case Qt::Key_Insert: SetOverwriteMode(!overwrite_); return;
-    default: break;
+    case Qt::Key_Enter:
+        InsertAtCaret("\n", text_action::typing);
+        return;
+    case Qt::Key_Tab:
+        InsertAtCaret("\t", text_action::typing);
+        return;
+    case Qt::Key_Backspace:
+        OnEditBackspace();
+        return;
+    case Qt::Key_Delete:
+        OnEditDelete();
+        return;
+    case Qt::Key_Insert:
+        SetOverwriteMode(!overwrite_);
+        return;
+    default:
+        break;
     }
     const QString text = event->text();
     if (!text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
@@ -1104,17 +1144,22 @@ void CCrystalEditView::inputMethodEvent(QInputMethodEvent* event)
 QVariant CCrystalEditView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
-    case Qt::ImEnabled: return editable();
-    case Qt::ImCursorRectangle: return caret_rect();
-    case Qt::ImFont: return font_;
-    case Qt::ImSurroundingText: return lorv::gbk_to_qstring(line_text(caret_.line));
+    case Qt::ImEnabled:
+        return editable();
+    case Qt::ImCursorRectangle:
+        return caret_rect();
+    case Qt::ImFont:
+        return font_;
+    case Qt::ImSurroundingText:
+        return lorv::gbk_to_qstring(line_text(caret_.line));
     case Qt::ImCursorPosition:
         return static_cast<int>(lorv::gbk_to_qstring(line_text(caret_.line).substr(0, caret_.ch)).size());
     case Qt::ImAnchorPosition: {
         const text_position a = anchor_.line == caret_.line ? anchor_ : caret_;
         return static_cast<int>(lorv::gbk_to_qstring(line_text(a.line).substr(0, a.ch)).size());
     }
-    default: return QWidget::inputMethodQuery(query);
+    default:
+        return QWidget::inputMethodQuery(query);
     }
 }
 

@@ -164,8 +164,8 @@ private:
     void set_scroll_info(Qt::Orientation bar, int maximum, int page, int position);
     void scroll_horizontal(int code, int track_position);
     void draw_line(QPainter& painter, int line, const QRect& rect);
-    void draw_run(QPainter& painter, std::string_view line, int begin, int end, const QColor& colour,
-                  int row_y, int first_column_x);
+    void draw_run(QPainter& painter, std::string_view line, int begin, int end, const QColor& colour, int row_y,
+                  int first_column_x);
     void stop_typing_run() { typing_run_ = false; }
     bool handle_shortcut(QKeyEvent* event);
 

@@ -20,7 +20,7 @@ namespace {
 const QColor grip_dark(128, 128, 128);
 const QColor splitter_grey(192, 192, 192);
 
-}  // namespace
+}   // namespace
 
 // ---- CSheetTabBar -------------------------------------------------------------
 
@@ -389,10 +389,15 @@ bool CSheetTabBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == host_) {
         switch (event->type()) {
-        case QEvent::Resize: RecalcLayout(host_); break;
+        case QEvent::Resize:
+            RecalcLayout(host_);
+            break;
         case QEvent::ChildAdded:
-        case QEvent::ChildRemoved: update(); break;
-        default: break;
+        case QEvent::ChildRemoved:
+            update();
+            break;
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -421,14 +426,29 @@ bool CScrollSheetTabBar::CreateBar(QWidget* parent, QColor colour)
     view_bar_->hide();
     connect(view_bar_, &QScrollBar::actionTriggered, this, [this](int action) {
         switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: forward_scroll(scroll_code::line_left); break;
-        case QAbstractSlider::SliderSingleStepAdd: forward_scroll(scroll_code::line_right); break;
-        case QAbstractSlider::SliderPageStepSub: forward_scroll(scroll_code::page_left); break;
-        case QAbstractSlider::SliderPageStepAdd: forward_scroll(scroll_code::page_right); break;
-        case QAbstractSlider::SliderToMinimum: forward_scroll(scroll_code::left); break;
-        case QAbstractSlider::SliderToMaximum: forward_scroll(scroll_code::right); break;
-        case QAbstractSlider::SliderMove: forward_scroll(scroll_code::thumb_track); break;
-        default: break;
+        case QAbstractSlider::SliderSingleStepSub:
+            forward_scroll(scroll_code::line_left);
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            forward_scroll(scroll_code::line_right);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            forward_scroll(scroll_code::page_left);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            forward_scroll(scroll_code::page_right);
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            forward_scroll(scroll_code::left);
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            forward_scroll(scroll_code::right);
+            break;
+        case QAbstractSlider::SliderMove:
+            forward_scroll(scroll_code::thumb_track);
+            break;
+        default:
+            break;
         }
     });
     connect(view_bar_, &QScrollBar::sliderReleased, this, [this] {

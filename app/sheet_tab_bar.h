@@ -90,7 +90,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QWidget* host_ = nullptr;
-    QToolButton* scroll_left_ = nullptr;    // the two-arrow tab scroller
+    QToolButton* scroll_left_ = nullptr;   // the two-arrow tab scroller
     QToolButton* scroll_right_ = nullptr;
     QFont font_;
     QColor background_;

@@ -18,8 +18,8 @@ const QColor red(176, 0, 0);
 const QColor green(0, 120, 0);
 const QColor yellow(230, 200, 60);
 
-void text(QPainter& p, const QRect& r, const QString& s, int pixel_size, bool bold = false,
-          const QColor& colour = ink, int flags = Qt::AlignCenter)
+void text(QPainter& p, const QRect& r, const QString& s, int pixel_size, bool bold = false, const QColor& colour = ink,
+          int flags = Qt::AlignCenter)
 {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPixelSize(pixel_size);
@@ -66,8 +66,14 @@ void rest(QPainter& p, int value)
     p.setPen(ink);
     p.setBrush(ink);
     switch (value) {
-    case 0: p.drawLine(2, 5, 13, 5); p.fillRect(4, 6, 8, 3, ink); break;
-    case 1: p.drawLine(2, 9, 13, 9); p.fillRect(4, 6, 8, 3, ink); break;
+    case 0:
+        p.drawLine(2, 5, 13, 5);
+        p.fillRect(4, 6, 8, 3, ink);
+        break;
+    case 1:
+        p.drawLine(2, 9, 13, 9);
+        p.fillRect(4, 6, 8, 3, ink);
+        break;
     case 2: {
         QPolygon z;
         z << QPoint(6, 1) << QPoint(10, 5) << QPoint(7, 8) << QPoint(10, 11) << QPoint(8, 13) << QPoint(5, 10)
@@ -128,16 +134,45 @@ void bar_line(QPainter& p, int kind)
     p.setBrush(ink);
     auto thin = [&](int x) { p.drawLine(x, 1, x, 13); };
     auto thick = [&](int x) { p.fillRect(x, 1, 3, 13, ink); };
-    auto colon = [&](int x) { p.fillRect(x, 5, 2, 2, ink); p.fillRect(x, 9, 2, 2, ink); };
+    auto colon = [&](int x) {
+        p.fillRect(x, 5, 2, 2, ink);
+        p.fillRect(x, 9, 2, 2, ink);
+    };
     switch (kind) {
-    case 1: thin(7); break;
-    case 2: thin(6); thin(9); break;
-    case 3: thick(4); thin(8); colon(10); break;
-    case 4: colon(4); thin(7); thick(9); break;
-    case 5: colon(1); thin(5); thick(7); thin(11); colon(13); break;
-    case 6: thick(4); thin(9); break;
-    case 7: thin(5); thick(8); break;
-    default: break;
+    case 1:
+        thin(7);
+        break;
+    case 2:
+        thin(6);
+        thin(9);
+        break;
+    case 3:
+        thick(4);
+        thin(8);
+        colon(10);
+        break;
+    case 4:
+        colon(4);
+        thin(7);
+        thick(9);
+        break;
+    case 5:
+        colon(1);
+        thin(5);
+        thick(7);
+        thin(11);
+        colon(13);
+        break;
+    case 6:
+        thick(4);
+        thin(9);
+        break;
+    case 7:
+        thin(5);
+        thick(8);
+        break;
+    default:
+        break;
     }
 }
 
@@ -173,7 +208,9 @@ void flat(QPainter& p, int x)
 void accidental(QPainter& p, int code)
 {
     switch (code) {
-    case 1: sharp(p, 5); break;
+    case 1:
+        sharp(p, 5);
+        break;
     case 2:
         p.setPen(ink);
         p.drawLine(5, 1, 5, 10);
@@ -181,14 +218,20 @@ void accidental(QPainter& p, int code)
         p.fillRect(5, 4, 6, 2, ink);
         p.fillRect(5, 9, 6, 2, ink);
         break;
-    case 3: flat(p, 5); break;
+    case 3:
+        flat(p, 5);
+        break;
     case 4:
         p.setPen(QPen(ink, 2));
         p.drawLine(4, 4, 11, 11);
         p.drawLine(4, 11, 11, 4);
         break;
-    case 5: flat(p, 2); flat(p, 8); break;
-    default: break;
+    case 5:
+        flat(p, 2);
+        flat(p, 8);
+        break;
+    default:
+        break;
     }
 }
 
@@ -341,23 +384,39 @@ void paint(QPainter& p, int c)
     if (c >= 32810 && c <= 32814)
         return accidental(p, c - 32809);
     switch (c) {
-    case 32866: return beamed_pair(p, true, false);
-    case 32867: beamed_pair(p, true, false); return text(p, QRect(0, 5, 9, 10), QStringLiteral("4"), 7, true, blue);
-    case 32868: beamed_pair(p, false, false); return cross(p, 7, 2);
-    case 32869: return beamed_pair(p, false, true);
-    case 32870: beamed_pair(p, false, true); return cross(p, 7, 5);
-    case 32871: case 32872: case 32873: case 32874:
+    case 32866:
+        return beamed_pair(p, true, false);
+    case 32867:
+        beamed_pair(p, true, false);
+        return text(p, QRect(0, 5, 9, 10), QStringLiteral("4"), 7, true, blue);
+    case 32868:
+        beamed_pair(p, false, false);
+        return cross(p, 7, 2);
+    case 32869:
+        return beamed_pair(p, false, true);
+    case 32870:
+        beamed_pair(p, false, true);
+        return cross(p, 7, 5);
+    case 32871:
+    case 32872:
+    case 32873:
+    case 32874:
         beamed_pair(p, true, false);
         return text(p, QRect(5, 4, 9, 7), QString::number(3 + 2 * (c - 32871)), 7, true, blue);
     // Drop-down buttons of the editing tools: the first choice of each.
-    case 32789: return bar_line(p, 1);
-    case 32915: return accidental(p, 1);
-    case 32916: return beamed_pair(p, true, false);
-    default: break;
+    case 32789:
+        return bar_line(p, 1);
+    case 32915:
+        return accidental(p, 1);
+    case 32916:
+        return beamed_pair(p, true, false);
+    default:
+        break;
     }
     // Commands.
     switch (c) {
-    case 57600: return page(p, QRect(3, 1, 9, 12));
+    case 57600:
+        return page(p, QRect(3, 1, 9, 12));
     case 57601:
         p.setBrush(yellow);
         p.drawRect(1, 4, 12, 8);
@@ -387,38 +446,57 @@ void paint(QPainter& p, int c)
         p.fillRect(4, 1, 4, 3, ink);
         page(p, QRect(6, 5, 8, 9));
         return;
-    case 57643: return arrow(p, false);
-    case 57644: return arrow(p, true);
-    case 57636: return magnifier(p, QString());   // find
-    case 57640: magnifier(p, QString()); return text(p, QRect(8, 0, 8, 8), QStringLiteral(">"), 8, true, blue);
-    case 37222: magnifier(p, QString()); return text(p, QRect(8, 0, 8, 8), QStringLiteral("<"), 8, true, blue);
+    case 57643:
+        return arrow(p, false);
+    case 57644:
+        return arrow(p, true);
+    case 57636:
+        return magnifier(p, QString());   // find
+    case 57640:
+        magnifier(p, QString());
+        return text(p, QRect(8, 0, 8, 8), QStringLiteral(">"), 8, true, blue);
+    case 37222:
+        magnifier(p, QString());
+        return text(p, QRect(8, 0, 8, 8), QStringLiteral("<"), 8, true, blue);
     case 57641:   // replace
         text(p, QRect(0, 0, 8, 9), QStringLiteral("a"), 9, true, ink);
         text(p, QRect(7, 5, 9, 10), QStringLiteral("b"), 9, true, red);
         p.drawLine(5, 11, 8, 11);
         return;
-    case 37223: p.setPen(QPen(ink, 1, Qt::DotLine)); p.drawRect(1, 2, 13, 10); return text(p, QRect(0, 0, 16, 15), QStringLiteral("A"), 9, true);
-    case 37224: p.drawRect(1, 3, 13, 8); return text(p, QRect(1, 3, 14, 9), QStringLiteral("Ins"), 7, true);
-    case 37225: page(p, QRect(2, 1, 9, 12)); return cross(p, 9, 8);
+    case 37223:
+        p.setPen(QPen(ink, 1, Qt::DotLine));
+        p.drawRect(1, 2, 13, 10);
+        return text(p, QRect(0, 0, 16, 15), QStringLiteral("A"), 9, true);
+    case 37224:
+        p.drawRect(1, 3, 13, 8);
+        return text(p, QRect(1, 3, 14, 9), QStringLiteral("Ins"), 7, true);
+    case 37225:
+        page(p, QRect(2, 1, 9, 12));
+        return cross(p, 9, 8);
     case 37226:
         p.setBrush(yellow);
         p.drawRect(3, 6, 9, 7);
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRect(5, 1, 5, 9), 0, 180 * 16);
         return;
-    case 57607: case 57608:   // print
+    case 57607:
+    case 57608:   // print
         p.setBrush(QColor(200, 200, 200));
         p.drawRect(1, 6, 13, 6);
         p.fillRect(4, 1, 7, 5, paper);
         p.drawRect(4, 1, 7, 5);
         p.fillRect(4, 11, 7, 3, paper);
         return;
-    case 57664: case 57670: case 32892:
+    case 57664:
+    case 57670:
+    case 32892:
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setBrush(c == 57664 ? yellow : QColor(80, 150, 230));
         p.drawEllipse(QRectF(1.5, 0.5, 13, 13));
         return text(p, QRect(0, 0, 16, 14), QStringLiteral("?"), 11, true, ink);
-    case 38773: page(p, QRect(2, 1, 11, 13)); return text(p, QRect(2, 1, 11, 13), QStringLiteral("T"), 9, true, blue);
+    case 38773:
+        page(p, QRect(2, 1, 11, 13));
+        return text(p, QRect(2, 1, 11, 13), QStringLiteral("T"), 9, true, blue);
     case 38774:
         for (int y = 3; y <= 11; y += 2)
             p.drawLine(1, y, 14, y);
@@ -429,18 +507,23 @@ void paint(QPainter& p, int c)
         p.drawLine(7, 11, 7, 12);
         p.drawLine(3, 13, 12, 13);
         return;
-    case 33118: return magnifier(p, QStringLiteral("+"));
-    case 33119: return magnifier(p, QStringLiteral("-"));
-    case 32888: return magnifier(p, QString());
+    case 33118:
+        return magnifier(p, QStringLiteral("+"));
+    case 33119:
+        return magnifier(p, QStringLiteral("-"));
+    case 32888:
+        return magnifier(p, QString());
     case 32949: {
         QPolygon arrow_shape;
-        arrow_shape << QPoint(4, 1) << QPoint(4, 12) << QPoint(7, 9) << QPoint(9, 14) << QPoint(11, 13)
-                    << QPoint(9, 8) << QPoint(12, 8);
+        arrow_shape << QPoint(4, 1) << QPoint(4, 12) << QPoint(7, 9) << QPoint(9, 14) << QPoint(11, 13) << QPoint(9, 8)
+                    << QPoint(12, 8);
         p.setBrush(paper);
         p.drawPolygon(arrow_shape);
         return;
     }
-    case 32950: note(p, 2, 8, 11); return text(p, QRect(0, 0, 7, 8), QStringLiteral("+"), 9, true, green);
+    case 32950:
+        note(p, 2, 8, 11);
+        return text(p, QRect(0, 0, 7, 8), QStringLiteral("+"), 9, true, green);
     case 32951:
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(QColor(200, 150, 40), 3));
@@ -448,8 +531,10 @@ void paint(QPainter& p, int c)
         p.setPen(QPen(ink, 1));
         p.drawLine(2, 13, 4, 11);
         return;
-    case 32952: return cross(p, 4, 4);
-    case 32953: return text(p, QRect(0, 0, 16, 15), QStringLiteral("la"), 10, true, blue);
+    case 32952:
+        return cross(p, 4, 4);
+    case 32953:
+        return text(p, QRect(0, 0, 16, 15), QStringLiteral("la"), 10, true, blue);
     case 38777:
         p.setBrush(paper);
         p.drawRect(0, 3, 15, 9);
@@ -457,21 +542,40 @@ void paint(QPainter& p, int c)
             p.fillRect(x, 5, 2, 2, ink);
         p.fillRect(3, 9, 9, 1, ink);
         return;
-    case 32908: return play(p, 0);
-    case 32909: return play(p, 1);
-    case 32910: return play(p, 2);
-    case 32911: return play(p, 3);
-    case 32963: return text(p, QRect(0, 0, 16, 15), QStringLiteral("x2"), 9, true, blue);
+    case 32908:
+        return play(p, 0);
+    case 32909:
+        return play(p, 1);
+    case 32910:
+        return play(p, 2);
+    case 32911:
+        return play(p, 3);
+    case 32963:
+        return text(p, QRect(0, 0, 16, 15), QStringLiteral("x2"), 9, true, blue);
     case 32887:   // ring tone
         p.setBrush(QColor(60, 60, 60));
         p.drawRoundedRect(QRect(4, 0, 7, 14), 2, 2);
         p.fillRect(5, 2, 5, 4, QColor(150, 220, 150));
         return;
-    case 32889: return page(p, QRect(3, 1, 9, 12));
-    case 32890: page(p, QRect(0, 2, 7, 10)); return page(p, QRect(8, 2, 7, 10));
-    case 33132: p.setRenderHint(QPainter::Antialiasing, true); p.drawLine(1, 7, 14, 3); p.drawLine(1, 7, 14, 11); return;
-    case 33133: p.setRenderHint(QPainter::Antialiasing, true); p.drawLine(1, 3, 14, 7); p.drawLine(1, 11, 14, 7); return;
-    case 33134: p.drawLine(1, 7, 10, 3); p.drawLine(1, 7, 10, 11); return cross(p, 10, 9);
+    case 32889:
+        return page(p, QRect(3, 1, 9, 12));
+    case 32890:
+        page(p, QRect(0, 2, 7, 10));
+        return page(p, QRect(8, 2, 7, 10));
+    case 33132:
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.drawLine(1, 7, 14, 3);
+        p.drawLine(1, 7, 14, 11);
+        return;
+    case 33133:
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.drawLine(1, 3, 14, 7);
+        p.drawLine(1, 11, 14, 7);
+        return;
+    case 33134:
+        p.drawLine(1, 7, 10, 3);
+        p.drawLine(1, 7, 10, 11);
+        return cross(p, 10, 9);
     case 32944:   // fermata over a note
         note(p, 2, 7, 12);
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -479,9 +583,18 @@ void paint(QPainter& p, int c)
         p.setPen(ink);
         p.drawArc(QRect(1, 0, 8, 6), 0, 180 * 16);
         return;
-    case 33124: note(p, 2, 5, 12); return text(p, QRect(7, 0, 9, 9), QStringLiteral("T"), 9, true, blue);
-    case 33114: note(p, 2, 5, 12); p.drawArc(QRect(0, 0, 7, 5), 0, 180 * 16); return cross(p, 10, 1);
-    case 33126: note(p, 2, 5, 12); p.drawArc(QRect(0, 0, 7, 5), 0, 180 * 16); cross(p, 9, 1); return cross(p, 11, 5);
+    case 33124:
+        note(p, 2, 5, 12);
+        return text(p, QRect(7, 0, 9, 9), QStringLiteral("T"), 9, true, blue);
+    case 33114:
+        note(p, 2, 5, 12);
+        p.drawArc(QRect(0, 0, 7, 5), 0, 180 * 16);
+        return cross(p, 10, 1);
+    case 33126:
+        note(p, 2, 5, 12);
+        p.drawArc(QRect(0, 0, 7, 5), 0, 180 * 16);
+        cross(p, 9, 1);
+        return cross(p, 11, 5);
     case 32878:   // chord diagram
         p.setBrush(paper);
         p.drawRect(3, 3, 10, 10);
@@ -492,10 +605,17 @@ void paint(QPainter& p, int c)
         p.setBrush(ink);
         p.drawEllipse(QRect(6, 6, 2, 2));
         return;
-    case 32879: p.drawLine(0, 11, 15, 11); return text(p, QRect(0, 0, 16, 10), QStringLiteral("A"), 9, true, blue);
-    case 32880: p.drawLine(0, 3, 15, 3); return text(p, QRect(0, 5, 16, 10), QStringLiteral("A"), 9, true, blue);
-    case 33110: p.drawLine(0, 7, 15, 7); return text(p, QRect(0, 0, 16, 15), QStringLiteral("ab"), 8, true, blue);
-    case 33000: case 33001: {
+    case 32879:
+        p.drawLine(0, 11, 15, 11);
+        return text(p, QRect(0, 0, 16, 10), QStringLiteral("A"), 9, true, blue);
+    case 32880:
+        p.drawLine(0, 3, 15, 3);
+        return text(p, QRect(0, 5, 16, 10), QStringLiteral("A"), 9, true, blue);
+    case 33110:
+        p.drawLine(0, 7, 15, 7);
+        return text(p, QRect(0, 0, 16, 15), QStringLiteral("ab"), 8, true, blue);
+    case 33000:
+    case 33001: {
         p.setPen(QPen(ink, 1));
         p.drawLine(7, 1, 7, 13);
         QPolygon head;
@@ -507,7 +627,8 @@ void paint(QPainter& p, int c)
         p.drawPolygon(head);
         return;
     }
-    case 33002: case 33003: {
+    case 33002:
+    case 33003: {
         p.setRenderHint(QPainter::Antialiasing, true);
         QPainterPath wave;
         wave.moveTo(7, 1);
@@ -526,13 +647,22 @@ void paint(QPainter& p, int c)
         p.drawPolygon(head);
         return;
     }
-    case 33004: return text(p, QRect(0, 0, 16, 15), QStringLiteral("~"), 13, true);
-    case 33005: return text(p, QRect(0, 0, 16, 15), QStringLiteral("X"), 11, true, red);
-    case 33006: return beamed_pair(p, false, true);
-    case 33007: return text(p, QRect(0, 0, 16, 15), QStringLiteral("T"), 11, true);
-    case 33008: return text(p, QRect(0, 0, 16, 15), QStringLiteral("+"), 13, true);
-    case 33009: p.setPen(QPen(ink, 2)); p.drawLine(2, 12, 13, 2); return;
-    default: break;
+    case 33004:
+        return text(p, QRect(0, 0, 16, 15), QStringLiteral("~"), 13, true);
+    case 33005:
+        return text(p, QRect(0, 0, 16, 15), QStringLiteral("X"), 11, true, red);
+    case 33006:
+        return beamed_pair(p, false, true);
+    case 33007:
+        return text(p, QRect(0, 0, 16, 15), QStringLiteral("T"), 11, true);
+    case 33008:
+        return text(p, QRect(0, 0, 16, 15), QStringLiteral("+"), 13, true);
+    case 33009:
+        p.setPen(QPen(ink, 2));
+        p.drawLine(2, 12, 13, 2);
+        return;
+    default:
+        break;
     }
     drew_placeholder = true;
     p.setBrush(Qt::NoBrush);
@@ -552,7 +682,7 @@ bool on_a_toolbar(int command)
     return shown.count(command) != 0;
 }
 
-}  // namespace
+}   // namespace
 
 QImage command_image(int command, qreal pixel_ratio)
 {
@@ -570,9 +700,10 @@ QIcon command_icon(int command)
         // Menu items without a picture keep the menu's own check mark.
         const bool none = drew_placeholder && !on_a_toolbar(command);
         it = cache
-                 .emplace(command, none ? QIcon()
-                                        : lorv::drawn_icon(QSize(toolbar_image_width, toolbar_image_height),
-                                                           [command](QPainter& p) { paint(p, command); }))
+                 .emplace(command,
+                          none ? QIcon()
+                               : lorv::drawn_icon(QSize(toolbar_image_width, toolbar_image_height),
+                                                  [command](QPainter& p) { paint(p, command); }))
                  .first;
     }
     return it->second;

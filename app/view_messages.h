@@ -12,10 +12,10 @@ constexpr unsigned kSheetTabChangingMessage = lorv::kWmUser + 100;   // 0x464
 constexpr unsigned kSheetTabChangedMessage = lorv::kWmUser + 101;    // 0x465
 // Host view to the main frame: wParam the view mode (1 script, 2 screen edit,
 // 3 page view, 0 none of them).
-constexpr unsigned kSwitchViewModeMessage = lorv::kWmUser + 300;     // 0x52C
+constexpr unsigned kSwitchViewModeMessage = lorv::kWmUser + 300;   // 0x52C
 // Score view to the main frame: wParam the voice display style (0 staff,
 // 1 jianpu, 2 tablature).
-constexpr unsigned kShowPaletteBarsMessage = lorv::kWmUser + 301;    // 0x52D
+constexpr unsigned kShowPaletteBarsMessage = lorv::kWmUser + 301;   // 0x52D
 
 // Mouse messages forwarded by the host: wParam the button and modifier flags
 // below, lParam (y << 16) | (x & 0xFFFF) in the sender's client pixels.
@@ -30,8 +30,8 @@ constexpr unsigned left = 0x1, right = 0x2, shift = 0x4, control = 0x8, middle =
 constexpr unsigned kWmHScroll = 0x114;
 constexpr unsigned kWmVScroll = 0x115;
 namespace scroll_code {
-constexpr int line_left = 0, line_right = 1, page_left = 2, page_right = 3, thumb_position = 4,
-              thumb_track = 5, left = 6, right = 7, end_scroll = 8;
+constexpr int line_left = 0, line_right = 1, page_left = 2, page_right = 3, thumb_position = 4, thumb_track = 5,
+              left = 6, right = 7, end_scroll = 8;
 }
 
 constexpr lorv::MessageWParam make_scroll_wparam(int position, int code)
@@ -40,5 +40,6 @@ constexpr lorv::MessageWParam make_scroll_wparam(int position, int code)
 }
 constexpr lorv::MessageLParam make_point_lparam(int x, int y)
 {
-    return static_cast<lorv::MessageLParam>((static_cast<unsigned>(y & 0xFFFF) << 16) | static_cast<unsigned>(x & 0xFFFF));
+    return static_cast<lorv::MessageLParam>((static_cast<unsigned>(y & 0xFFFF) << 16) |
+                                            static_cast<unsigned>(x & 0xFFFF));
 }

@@ -12,10 +12,14 @@ std::vector<int> palette_bars_for_style(int style)
 {
     using namespace toolbar_id;
     switch (style) {
-    case STYLE_STAFF: return {staff_palette};
-    case STYLE_JIANPU: return {jianpu_palette};
-    case STYLE_TAB: return {staff_palette, fret_palette, chord_bar, guitar_bar};
-    default: return {};
+    case STYLE_STAFF:
+        return {staff_palette};
+    case STYLE_JIANPU:
+        return {jianpu_palette};
+    case STYLE_TAB:
+        return {staff_palette, fret_palette, chord_bar, guitar_bar};
+    default:
+        return {};
     }
 }
 
@@ -81,10 +85,17 @@ void reset_caret_for_screen_edit(int voice_count, int first_voice_style, bool ca
     s.CaretInputKind = 0;
     if (voice_count > 0) {
         switch (first_voice_style) {
-        case STYLE_STAFF: s.CaretInputKind = 1; break;
-        case STYLE_JIANPU: s.CaretInputKind = 2; break;
-        case STYLE_TAB: s.CaretInputKind = 3; break;
-        default: break;
+        case STYLE_STAFF:
+            s.CaretInputKind = 1;
+            break;
+        case STYLE_JIANPU:
+            s.CaretInputKind = 2;
+            break;
+        case STYLE_TAB:
+            s.CaretInputKind = 3;
+            break;
+        default:
+            break;
         }
         if (caret_from_script)
             s.CaretFromScriptPending = 1;

@@ -16,7 +16,7 @@ constexpr int script_main = 120, screen_main = 128, page_view = 156, edit_tools 
 constexpr int staff_palette = 118, jianpu_palette = 127, fret_palette = 141;
 constexpr int chord_bar = 143, guitar_bar = 154;
 constexpr int bar_images = 112, accidental_images = 122, beam_images = 129;
-}  // namespace toolbar_id
+}   // namespace toolbar_id
 
 // Menu resource numbers of the three modes.
 constexpr int script_menu_id = 167, screen_edit_menu_id = 168, page_view_menu_id = 169;
@@ -24,26 +24,27 @@ constexpr int script_menu_id = 167, screen_edit_menu_id = 168, page_view_menu_id
 // The engine work of a switch.
 enum class ViewEngineWork {
     none,
-    run_one_line,       // engine run over the script laid out as one line
-    run_as_formatted,   // engine run with the script's own line breaks
-    restore_tables,     // back to the symbol tables kept when the page view was entered
-    remove_staff_ends,  // the continuous layout serves the page view as it is
+    run_one_line,        // engine run over the script laid out as one line
+    run_as_formatted,    // engine run with the script's own line breaks
+    restore_tables,      // back to the symbol tables kept when the page view was entered
+    remove_staff_ends,   // the continuous layout serves the page view as it is
 };
 
 struct ViewModePlan {
-    bool changes = false;          // false: the mode is the current one, nothing happens
-    bool stop_playback = false;    // leaving screen edit: stop and wait for the player
+    bool changes = false;         // false: the mode is the current one, nothing happens
+    bool stop_playback = false;   // leaving screen edit: stop and wait for the player
     int menu = 0;
-    int active_view = 0;           // 1 script, 2 screen edit, 3 page view
-    std::vector<int> toolbars;     // shown afterwards, ascending; every other toolbar is hidden
+    int active_view = 0;                      // 1 script, 2 screen edit, 3 page view
+    std::vector<int> toolbars;                // shown afterwards, ascending; every other toolbar is hidden
     bool palettes_from_first_voice = false;   // also the palettes of the first voice's style, after the engine work
     ViewEngineWork engine = ViewEngineWork::none;
     bool script_caret_from_screen = false;   // script caret onto the screen-edit caret's symbol
     bool tempo_to_edit = false;              // the tempo edit shows the score's tempo
     bool reset_edit_state = false;           // caret and selection back to the start (reset_caret_for_screen_edit)
-    bool caret_from_script_pending = false;  // with voices: the screen view takes the script caret at its first drawing
+    bool caret_from_script_pending =
+        false;   // with voices: the screen view takes the script caret at its first drawing
     bool append_staff_ends = false;
-    bool reset_page_view = false;            // zoom 100 %, single page, tempo-factor item from the beat unit
+    bool reset_page_view = false;   // zoom 100 %, single page, tempo-factor item from the beat unit
     bool backup_tables = false;
     std::optional<OutputMode> output_mode;   // none: unchanged
     bool request_redraw = false;             // a new layout, scroll positions reset at the next drawing

@@ -58,10 +58,9 @@ struct Editor {
     {
         bench::reset_view_graphics(1, window_w);
         const GraphicsTargetGuard pass(&dc, bench::view_placement(1, window_w));
-        return render_antialiased(dc, lorv::Rect{0, 0, window_w, window_h}, 4,
-                                  graphics_layer_scene([mode](lorv::DeviceContext& d) {
-                                      draw_continuous(d, current_placement(), mode);
-                                  }));
+        return render_antialiased(
+            dc, lorv::Rect{0, 0, window_w, window_h}, 4,
+            graphics_layer_scene([mode](lorv::DeviceContext& d) { draw_continuous(d, current_placement(), mode); }));
     }
     bool insert()
     {
@@ -138,6 +137,6 @@ void register_benchmarks()
     bench::with_min(benchmark::RegisterBenchmark("RenderStored", BM_RenderStored))->Unit(benchmark::kMillisecond);
 }
 
-}  // namespace
+}   // namespace
 
 LORV_BENCHMARK_MAIN()

@@ -13,10 +13,7 @@
 
 namespace {
 
-std::string tune_with_line(const std::string& line)
-{
-    return "X:1\nT:Hostile line\nM:4/4\nL:1/8\nK:C\n" + line + "\n";
-}
+std::string tune_with_line(const std::string& line) { return "X:1\nT:Hostile line\nM:4/4\nL:1/8\nK:C\n" + line + "\n"; }
 
 void run_line(benchmark::State& state, const std::string& line)
 {
@@ -80,6 +77,6 @@ void register_benchmarks()
         ->Unit(benchmark::kMillisecond);
 }
 
-}  // namespace
+}   // namespace
 
 LORV_BENCHMARK_MAIN()

@@ -110,7 +110,7 @@ void BM_ReadOnly(benchmark::State& state, std::string bytes)
         benchmark::DoNotOptimize(count_notes(bytes));
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "engine/engine_entry.h"
-#include "platform/device_context_painter.h"
 #include "platform/device_context_objects.h"
+#include "platform/device_context_painter.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ void BM_CorpusPages(benchmark::State& state)
     state.counters["tunes"] = n;
     if (phase == with_drawing)
         state.counters["pages"] = static_cast<double>(pages);
-    state.counters["per_tune"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_tune"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_mb"] = bench::peak_rss_mb();
 }
 
@@ -109,7 +110,8 @@ void save_pictures(const char* prefix)
         const int pages = paginate(*surface.dc);
         for (int p = 1; p <= pages; ++p) {
             draw_page(p, *surface.dc);
-            const std::string name = std::string(prefix) + "-" + std::to_string(t + 1) + "-" + std::to_string(p) + ".png";
+            const std::string name =
+                std::string(prefix) + "-" + std::to_string(t + 1) + "-" + std::to_string(p) + ".png";
             if (!surface.bitmap->image.save(QString::fromLocal8Bit(name.c_str())))
                 std::fprintf(stderr, "page_bench: cannot write %s\n", name.c_str());
         }
@@ -126,6 +128,6 @@ void register_benchmarks()
         b->Arg(phase);
 }
 
-}  // namespace
+}   // namespace
 
 LORV_BENCHMARK_MAIN()

@@ -64,7 +64,7 @@ void BM_ColourOneLine(benchmark::State& state)
 }
 BENCHMARK(BM_ColourOneLine);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -5,6 +5,7 @@
 
 const BuiltInChord built_in_chords[] = {
     // A
+    // clang-format off
     {"Ab", { 1,  3,  3,  2,  1,  1}, 4, 1},
     {"Ab+", {-1, -1,  2,  1,  1,  0}, 1, 1},
     {"Ab11", { 1,  3,  1,  3,  1,  1}, 4, 1},
@@ -373,6 +374,7 @@ const BuiltInChord built_in_chords[] = {
     // Two names the table carries twice, with the same shape.
     {"Adim", {-1, -1,  1,  2,  1,  2}, 1, 1},
     {"FaddG", { 1, -1,  3,  2,  1,  3}, 1, 1},
+    // clang-format on
 };
 
 const int built_in_chord_count = static_cast<int>(sizeof built_in_chords / sizeof built_in_chords[0]);

@@ -12,10 +12,7 @@ constexpr int max_fret = 4;
 constexpr int max_finger = 4;
 constexpr std::size_t max_name_bytes = chord_name_size - 1;
 
-bool is_white(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::size_t skip_white(std::string_view text, std::size_t p)
 {
@@ -36,7 +33,7 @@ std::string_view trim_name(std::string_view s)
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 int ParseChordNumber(std::string_view text, int& digit_count)
 {
@@ -89,8 +86,7 @@ int ParseStringEntry(std::string_view text, int& fret, int& finger, int& used)
 }
 
 int ParseChordDefinition(std::string_view text, char (&name)[chord_name_size], int& base_fret,
-                         int (&frets)[chord_string_count], int (&fingers)[chord_string_count],
-                         int& fingers_given)
+                         int (&frets)[chord_string_count], int (&fingers)[chord_string_count], int& fingers_given)
 {
     name[0] = '\0';
     fingers_given = 0;

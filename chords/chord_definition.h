@@ -10,8 +10,7 @@
 
 // 0 invalid, 1 full definition, 2 bare name (only the name is set).
 int ParseChordDefinition(std::string_view text, char (&name)[chord_name_size], int& base_fret,
-                         int (&frets)[chord_string_count], int (&fingers)[chord_string_count],
-                         int& fingers_given);
+                         int (&frets)[chord_string_count], int (&fingers)[chord_string_count], int& fingers_given);
 // The value of the digit run at the start of text and its length; -1 and 0
 // when text does not start with a digit. Runs too long for an int give INT_MAX.
 int ParseChordNumber(std::string_view text, int& digit_count);

@@ -17,10 +17,7 @@ void InitChordShape(ChordShape& shape)
     shape.kind = 1;
 }
 
-void SetChordName(ChordShape& shape, std::string_view name)
-{
-    lorv::gbk_copy(shape.name, sizeof shape.name, name);
-}
+void SetChordName(ChordShape& shape, std::string_view name) { lorv::gbk_copy(shape.name, sizeof shape.name, name); }
 
 std::string_view ChordNameView(const ChordShape& shape)
 {

@@ -61,7 +61,7 @@ lorv::FontRef times_font(float height, bool italic)
     return lorv::create_font(request);
 }
 
-}  // namespace
+}   // namespace
 
 void DrawChordDiagramDC(lorv::DeviceContext& dc, int x0, int y0, const ChordShape& shape,
                         const ChordDiagramOptions& options)

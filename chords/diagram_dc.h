@@ -6,7 +6,7 @@
 
 struct ChordDiagramOptions {
     int show_fingers = 0;
-    int show_marks = 0;      // open and muted strings
+    int show_marks = 0;   // open and muted strings
     int show_name = 0;
     int reserved = 0;        // kept by the dialog; the drawer does not read it
     float cell_height = 0;   // pixels

@@ -126,7 +126,7 @@ void number_at(DeviceContext& dc, const DiagramFonts& fonts, float x, float y, i
     draw_number(x, y, n);
 }
 
-}  // namespace
+}   // namespace
 
 void DrawChordDiagram(float x, float y, const ChordShape& shape)
 {

@@ -8,23 +8,24 @@ ChordShape* ChordDictionary = nullptr;
 
 namespace {
 
-char lower_ascii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // b < any other character (the end included) < m < #
 int name_class(char c)
 {
     switch (c) {
-    case 'b': return 0;
-    case 'm': return 2;
-    case '#': return 3;
-    default: return 1;
+    case 'b':
+        return 0;
+    case 'm':
+        return 2;
+    case '#':
+        return 3;
+    default:
+        return 1;
     }
 }
 
-}  // namespace
+}   // namespace
 
 int CompareChordNames(const char* a, const char* b)
 {
@@ -49,8 +50,8 @@ int CompareChordNames(const char* a, const char* b)
     }
 }
 
-void AddBuiltInChord(const char* name, int s6, int s5, int s4, int s3, int s2, int s1,
-                     int base_fret, int is_definition, int kind)
+void AddBuiltInChord(const char* name, int s6, int s5, int s4, int s3, int s2, int s1, int base_fret, int is_definition,
+                     int kind)
 {
     auto* entry = new ChordShape;
     SetChordName(*entry, name);
@@ -75,8 +76,8 @@ void FillChordDictionary()
     FreeChordDictionary();
     for (int i = 0; i < built_in_chord_count; ++i) {
         const BuiltInChord& c = built_in_chords[i];
-        AddBuiltInChord(c.name, c.frets[0], c.frets[1], c.frets[2], c.frets[3], c.frets[4],
-                        c.frets[5], c.base_fret, 0, c.kind);
+        AddBuiltInChord(c.name, c.frets[0], c.frets[1], c.frets[2], c.frets[3], c.frets[4], c.frets[5], c.base_fret, 0,
+                        c.kind);
     }
 }
 

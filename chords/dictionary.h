@@ -12,8 +12,8 @@ int CompareChordNames(const char* a, const char* b);
 void FillChordDictionary();
 // Inserts in front of the first entry the new name does not follow, so among
 // equal names the one added last comes first.
-void AddBuiltInChord(const char* name, int s6, int s5, int s4, int s3, int s2, int s1,
-                     int base_fret, int is_definition, int kind);
+void AddBuiltInChord(const char* name, int s6, int s5, int s4, int s3, int s2, int s1, int base_fret, int is_definition,
+                     int kind);
 // The first entry of exactly this name (case-sensitive), or null.
 ChordShape* FindDictionaryChord(const char* name);
 void FreeChordDictionary();

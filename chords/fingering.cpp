@@ -17,7 +17,7 @@ struct Pressed {
     int string;
 };
 
-}  // namespace
+}   // namespace
 
 int ComputeChordFingers(const ChordShape& shape, int (&fingers)[chord_string_count])
 {

@@ -3,7 +3,6 @@
 #include "chords/chord_definition.h"
 #include "chords/dictionary.h"
 
-
 std::vector<ChordShape> ScoreChordList;
 
 namespace {
@@ -18,7 +17,7 @@ const ChordShape* find_in_score(const char* name)
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 int FindScoreChord(const char* name, ChordShape& shape)
 {
@@ -35,10 +34,7 @@ void AppendScoreChord(const ChordShape& shape)
     ScoreChordList.back().next = nullptr;
 }
 
-void ClearScoreChords()
-{
-    ScoreChordList.clear();
-}
+void ClearScoreChords() { ScoreChordList.clear(); }
 
 int AddScoreChordDefinition(std::string_view text)
 {

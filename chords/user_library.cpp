@@ -18,7 +18,7 @@ namespace {
 struct KeptLine {
     std::size_t before_chord;   // index of the chord it precedes
     std::string text;
-    bool continues = false;     // a piece of a long line: no line end after it
+    bool continues = false;   // a piece of a long line: no line end after it
 };
 
 // No chord definition comes near this; a longer line is read in pieces of
@@ -53,17 +53,11 @@ bool read_line_piece(std::FILE* file, std::string& piece, bool& ended)
 }
 std::vector<KeptLine> kept_lines;
 
-bool valid_index(int index)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < UserChordLibrary.size();
-}
+bool valid_index(int index) { return index >= 0 && static_cast<std::size_t>(index) < UserChordLibrary.size(); }
 
-}  // namespace
+}   // namespace
 
-std::string UserChordLibraryPath()
-{
-    return program_file_path("UserLib.dat");
-}
+std::string UserChordLibraryPath() { return program_file_path("UserLib.dat"); }
 
 int ReadUserChordLines(std::FILE* file)
 {

@@ -5,8 +5,8 @@
 
 #include "editing/annotation_dialog.h"
 #include "editing/edit_ops.h"
-#include "engine/edit_state.h"
 #include "editing/lyrics_edit.h"
+#include "engine/edit_state.h"
 #include "notation/score.h"
 #include "notation/tab_parser.h"
 #include "platform/gbk.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "editing/edit_ops.h"
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
+#include "engine/edit_state.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <algorithm>
 
 #include "editing/edit_hotkey_dialog.h"
-#include "engine/edit_state.h"
-#include "engine/engine_entry.h"
 #include "editing/score_input_commands.h"
 #include "editing/score_view.h"
+#include "engine/edit_state.h"
+#include "engine/engine_entry.h"
 #include "notation/engine_flags.h"
 #include "notation/format.h"
 #include "notation/text_measure.h"
@@ -217,9 +217,11 @@ const ControlTemplate template_199[] = {
 CDecoHotKeyDlg::CDecoHotKeyDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("快捷键"));
-    controls_ = build_dialog_controls(*this, template_199, panel_controls([this](int) {
-        return new PaintFrame(this, [this](QPainter& p, const QRect& r) { PaintPreview(p, r); });
-    }, {}, IDC_HOTKEY));
+    controls_ = build_dialog_controls(
+        *this, template_199,
+        panel_controls(
+            [this](int) { return new PaintFrame(this, [this](QPainter& p, const QRect& r) { PaintPreview(p, r); }); },
+            {}, IDC_HOTKEY));
     hotkey_ = as<CHotKeyCtrl>(controls_, IDC_HOTKEY);
     used_ = as<QListWidget>(controls_, IDC_USED);
     connect(as<QPushButton>(controls_, IDC_ASSIGN), &QPushButton::clicked, this, [this] { OnAssign(); });
@@ -354,8 +356,8 @@ CCharDecorationDlg::CCharDecorationDlg(CNotarionView* owner, QWidget* parent)
         }
         return new PaintFrame(this, [this](QPainter& p, const QRect& r) { PaintPreview(p, r); });
     };
-    controls_ = build_dialog_controls(*this, template_197,
-                                      panel_controls(frames, {IDC_SPIN_SIZE, IDC_SPIN_X, IDC_SPIN_Y}));
+    controls_ =
+        build_dialog_controls(*this, template_197, panel_controls(frames, {IDC_SPIN_SIZE, IDC_SPIN_X, IDC_SPIN_Y}));
     fill_positions(as<QComboBox>(controls_, IDC_POSITION));
     {
         QStringList faces = QFontDatabase::families();
@@ -667,10 +669,11 @@ void CDecorationDlg::PaintPreview(QPainter& p, const QRect& frame)
     // screen's ratio, so that it has the screen's resolution.
     const lorv::DevicePixelPainting device(p);
     const float ratio = static_cast<float>(device.ratio());
-    lorv::PaintDeviceContext dc(&p, lorv::Rect{static_cast<int>(static_cast<float>(r.left()) * ratio),
-                                               static_cast<int>(static_cast<float>(r.top()) * ratio),
-                                               lorv::device_pixels(r.right() + 1, ratio),
-                                               lorv::device_pixels(r.bottom() + 1, ratio)});
+    lorv::PaintDeviceContext dc(&p,
+                                lorv::Rect{static_cast<int>(static_cast<float>(r.left()) * ratio),
+                                           static_cast<int>(static_cast<float>(r.top()) * ratio),
+                                           lorv::device_pixels(r.right() + 1, ratio),
+                                           lorv::device_pixels(r.bottom() + 1, ratio)});
     {
         ViewPlacement placement;
         placement.zoom = ratio;

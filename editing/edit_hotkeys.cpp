@@ -9,35 +9,20 @@
 std::array<int, edit_hotkey_count> EditHotKeys{};
 
 const std::array<EditHotKeyControl, edit_hotkey_count> edit_hotkey_controls = {{
-    {0, 1233, "Do", "音符"},
-    {1, 1234, "Re", "音符"},
-    {2, 1235, "Mi", "音符"},
-    {3, 1236, "Fa", "音符"},
-    {4, 1237, "So", "音符"},
-    {5, 1238, "La", "音符"},
-    {6, 1239, "Xi", "音符"},
-    {7, 1240, "休止符", "音符"},
-    {20, 1256, "小节线 |", "音符"},
-    {8, 1246, "＃", "升降号"},
-    {9, 1249, "x", "升降号"},
-    {10, 1248, "b", "升降号"},
-    {11, 1247, "bb", "升降号"},
-    {12, 1250, "还原", "升降号"},
-    {13, 1251, "删除", "升降号"},
-    {14, 1252, "升八度", "音高"},
-    {15, 1253, "降八度", "音高"},
-    {16, 1254, "升一度", "音高"},
-    {17, 1255, "降一度", "音高"},
-    {18, 1244, "增加", "付点"},
-    {19, 1245, "减少", "付点"},
-    {21, 1242, "增加", "音长"},
-    {22, 1243, "减少", "音长"},
+    {0, 1233, "Do", "音符"},      {1, 1234, "Re", "音符"},      {2, 1235, "Mi", "音符"},
+    {3, 1236, "Fa", "音符"},      {4, 1237, "So", "音符"},      {5, 1238, "La", "音符"},
+    {6, 1239, "Xi", "音符"},      {7, 1240, "休止符", "音符"},  {20, 1256, "小节线 |", "音符"},
+    {8, 1246, "＃", "升降号"},    {9, 1249, "x", "升降号"},     {10, 1248, "b", "升降号"},
+    {11, 1247, "bb", "升降号"},   {12, 1250, "还原", "升降号"}, {13, 1251, "删除", "升降号"},
+    {14, 1252, "升八度", "音高"}, {15, 1253, "降八度", "音高"}, {16, 1254, "升一度", "音高"},
+    {17, 1255, "降一度", "音高"}, {18, 1244, "增加", "付点"},   {19, 1245, "减少", "付点"},
+    {21, 1242, "增加", "音长"},   {22, 1243, "减少", "音长"},
 }};
 
 namespace {
 constexpr const char* hotkey_section = "Lorv";
 std::string entry_name(int i) { return "Key" + std::to_string(i); }
-}  // namespace
+}   // namespace
 
 std::array<int, edit_hotkey_count> read_edit_hotkeys(const std::string& gbk_path)
 {
@@ -84,13 +69,29 @@ VirtualKey virtual_key_of(const QKeyEvent& event)
             return k;
         }
         switch (key) {
-        case Qt::Key_Asterisk: k.code = vk::multiply; return k;
-        case Qt::Key_Plus: k.code = vk::add; return k;
-        case Qt::Key_Minus: k.code = vk::subtract; return k;
-        case Qt::Key_Period: case Qt::Key_Comma: k.code = vk::decimal; return k;
-        case Qt::Key_Slash: k.code = vk::divide; return k;
-        case Qt::Key_Enter: case Qt::Key_Return: k.code = vk::enter; k.extended = true; return k;
-        default: break;
+        case Qt::Key_Asterisk:
+            k.code = vk::multiply;
+            return k;
+        case Qt::Key_Plus:
+            k.code = vk::add;
+            return k;
+        case Qt::Key_Minus:
+            k.code = vk::subtract;
+            return k;
+        case Qt::Key_Period:
+        case Qt::Key_Comma:
+            k.code = vk::decimal;
+            return k;
+        case Qt::Key_Slash:
+            k.code = vk::divide;
+            return k;
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+            k.code = vk::enter;
+            k.extended = true;
+            return k;
+        default:
+            break;
         }
     }
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
@@ -110,6 +111,7 @@ VirtualKey virtual_key_of(const QKeyEvent& event)
         bool extended;
     };
     // The shifted signs of a US keyboard give their key's code.
+    // clang-format off
     static const Pair table[] = {
         {Qt::Key_Backspace, vk::back, false}, {Qt::Key_Tab, vk::tab, false}, {Qt::Key_Backtab, vk::tab, false},
         {Qt::Key_Return, vk::enter, false}, {Qt::Key_Enter, vk::enter, true}, {Qt::Key_Escape, vk::escape, false},
@@ -129,6 +131,7 @@ VirtualKey virtual_key_of(const QKeyEvent& event)
         {Qt::Key_BraceLeft, 0xDB, false}, {Qt::Key_Backslash, 0xDC, false}, {Qt::Key_Bar, 0xDC, false},
         {Qt::Key_BracketRight, 0xDD, false}, {Qt::Key_BraceRight, 0xDD, false}, {Qt::Key_Apostrophe, 0xDE, false},
         {Qt::Key_QuoteDbl, 0xDE, false},
+        // clang-format on
     };
     for (const Pair& p : table)
         if (p.qt == key) {
@@ -146,7 +149,7 @@ int hotkey_value_of(const VirtualKey& key)
     if (key.code <= 0)
         return 0;
     const int flags = (key.shift ? hotkey_shift : 0) | (key.ctrl ? hotkey_ctrl : 0) | (key.alt ? hotkey_alt : 0) |
-                      (key.extended ? hotkey_ext : 0);
+        (key.extended ? hotkey_ext : 0);
     return (key.code & 0xFF) | flags << 8;
 }
 
@@ -173,13 +176,18 @@ std::string hotkey_value_text(int value)
         static const struct {
             int code;
             const char* name;
-        } names[] = {{vk::back, "Backspace"}, {vk::tab, "Tab"},      {vk::enter, "Enter"},   {vk::escape, "Esc"},
+        } names[] = {{vk::back, "Backspace"},
+                     {vk::tab, "Tab"},
+                     {vk::enter, "Enter"},
+                     {vk::escape, "Esc"},
+                     // clang-format off
                      {vk::space, "Space"},    {vk::prior, "Page Up"}, {vk::next, "Page Down"}, {vk::end, "End"},
                      {vk::home, "Home"},      {vk::left, "Left"},     {vk::up, "Up"},          {vk::right, "Right"},
                      {vk::down, "Down"},      {vk::insert, "Insert"}, {vk::del, "Delete"},     {vk::multiply, "Num *"},
                      {vk::add, "Num +"},      {vk::subtract, "Num -"}, {vk::decimal, "Num Del"}, {vk::divide, "Num /"},
                      {0xBA, ";"}, {0xBB, "="}, {0xBC, ","}, {0xBD, "-"}, {0xBE, "."}, {0xBF, "/"}, {0xC0, "`"},
                      {0xDB, "["}, {0xDC, "\\"}, {0xDD, "]"}, {0xDE, "'"}};
+        // clang-format on
         std::string name = "0x" + std::to_string(code);
         for (const auto& n : names)
             if (n.code == code)

@@ -26,7 +26,7 @@ constexpr int octave_up = 14, octave_down = 15, step_up = 16, step_down = 17;
 constexpr int more_dots = 18, fewer_dots = 19;
 constexpr int bar_line = 20;
 constexpr int longer = 21, shorter = 22;
-}  // namespace edit_key
+}   // namespace edit_key
 
 // Reads "Key0".."Key22" of section "Lorv" from the profile file at path
 // (GBK); a missing file or entry gives 0.
@@ -53,10 +53,10 @@ extern const std::array<EditHotKeyControl, edit_hotkey_count> edit_hotkey_contro
 // ---- Virtual keys ---------------------------------------------------------------------
 namespace vk {
 constexpr int back = 0x08, tab = 0x09, enter = 0x0D, shift = 0x10, control = 0x11, menu = 0x12, escape = 0x1B,
-              space = 0x20, prior = 0x21, next = 0x22, end = 0x23, home = 0x24, left = 0x25, up = 0x26,
-              right = 0x27, down = 0x28, insert = 0x2D, del = 0x2E, numpad0 = 0x60, multiply = 0x6A, add = 0x6B,
-              subtract = 0x6D, decimal = 0x6E, divide = 0x6F, f1 = 0x70;
-}  // namespace vk
+              space = 0x20, prior = 0x21, next = 0x22, end = 0x23, home = 0x24, left = 0x25, up = 0x26, right = 0x27,
+              down = 0x28, insert = 0x2D, del = 0x2E, numpad0 = 0x60, multiply = 0x6A, add = 0x6B, subtract = 0x6D,
+              decimal = 0x6E, divide = 0x6F, f1 = 0x70;
+}   // namespace vk
 constexpr int hotkey_shift = 1, hotkey_ctrl = 2, hotkey_alt = 4, hotkey_ext = 8;
 
 struct VirtualKey {

@@ -80,7 +80,10 @@ bool line_ends_honoured() { return !current_format.continueall && current_format
 
 // ---- The voice's tokens in script order ------------------------------------------
 
-int token_voice(const ScriptLine& line, const ScriptToken& token) { return token.voice >= 0 ? token.voice : line.voice; }
+int token_voice(const ScriptLine& line, const ScriptToken& token)
+{
+    return token.voice >= 0 ? token.voice : line.voice;
+}
 
 bool mixed_line(const ScriptLine& line)
 {
@@ -91,8 +94,8 @@ bool mixed_line(const ScriptLine& line)
 }
 
 struct Unit {
-    int first = 0, last = 0;      // columns
-    int line = -1, token = -1;    // its token, -1 when it has none
+    int first = 0, last = 0;     // columns
+    int line = -1, token = -1;   // its token, -1 when it has none
 };
 
 // The symbol units of the voice with their tokens, found as LocateScriptToken
@@ -263,9 +266,9 @@ struct TokenRef {
 // A broken-rhythm sign between two notes or rests: the giver's length and the
 // receiver's carry come from it.
 struct BrokenPair {
-    int giver = -1, receiver = -1;      // columns; receiver -1 when none followed
-    std::vector<TokenRef> sign_tokens;  // tokens holding the signs
-    std::vector<int> sign_units;        // their units (-1 for plain tokens)
+    int giver = -1, receiver = -1;       // columns; receiver -1 when none followed
+    std::vector<TokenRef> sign_tokens;   // tokens holding the signs
+    std::vector<int> sign_units;         // their units (-1 for plain tokens)
 };
 
 std::vector<BrokenPair> broken_pairs(int voice, const std::vector<Unit>& units)
@@ -300,7 +303,8 @@ std::vector<BrokenPair> broken_pairs(int voice, const std::vector<Unit>& units)
             if (previous.line == unit.line) {
                 scan_plain(unit.line, previous.token + 1, unit.token);
             } else {
-                scan_plain(previous.line, previous.token + 1, static_cast<int>(ScriptLineList[previous.line].tokens.size()));
+                scan_plain(previous.line, previous.token + 1,
+                           static_cast<int>(ScriptLineList[previous.line].tokens.size()));
                 for (int n = previous.line + 1; n < unit.line; ++n) {
                     const ScriptLine& l = ScriptLineList[n];
                     if (l.kind == 3 && l.voice == voice && l.tune_index == score_tune_index && !mixed_line(l))
@@ -598,8 +602,7 @@ std::vector<int> settle_line_ends(int voice, const std::vector<Unit>& units)
 // to them), after settling memory. boundary: columns at which an insertion or
 // deletion happened; a sign whose two notes lie on both sides of one is
 // dropped. Returns 1, or -1 before any change when a token is missing.
-int settle_and_write(int voice, std::vector<char> rewrite, std::vector<int> boundaries,
-                     std::set<int> extra_lines = {})
+int settle_and_write(int voice, std::vector<char> rewrite, std::vector<int> boundaries, std::set<int> extra_lines = {})
 {
     int end = editable_end(voice);
     rewrite.resize(static_cast<std::size_t>(std::max(end, 0)), 0);
@@ -854,7 +857,7 @@ void survivors_of_removal(int voice, int from, int to, int removed, std::vector<
 bool has_lyrics(int voice)
 {
     return voice_table[voice].verse_count > 0 && voice < static_cast<int>(lyrics_store.size()) &&
-           !lyrics_store[voice].empty();
+        !lyrics_store[voice].empty();
 }
 
 void remove_syllables(int voice, std::vector<int> ordinals)
@@ -885,7 +888,7 @@ void rewrite_lyrics(int voice)
         WriteLyricLine(voice, k);
 }
 
-}  // namespace
+}   // namespace
 
 // ---- Symbols in memory only ---------------------------------------------------------
 
@@ -1165,7 +1168,7 @@ int insert_symbols(int voice, int position, std::vector<SymbolRecord> run, std::
     return position;
 }
 
-}  // namespace
+}   // namespace
 
 int InsertRun(int voice, int position, const std::vector<SymbolRecord>& run, int first, int last)
 {
@@ -1198,7 +1201,8 @@ int InsertRun(int voice, int position, const std::vector<SymbolRecord>& run, int
         SymbolRecord s = merge_beat_pieces(run, i, last + 1);
         s.beat_piece = 0;
         // Only what a writer can put into the script can be inserted.
-        if (!writable(s.type) || (note_or_rest(s.type) && std::min<int>(s.head_count, static_cast<int>(s.heads.size())) < 1))
+        if (!writable(s.type) ||
+            (note_or_rest(s.type) && std::min<int>(s.head_count, static_cast<int>(s.heads.size())) < 1))
             return -1;
         adapt_to_place(voice, s, next);
         copies.push_back(std::move(s));
@@ -1344,7 +1348,7 @@ int deletion_column(int row, int index)
     return column;
 }
 
-}  // namespace
+}   // namespace
 
 int DeleteAtCaret()
 {
@@ -1354,7 +1358,8 @@ int DeleteAtCaret()
     const int voice = CaretVoice();
     const SymbolRecord& s = symbols(voice)[column];
     int result;
-    if (EditState.CaretHead >= 0 && s.type == NOTE && std::min<int>(s.head_count, static_cast<int>(s.heads.size())) >= 2)
+    if (EditState.CaretHead >= 0 && s.type == NOTE &&
+        std::min<int>(s.head_count, static_cast<int>(s.heads.size())) >= 2)
         result = DeleteHead(voice, column, EditState.CaretHead);
     else
         result = DeleteSymbol(voice, column);

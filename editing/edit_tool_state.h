@@ -37,7 +37,7 @@ constexpr int tempo_factor_first = 32955, tempo_factor_last = 32962;
 // The score view's own tools (select, insert, modify, delete, lyrics).
 constexpr int tool_select = 32949, tool_lyrics = 32953;
 
-}  // namespace palette_cmd
+}   // namespace palette_cmd
 
 // EditToolState.symbol_kind values that the palettes write.
 constexpr int tool_kind_note = 2;

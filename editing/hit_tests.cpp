@@ -21,8 +21,7 @@ constexpr int tab_string_count = 6;
 // The graphics translation set to a row's for one scope.
 class RowTranslation {
 public:
-    RowTranslation(int row, bool use_band = false, float band_y = 0)
-        : x_(graphics.trans_x), y_(graphics.trans_y)
+    RowTranslation(int row, bool use_band = false, float band_y = 0) : x_(graphics.trans_x), y_(graphics.trans_y)
     {
         const RowOrigin o = row_origin(row);
         graphics.trans_x = o.origin_x;
@@ -63,10 +62,7 @@ int row_style(int row)
 }
 
 // Lyric lines that have a stored y.
-int lyric_lines(int voice)
-{
-    return voice >= 0 ? std::clamp(voice_table[voice].verse_count, 0, verse_y_count) : 0;
-}
+int lyric_lines(int voice) { return voice >= 0 ? std::clamp(voice_table[voice].verse_count, 0, verse_y_count) : 0; }
 
 // x of the caret before index: halfway from the symbol before.
 float caret_x(std::span<const SymbolRecord> s, int index)
@@ -112,7 +108,7 @@ DeviceBox device_box(int row, float x0, float y0, float x1, float y1)
     return b;
 }
 
-}  // namespace
+}   // namespace
 
 void RowDeviceToUser(int row, int device_x, int device_y, float& user_x, float& user_y)
 {
@@ -318,9 +314,15 @@ void SelectHeadAt(int row, int index, float user_x, float user_y)
         return;
     }
     switch (row_style(row)) {
-    case STYLE_TAB: EditState.CaretHead = HitTestTabHead(row, index, user_x, user_y); break;
-    case STYLE_JIANPU: EditState.CaretHead = HitTestJianpuHead(row, index, user_x, user_y); break;
-    default: EditState.CaretHead = HitTestStaffHead(row, index, user_x, user_y); break;
+    case STYLE_TAB:
+        EditState.CaretHead = HitTestTabHead(row, index, user_x, user_y);
+        break;
+    case STYLE_JIANPU:
+        EditState.CaretHead = HitTestJianpuHead(row, index, user_x, user_y);
+        break;
+    default:
+        EditState.CaretHead = HitTestStaffHead(row, index, user_x, user_y);
+        break;
     }
 }
 

@@ -17,7 +17,7 @@ struct OffsetsKept {
     }
 };
 
-}  // namespace
+}   // namespace
 
 const MultiPageChoice* multi_page_choice(int command)
 {
@@ -147,24 +147,36 @@ PageHit HitTestPage(const PageGrid& g, int page_count, int dx, int dy)
 int multi_page_scroll_position(int code, int p, int min, int max, int a, int thumb)
 {
     switch (code) {
-    case 0: return min + a < p ? p - 1 : min;
-    case 1: return p < max - a ? p + 1 : p;
-    case 2: return min + a < p ? p - a : min;
-    case 3: return p < max - a ? p + a : p;
-    case 4: return thumb;
-    default: return p;
+    case 0:
+        return min + a < p ? p - 1 : min;
+    case 1:
+        return p < max - a ? p + 1 : p;
+    case 2:
+        return min + a < p ? p - a : min;
+    case 3:
+        return p < max - a ? p + a : p;
+    case 4:
+        return thumb;
+    default:
+        return p;
     }
 }
 
 int page_grid_scroll_position(int code, int p, int min, int max, int thumb)
 {
     switch (code) {
-    case 0: return std::max(p - 10, min);
-    case 1: return std::min(p + 10, max);
-    case 2: return std::max(p - 50, min);
-    case 3: return std::min(p + 50, max);
-    case 4: return thumb;
-    default: return p;
+    case 0:
+        return std::max(p - 10, min);
+    case 1:
+        return std::min(p + 10, max);
+    case 2:
+        return std::max(p - 50, min);
+    case 3:
+        return std::min(p + 50, max);
+    case 4:
+        return thumb;
+    default:
+        return p;
     }
 }
 

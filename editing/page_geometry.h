@@ -15,8 +15,8 @@ constexpr int zoom_fit_height_entry = 9;
 struct MultiPageChoice {
     int command, pages, rows, columns;
 };
-constexpr std::array<MultiPageChoice, 5> multi_page_choices{{
-    {32926, 2, 1, 2}, {32927, 3, 1, 3}, {32928, 4, 1, 4}, {32930, 6, 2, 3}, {32931, 8, 2, 4}}};
+constexpr std::array<MultiPageChoice, 5> multi_page_choices{
+    {{32926, 2, 1, 2}, {32927, 3, 1, 3}, {32928, 4, 1, 4}, {32930, 6, 2, 3}, {32931, 8, 2, 4}}};
 // The choice of command, null for any other (32929 is none).
 const MultiPageChoice* multi_page_choice(int command);
 
@@ -24,13 +24,13 @@ enum PageLayoutModes : int { page_layout_grid = 0, page_layout_multi = 2 };
 
 struct PageGrid {
     int PagesPerScreen = 1, PagesPerRow = 0, PageRows = 0;
-    int PageWidth = 0, PageHeight = 0;       // points
-    int GridOffsetX = 0, GridOffsetY = 0;    // centring of the grid, pixels
-    int CellWidth = 0, CellHeight = 0;       // pixels
-    int PageGapX = 0, PageGapY = 0;          // gap before a page in its cell, pixels
-    float PageScale = 1;                     // pixels per point
+    int PageWidth = 0, PageHeight = 0;      // points
+    int GridOffsetX = 0, GridOffsetY = 0;   // centring of the grid, pixels
+    int CellWidth = 0, CellHeight = 0;      // pixels
+    int PageGapX = 0, PageGapY = 0;         // gap before a page in its cell, pixels
+    float PageScale = 1;                    // pixels per point
     int PageLayoutMode = page_layout_grid;
-    int PageScrollLock = 0;                  // 3 in multi-page mode
+    int PageScrollLock = 0;   // 3 in multi-page mode
     int FirstPageShown = 1;
 };
 

@@ -15,7 +15,10 @@ bool in(int value, int first, int last) { return value >= first && value <= last
 // Strings of the tablature a click is read against.
 constexpr int tab_click_strings = 6;
 
-bool bar_chosen() { return EditToolState.symbol_kind == tool_kind_bar && in(EditToolState.bar_type, bar_type_first, bar_type_last); }
+bool bar_chosen()
+{
+    return EditToolState.symbol_kind == tool_kind_bar && in(EditToolState.bar_type, bar_type_first, bar_type_last);
+}
 bool grace_chosen() { return EditToolState.grace_tool != 0; }
 
 // Whether the palette asks for a rest in a voice of this style.
@@ -95,11 +98,14 @@ void settle_staff_rest_beams(int voice, int column)
         symbols[column + 1].beam_start = 1;
 }
 
-}  // namespace
+}   // namespace
 
 int palette_bar_kind(int bar_type) { return in(bar_type, bar_type_first, bar_type_last) ? bar_type - 32763 : 0; }
 
-int palette_ending(int bar_option) { return in(bar_option, bar_option_first, bar_option_last) ? bar_option - 32761 : 0; }
+int palette_ending(int bar_option)
+{
+    return in(bar_option, bar_option_first, bar_option_last) ? bar_option - 32761 : 0;
+}
 
 int palette_note_length(int note_value)
 {
@@ -128,7 +134,10 @@ int palette_jianpu_pitch(int jianpu_note, int octave)
     return middle_c_pitch + (jianpu_note - jianpu_note_first) + 7 * (32824 - octave);
 }
 
-int palette_accidental(int accidental) { return in(accidental, accidental_first, accidental_last) ? accidental - 32809 : 0; }
+int palette_accidental(int accidental)
+{
+    return in(accidental, accidental_first, accidental_last) ? accidental - 32809 : 0;
+}
 
 int palette_fret_code(int fret)
 {

@@ -11,13 +11,13 @@
 
 // What the palette values give (0 where nothing is chosen or the identifier
 // is outside its palette).
-int palette_bar_kind(int bar_type);            // 1..7
-int palette_ending(int bar_option);            // 1, 2, or 0
-int palette_note_length(int note_value);       // notes 32790.. and rests 32798..: 192 .. 1
-int palette_jianpu_length(int jianpu_value);   // 192, 144, 96, 48, 24, 12, 6
+int palette_bar_kind(int bar_type);                      // 1..7
+int palette_ending(int bar_option);                      // 1, 2, or 0
+int palette_note_length(int note_value);                 // notes 32790.. and rests 32798..: 192 .. 1
+int palette_jianpu_length(int jianpu_value);             // 192, 144, 96, 48, 24, 12, 6
 int palette_jianpu_pitch(int jianpu_note, int octave);   // do .. si = 16 .. 22 at the normal octave
-int palette_accidental(int accidental);        // 1..5
-int palette_fret_code(int fret);               // pluck 217, fret n 97 + n
+int palette_accidental(int accidental);                  // 1..5
+int palette_fret_code(int fret);                         // pluck 217, fret n 97 + n
 // length times the dot factor (1.5, 1.75, 1.875) of a staff or jianpu dot
 // choice, truncated; length itself without a dot.
 int apply_palette_dots(int length, int dots);

@@ -1,7 +1,7 @@
 #include "editing/play_view_commands.h"
 
-#include "engine/edit_state.h"
 #include "editing/score_view.h"
+#include "engine/edit_state.h"
 #include "midi/midi_export.h"
 #include "midi/play_commands.h"
 #include "midi/playback.h"
@@ -43,23 +43,34 @@ ExportMidiPrompts window_prompts()
         dialog.setDefaultSuffix(QStringLiteral("mid"));
         dialog.setNameFilter(QStringLiteral("midi 文件(*.mid)"));
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
+                                                                                       : QString();
     };
     p.message = [](const QString& text) { QMessageBox::warning(QApplication::activeWindow(), QString(), text); };
     return p;
 }
 
-}  // namespace
+}   // namespace
 
 bool handle_play_command(CNotarionView& view, int command)
 {
     switch (command) {
-    case play_cmd::play_all: OnPlayAll(view); return true;
-    case play_cmd::play_selection: OnPlaySelection(view); return true;
-    case play_cmd::play_from_caret: OnPlayFromCursor(view); return true;
-    case play_cmd::stop: OnPlayStop(view); return true;
-    case play_cmd::export_midi: OnExportMidiFile(view); return true;
-    default: return false;
+    case play_cmd::play_all:
+        OnPlayAll(view);
+        return true;
+    case play_cmd::play_selection:
+        OnPlaySelection(view);
+        return true;
+    case play_cmd::play_from_caret:
+        OnPlayFromCursor(view);
+        return true;
+    case play_cmd::stop:
+        OnPlayStop(view);
+        return true;
+    case play_cmd::export_midi:
+        OnExportMidiFile(view);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -147,7 +158,8 @@ void OnExportMidiFile(CNotarionView& view)
     if (path.isEmpty())
         return;
     switch (export_midi_file(path)) {
-    case MidiExportResult::Written: break;
+    case MidiExportResult::Written:
+        break;
     case MidiExportResult::CannotOpen:
         if (prompts.message)
             prompts.message(QStringLiteral("Can't open the file!"));

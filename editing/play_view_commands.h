@@ -11,7 +11,7 @@ class CNotarionView;
 namespace play_cmd {
 constexpr int play_all = 32908, play_from_caret = 32909, play_selection = 32910, stop = 32911;
 constexpr int export_midi = 33123;
-}
+}   // namespace play_cmd
 
 // Handles the four play commands and the export; false for any other.
 // They have no update handlers: always enabled.

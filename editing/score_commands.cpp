@@ -7,22 +7,22 @@
 #include "chords/chord_definition.h"
 #include "chords/chord_shape.h"
 #include "chords/score_chords.h"
-#include "editing/edit_ops.h"
-#include "engine/edit_state.h"
 #include "editing/edit_hotkeys.h"
-#include "engine/engine_entry.h"
+#include "editing/edit_ops.h"
 #include "editing/score_view.h"
-#include "notation/key_signature.h"
+#include "engine/edit_state.h"
+#include "engine/engine_entry.h"
 #include "notation/engine_flags.h"
 #include "notation/engine_setup.h"
+#include "notation/key_signature.h"
 #include "notation/line_writers.h"
 #include "notation/score.h"
 #include "notation/script_lines.h"
 #include "notation/script_reader.h"
 #include "notation/symbol_writer.h"
-#include "render/geometry.h"
 #include "platform/gbk.h"
 #include "platform/text_buffer.h"
+#include "render/geometry.h"
 
 namespace {
 
@@ -95,10 +95,11 @@ bool selection_columns(int& s, int& e, bool clamp)
     return s >= 0 && e >= s;
 }
 
-const char* const builtin_decorations[] = {"!STACC!", "!SLIDE!", "!EMBAR!", "!HOLD!", "!UPBOW!", "!DOWNBOW!", "!ROLL!",
-                                           "!TRILL!", "!HAT!",   "!ATT!",   "!SEGNO!", "!(!", "!)!", "!CODA!"};
+const char* const builtin_decorations[] = {"!STACC!",   "!SLIDE!", "!EMBAR!", "!HOLD!", "!UPBOW!",
+                                           "!DOWNBOW!", "!ROLL!",  "!TRILL!", "!HAT!",  "!ATT!",
+                                           "!SEGNO!",   "!(!",     "!)!",     "!CODA!"};
 
-}  // namespace
+}   // namespace
 
 // ---- Engine restart, undo and redo ----------------------------------------------------------
 
@@ -112,8 +113,8 @@ int EngineRestart()
     const OutputMode mode = output_mode;
     EditStateRecord kept = EditState;
     const bool paged = mode == OutputMode::paged;
-    const int ok = run_script(*ScriptEditBuffer, paged ? LineBreaking::as_formatted : LineBreaking::one_line) ==
-                   script_run_ok;
+    const int ok =
+        run_script(*ScriptEditBuffer, paged ? LineBreaking::as_formatted : LineBreaking::one_line) == script_run_ok;
     output_mode = mode;
     if (paged) {
         // What the screen-edit view goes back to from the page view.
@@ -204,7 +205,7 @@ void convert_pitch(int& pitch, int& accidental, int count, bool to_jianpu)
     }
 }
 
-}  // namespace
+}   // namespace
 
 int ShowCaretVoiceAs(int style)
 {
@@ -234,7 +235,7 @@ int ShowCaretVoiceAs(int style)
         for (int h = 0; h < s.head_count && h < static_cast<int>(s.heads.size()); ++h)
             convert_pitch(s.heads[h].pitch, s.heads[h].accidental, count, to_jianpu);
         for (int g = 0; g < s.grace.count && g < static_cast<int>(s.grace.pitches.size()) &&
-                        g < static_cast<int>(s.grace.accidentals.size());
+             g < static_cast<int>(s.grace.accidentals.size());
              ++g)
             convert_pitch(s.grace.pitches[g], s.grace.accidentals[g], count, to_jianpu);
     }
@@ -278,8 +279,8 @@ int ApplyDecorationChoice(int code)
 {
     if (code == 1)
         return RemoveOneDecoration();
-    const bool known = (code >= 2 && code <= 15) ||
-                       (code >= 16 && code < 16 + std::min(user_decoration_count, user_decoration_limit));
+    const bool known =
+        (code >= 2 && code <= 15) || (code >= 16 && code < 16 + std::min(user_decoration_count, user_decoration_limit));
     if (!known)
         return 0;
     return add_decoration_at_selection(code, "");
@@ -382,7 +383,10 @@ int ApplyHotkey(const HotkeyEntry& entry)
 
 // ---- Hairpins and octaves ----------------------------------------------------------------------
 
-bool RangeInPitchedVoice() { return HasRangeSelection() && CaretVoice() >= 0 && voice_table[CaretVoice()].style != STYLE_TAB; }
+bool RangeInPitchedVoice()
+{
+    return HasRangeSelection() && CaretVoice() >= 0 && voice_table[CaretVoice()].style != STYLE_TAB;
+}
 
 int AddHairpin(int kind)
 {

@@ -6,13 +6,13 @@
 #include <span>
 
 #include "editing/edit_ops.h"
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
 #include "editing/lyrics_edit.h"
 #include "editing/palette_insert.h"
 #include "editing/score_commands.h"
 #include "editing/score_view.h"
+#include "engine/edit_state.h"
 #include "notation/score.h"
 #include "render/layout_geometry.h"
 
@@ -129,7 +129,10 @@ bool insert_by_key(int type, int pitch)
     return InsertNewSymbol(voice, column, n) == 1;
 }
 
-int jianpu_keypad_note(int code) { return code == vk::numpad0 ? palette_cmd::jianpu_rest : palette_cmd::jianpu_note_first + code - vk::numpad0 - 1; }
+int jianpu_keypad_note(int code)
+{
+    return code == vk::numpad0 ? palette_cmd::jianpu_rest : palette_cmd::jianpu_note_first + code - vk::numpad0 - 1;
+}
 
 // The numeric pad's palette and insertion keys; true when the key is one.
 bool numeric_pad_key(const VirtualKey& key, ScoreInputHost& host)
@@ -180,7 +183,7 @@ bool numeric_pad_key(const VirtualKey& key, ScoreInputHost& host)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 void SetSelection(int row, int anchor, int active)
 {

@@ -14,12 +14,12 @@
 class ScoreInputHost {
 public:
     virtual ~ScoreInputHost() = default;
-    virtual void scroll_to_caret() = 0;        // ScrollToSymbol(EditRow, CaretIndex)
+    virtual void scroll_to_caret() = 0;   // ScrollToSymbol(EditRow, CaretIndex)
     virtual void update_caret() = 0;
     virtual void update_chord_panel() = 0;
-    virtual void show_palettes(int style) = 0; // the frame shows the palettes of a voice style
-    virtual void palette_changed() = 0;        // EditToolState changed by a key
-    virtual void begin_drag() = 0;             // capture the mouse, auto-scroll timer on
+    virtual void show_palettes(int style) = 0;   // the frame shows the palettes of a voice style
+    virtual void palette_changed() = 0;          // EditToolState changed by a key
+    virtual void begin_drag() = 0;               // capture the mouse, auto-scroll timer on
     virtual void end_drag() = 0;
     // The continuous line's horizontal offset (user units) and the window's width in them.
     virtual float offset_x() const = 0;

@@ -3,13 +3,13 @@
 
 #include "editing/annotations.h"
 #include "editing/beam_tools.h"
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/score_commands.h"
 #include "editing/score_input.h"
 #include "editing/score_view.h"
 #include "editing/symbol_clipboard.h"
 #include "editing/tab_import_dialog.h"
+#include "engine/edit_state.h"
 #include "notation/score.h"
 
 namespace {
@@ -21,7 +21,7 @@ constexpr int remove_one_decoration = 33114, remove_all_decorations = 33126;
 constexpr int crescendo = 33132, diminuendo = 33133, remove_hairpin = 33134;
 constexpr int octave_up = 33135, octave_down = 33136;
 constexpr int add_lyric_line = 33107;
-}  // namespace cmd
+}   // namespace cmd
 
 int caret_style()
 {
@@ -41,7 +41,9 @@ bool caret_column_inside()
 bool extra_command(int command)
 {
     switch (command) {
-    case cmd::copy: CopySymbols(false); return true;
+    case cmd::copy:
+        CopySymbols(false);
+        return true;
     case cmd::cut:
         if (CopySymbols(true))
             RequestRedraw(RedrawRequest::layout);
@@ -58,7 +60,8 @@ bool extra_command(int command)
         if (OnImportTabAscii() == 1)
             EngineRestart();
         return true;
-    default: break;
+    default:
+        break;
     }
     const int result = RunAnnotationCommand(command);
     if (result == 1)
@@ -71,13 +74,34 @@ bool extra_update(int command, bool& enabled)
     const int selection_column = EditState.SelStart - DisplayOffset(EditState.EditRow);
     switch (command) {
     case cmd::copy:
-    case cmd::cut: enabled = HasRangeSelection() && selection_column >= 0; return true;
-    case cmd::paste: enabled = EditState.EditRow >= 0 && selection_column >= 0 && ClipboardHasSymbols(); return true;
-    case import_tab: enabled = caret_style() == STYLE_TAB && caret_column_inside(); return true;
-    case group_notes: enabled = HasRangeSelection(); return true;
-    case 32879: case 32880: case 33000: case 33001: case 33002: case 33003: case 33004: case 33005:
-    case 33006: case 33007: case 33008: case 33009: enabled = EditState.EditRow >= 0; return true;
-    default: return false;
+    case cmd::cut:
+        enabled = HasRangeSelection() && selection_column >= 0;
+        return true;
+    case cmd::paste:
+        enabled = EditState.EditRow >= 0 && selection_column >= 0 && ClipboardHasSymbols();
+        return true;
+    case import_tab:
+        enabled = caret_style() == STYLE_TAB && caret_column_inside();
+        return true;
+    case group_notes:
+        enabled = HasRangeSelection();
+        return true;
+    case 32879:
+    case 32880:
+    case 33000:
+    case 33001:
+    case 33002:
+    case 33003:
+    case 33004:
+    case 33005:
+    case 33006:
+    case 33007:
+    case 33008:
+    case 33009:
+        enabled = EditState.EditRow >= 0;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -101,7 +125,7 @@ bool try_extension_updates(int command, bool& enabled, bool& checked)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 ScoreInputServices& score_input_services()
 {
@@ -116,8 +140,12 @@ bool ScoreCommand(int command)
         return true;
     }
     switch (command) {
-    case cmd::undo: ScoreUndo(); return true;
-    case cmd::redo: ScoreRedo(); return true;
+    case cmd::undo:
+        ScoreUndo();
+        return true;
+    case cmd::redo:
+        ScoreRedo();
+        return true;
     case cmd::show_jianpu:
     case cmd::show_staff:
         if (EditState.EditRow >= 0)
@@ -134,14 +162,29 @@ bool ScoreCommand(int command)
             ApplyDecorationChoice(code);
         return true;
     }
-    case cmd::remove_one_decoration: RemoveOneDecoration(); return true;
-    case cmd::remove_all_decorations: RemoveAllDecorations(); return true;
-    case cmd::crescendo: AddHairpin(1); return true;
-    case cmd::diminuendo: AddHairpin(2); return true;
-    case cmd::remove_hairpin: RemoveHairpin(); return true;
-    case cmd::octave_up: ShiftSelectionOctave(7); return true;
-    case cmd::octave_down: ShiftSelectionOctave(-7); return true;
-    default: break;
+    case cmd::remove_one_decoration:
+        RemoveOneDecoration();
+        return true;
+    case cmd::remove_all_decorations:
+        RemoveAllDecorations();
+        return true;
+    case cmd::crescendo:
+        AddHairpin(1);
+        return true;
+    case cmd::diminuendo:
+        AddHairpin(2);
+        return true;
+    case cmd::remove_hairpin:
+        RemoveHairpin();
+        return true;
+    case cmd::octave_up:
+        ShiftSelectionOctave(7);
+        return true;
+    case cmd::octave_down:
+        ShiftSelectionOctave(-7);
+        return true;
+    default:
+        break;
     }
     return try_extensions(command);
 }
@@ -156,19 +199,38 @@ bool ScoreCommandUpdate(int command, bool& enabled, bool& checked)
     }
     checked = false;
     switch (command) {
-    case cmd::undo: enabled = CanScoreUndo(); return true;
-    case cmd::redo: enabled = CanScoreRedo(); return true;
-    case cmd::show_jianpu: enabled = caret_style() == STYLE_STAFF; return true;
-    case cmd::show_staff: enabled = caret_style() == STYLE_JIANPU; return true;
-    case cmd::decoration_dialog: enabled = EditState.EditRow >= 0; return true;
+    case cmd::undo:
+        enabled = CanScoreUndo();
+        return true;
+    case cmd::redo:
+        enabled = CanScoreRedo();
+        return true;
+    case cmd::show_jianpu:
+        enabled = caret_style() == STYLE_STAFF;
+        return true;
+    case cmd::show_staff:
+        enabled = caret_style() == STYLE_JIANPU;
+        return true;
+    case cmd::decoration_dialog:
+        enabled = EditState.EditRow >= 0;
+        return true;
     case cmd::remove_one_decoration:
-    case cmd::remove_all_decorations: enabled = SelectionHasDecoration(); return true;
+    case cmd::remove_all_decorations:
+        enabled = SelectionHasDecoration();
+        return true;
     case cmd::crescendo:
-    case cmd::diminuendo: enabled = RangeInPitchedVoice(); return true;
-    case cmd::remove_hairpin: enabled = SelectionHasHairpin(); return true;
+    case cmd::diminuendo:
+        enabled = RangeInPitchedVoice();
+        return true;
+    case cmd::remove_hairpin:
+        enabled = SelectionHasHairpin();
+        return true;
     case cmd::octave_up:
-    case cmd::octave_down: enabled = RangeInPitchedVoice(); return true;
-    default: break;
+    case cmd::octave_down:
+        enabled = RangeInPitchedVoice();
+        return true;
+    default:
+        break;
     }
     if (try_extension_updates(command, enabled, checked))
         return true;
@@ -176,28 +238,40 @@ bool ScoreCommandUpdate(int command, bool& enabled, bool& checked)
     switch (command) {
     case cmd::cut:
     case cmd::copy:
-    case cmd::paste: enabled = false; return true;
-    case cmd::add_lyric_line: enabled = caret_style() == STYLE_STAFF || caret_style() == STYLE_JIANPU; return true;
-    default: return false;
+    case cmd::paste:
+        enabled = false;
+        return true;
+    case cmd::add_lyric_line:
+        enabled = caret_style() == STYLE_STAFF || caret_style() == STYLE_JIANPU;
+        return true;
+    default:
+        return false;
     }
 }
 
 const std::vector<ContextMenuItem>& score_context_menu_items()
+// clang-format off
 {
     static const std::vector<ContextMenuItem> items = {
         {cmd::cut, "剪切"},         {cmd::copy, "复制"},         {cmd::paste, "粘贴"},
         {cmd::show_jianpu, "显示简谱"}, {cmd::show_staff, "显示五线谱"}, {cmd::octave_up, "升高八度"},
         {cmd::octave_down, "降低八度"}, {cmd::add_lyric_line, "添加一行歌词"}};
+    // clang-format on
     return items;
 }
 
 QCursor tool_cursor(int tool)
 {
     switch (tool) {
-    case 1: return QCursor(Qt::CrossCursor);
-    case 2: return QCursor(Qt::PointingHandCursor);
-    case 3: return QCursor(Qt::ForbiddenCursor);
-    case 4: return QCursor(Qt::IBeamCursor);
-    default: return QCursor(Qt::ArrowCursor);
+    case 1:
+        return QCursor(Qt::CrossCursor);
+    case 2:
+        return QCursor(Qt::PointingHandCursor);
+    case 3:
+        return QCursor(Qt::ForbiddenCursor);
+    case 4:
+        return QCursor(Qt::IBeamCursor);
+    default:
+        return QCursor(Qt::ArrowCursor);
     }
 }

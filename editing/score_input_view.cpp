@@ -9,7 +9,6 @@
 #include <QScrollBar>
 
 #include "editing/edit_hotkey_dialog.h"
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_commands.h"
@@ -17,6 +16,7 @@
 #include "editing/score_input_commands.h"
 #include "editing/score_view.h"
 #include "editing/score_view_input.h"
+#include "engine/edit_state.h"
 #include "notation/score.h"
 #include "platform/messages.h"
 
@@ -197,7 +197,7 @@ bool command_update(CNotarionView& view, int id, bool& enabled, bool& checked)
     return decided;
 }
 
-}  // namespace
+}   // namespace
 
 void OpenKeyboardPopup(CNotarionView& view)
 {

@@ -23,13 +23,13 @@
 #include "chords/score_chords.h"
 #include "editing/decoration_dialogs.h"
 #include "editing/edit_ops.h"
-#include "engine/edit_state.h"
 #include "editing/hit_tests.h"
 #include "editing/play_view_commands.h"
 #include "editing/score_input.h"
-#include "editing/text_entry_popup.h"
-#include "engine/score_view_hooks.h"
 #include "editing/score_view_input.h"
+#include "editing/text_entry_popup.h"
+#include "engine/edit_state.h"
+#include "engine/score_view_hooks.h"
 #include "midi/play_commands.h"
 #include "midi/playback.h"
 #include "notation/engine_flags.h"
@@ -55,7 +55,7 @@ std::vector<CNotarionView*>& live_views()
     return views;
 }
 
-}  // namespace
+}   // namespace
 
 ScoreViewInput& score_view_input()
 {
@@ -66,10 +66,14 @@ ScoreViewInput& score_view_input()
 int RenderFactorFor(int quality)
 {
     switch (quality) {
-    case 1: return 4;
-    case 2: return 2;
-    case 3: return 1;
-    default: return 8;
+    case 1:
+        return 4;
+    case 2:
+        return 2;
+    case 3:
+        return 1;
+    default:
+        return 8;
     }
 }
 
@@ -110,11 +114,20 @@ CNotarionView::CNotarionView(Role role, Services services, QWidget* parent)
     vbar_->setEnabled(false);
     connect(vbar_, &QScrollBar::actionTriggered, this, [this](int action) {
         switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: OnVScroll(score_scroll::line_up, 0); break;
-        case QAbstractSlider::SliderSingleStepAdd: OnVScroll(score_scroll::line_down, 0); break;
-        case QAbstractSlider::SliderPageStepSub: OnVScroll(score_scroll::page_up, 0); break;
-        case QAbstractSlider::SliderPageStepAdd: OnVScroll(score_scroll::page_down, 0); break;
-        default: break;
+        case QAbstractSlider::SliderSingleStepSub:
+            OnVScroll(score_scroll::line_up, 0);
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            OnVScroll(score_scroll::line_down, 0);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            OnVScroll(score_scroll::page_up, 0);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            OnVScroll(score_scroll::page_down, 0);
+            break;
+        default:
+            break;
         }
     });
     connect(vbar_, &QScrollBar::sliderReleased, this,
@@ -247,8 +260,8 @@ QSize CNotarionView::client_size() const
 bool CNotarionView::caret_place(float pixel_ratio, CaretRect& r) const
 {
     const EditStateRecord& e = EditState;
-    if (!(role_ == Role::screen_edit && output_mode == OutputMode::continuous && HasFocus && e.EditRow >= 0 && e.CaretIndex >= 0 &&
-          e.CaretInputKind != 0))
+    if (!(role_ == Role::screen_edit && output_mode == OutputMode::continuous && HasFocus && e.EditRow >= 0 &&
+          e.CaretIndex >= 0 && e.CaretInputKind != 0))
         return false;
     ApplyPlacement(pixel_ratio);
     if (e.CaretInputKind != 4)
@@ -317,10 +330,9 @@ void CNotarionView::paint_caret(lorv::DeviceContext& dc) const
     const float k = pixel_ratio_;
     const auto device = [k](float logical) { return std::max(1, static_cast<int>(std::lround(logical * k))); };
     const int h = std::max(r.height, 1), stem = device(2), reach = device(3), half = device(1);
-    const lorv::BrushRef brush =
-        lorv::create_solid_brush(lorv::Rgb{static_cast<std::uint8_t>(qRed(caret_colour)),
-                                           static_cast<std::uint8_t>(qGreen(caret_colour)),
-                                           static_cast<std::uint8_t>(qBlue(caret_colour))});
+    const lorv::BrushRef brush = lorv::create_solid_brush(lorv::Rgb{static_cast<std::uint8_t>(qRed(caret_colour)),
+                                                                    static_cast<std::uint8_t>(qGreen(caret_colour)),
+                                                                    static_cast<std::uint8_t>(qBlue(caret_colour))});
     // A stem with a cross-piece at each end, in its own colour: no bar line
     // looks so.
     dc.fill_rect(lorv::Rect{r.x, r.y, r.x + stem, r.y + h}, brush);
@@ -447,12 +459,15 @@ void CNotarionView::OnMessage(unsigned msg, lorv::MessageWParam wParam, lorv::Me
         OnHScroll(code, thumb);
         break;
     }
-    case kCharDecorationInsert: OnCharDecorationInsert(*this); break;
+    case kCharDecorationInsert:
+        OnCharDecorationInsert(*this);
+        break;
     case kTextEntryMessage:
         // The keyboard popup's answer: 1 with its text, 0 cancelled.
         CloseKeyboardPopup(*this, wParam == 1, wParam == 1 ? std::string_view(TextEntryBuffer) : std::string_view());
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -483,7 +498,9 @@ bool CNotarionView::OnCommand(int command)
         set_zoom(zoom_ * 2.0f / 3.0f);
         RequestRedraw(RedrawRequest::stored_layout);
         return true;
-    case magnifier: SetMagnifier(!MagnifierOn); return true;
+    case magnifier:
+        SetMagnifier(!MagnifierOn);
+        return true;
     case single_page: {
         MultiPageOn = 0;
         zoom_ = zoom_table[static_cast<std::size_t>(std::clamp(ZoomIndex, 0, 7))];

@@ -62,12 +62,12 @@ public:
     // What the view needs from the document and the frame; empty members
     // give the defaults noted.
     struct Services {
-        std::function<int()> render_quality;            // 0..3; none: 0 (factor 8)
-        std::function<int()> midi_device;               // the document's device index
-        std::function<void(int)> set_midi_device;       // MIDIPORT read at start-up
-        std::function<QScrollBar*()> host_scroll_bar;   // the shared horizontal bar
+        std::function<int()> render_quality;                          // 0..3; none: 0 (factor 8)
+        std::function<int()> midi_device;                             // the document's device index
+        std::function<void(int)> set_midi_device;                     // MIDIPORT read at start-up
+        std::function<QScrollBar*()> host_scroll_bar;                 // the shared horizontal bar
         std::function<std::pair<int, int>()> script_caret_position;   // (column, line) of the script caret
-        std::function<int()> zoom_combo_entry;          // -1 none
+        std::function<int()> zoom_combo_entry;                        // -1 none
         std::function<void(int entry)> set_zoom_combo_entry;
     };
 
@@ -219,8 +219,8 @@ private:
     bool start_at_origin_ = true;
     bool single_page_ = false;
     bool caret_shown_ = false;
-    bool caret_on_ = true;      // the blink's phase
-    bool painting_ = false;     // the paint draws the caret itself
+    bool caret_on_ = true;    // the blink's phase
+    bool painting_ = false;   // the paint draws the caret itself
     QTimer* blink_ = nullptr;
     bool scroll_reset_ = false;
     bool hscroll_range_set_ = false;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/edit_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_view.h"
+#include "engine/edit_state.h"
 #include "notation/engine_flags.h"
 #include "notation/format.h"
 #include "notation/score.h"
@@ -66,7 +66,7 @@ void line(lorv::DeviceContext& dc, int x0, int y0, int x1, int y1)
     dc.line_to(lorv::Point{x1, y1});
 }
 
-}  // namespace
+}   // namespace
 
 int CNotarionView::render_factor() const
 {
@@ -122,8 +122,8 @@ void CNotarionView::OnDraw(lorv::DeviceContext& dc)
 void CNotarionView::draw_screen_edit(lorv::DeviceContext& dc, const lorv::Rect& clip)
 {
     // A picture of another size (or none) cannot be repainted from.
-    const bool picture_fits = ScreenBitmap && ScreenBitmap->image.width() == clip.width() &&
-                              ScreenBitmap->image.height() == clip.height();
+    const bool picture_fits =
+        ScreenBitmap && ScreenBitmap->image.width() == clip.width() && ScreenBitmap->image.height() == clip.height();
     if ((RedrawState == RedrawRequest::selection || RedrawState == RedrawRequest::current) && !picture_fits)
         RedrawState = row_count() > 0 ? RedrawRequest::stored_layout : RedrawRequest::layout;
     if (RedrawState == RedrawRequest::layout || RedrawState == RedrawRequest::stored_layout) {
@@ -199,8 +199,8 @@ int CNotarionView::page_count_shown() const { return page_count(); }
 
 void CNotarionView::draw_page_view(lorv::DeviceContext& dc, const lorv::Rect& clip)
 {
-    const bool picture_fits = ScreenBitmap && ScreenBitmap->image.width() == clip.width() &&
-                              ScreenBitmap->image.height() == clip.height();
+    const bool picture_fits =
+        ScreenBitmap && ScreenBitmap->image.width() == clip.width() && ScreenBitmap->image.height() == clip.height();
     const bool drawing_pending = RedrawState == RedrawRequest::layout || RedrawState == RedrawRequest::stored_layout;
     if (!drawing_pending && (!picture_fits || page_count() == 0))
         RedrawState = page_count() == 0 ? RedrawRequest::layout : RedrawRequest::stored_layout;

@@ -18,7 +18,7 @@ namespace score_view_cmd {
 constexpr int magnifier = 32888, single_page = 32889, zoom_combo = 32893;
 constexpr int multi_page_first = 32926, multi_page_last = 32931;
 constexpr int zoom_in = 33118, zoom_out = 33119;
-}
+}   // namespace score_view_cmd
 // The auto-scroll timer of drag selection.
 constexpr int kAutoScrollTimerId = 1101;
 // To the chord panel: redraw the diagram of the current chord.

@@ -49,10 +49,7 @@ void CNotarionView::ArrangePages(int cw, int ch, float pw, float ph, float scale
     ::ArrangePages(grid, cw, ch, pw, ph, scale);
 }
 
-void CNotarionView::ArrangeMultiPage(int cw, int ch, float pw, float ph)
-{
-    ::ArrangeMultiPage(grid, cw, ch, pw, ph);
-}
+void CNotarionView::ArrangeMultiPage(int cw, int ch, float pw, float ph) { ::ArrangeMultiPage(grid, cw, ch, pw, ph); }
 
 PageHit CNotarionView::HitTestPage(int x, int y) const
 {
@@ -143,12 +140,23 @@ void CNotarionView::OnHScroll(int code, int thumb)
     const int p = bar->value(), min = bar->minimum(), max = bar->maximum();
     int next = p;
     switch (code) {
-    case 0: next = p - 10; break;
-    case 1: next = p + 10; break;
-    case 2: next = p - 50; break;
-    case 3: next = p + 50; break;
-    case 4: next = thumb; break;
-    default: return;
+    case 0:
+        next = p - 10;
+        break;
+    case 1:
+        next = p + 10;
+        break;
+    case 2:
+        next = p - 50;
+        break;
+    case 3:
+        next = p + 50;
+        break;
+    case 4:
+        next = thumb;
+        break;
+    default:
+        return;
     }
     next = std::clamp(next, min, max);
     SetScrollPos(true, next);

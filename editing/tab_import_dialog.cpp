@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <functional>
 
-#include "engine/edit_state.h"
 #include "editing/tab_import.h"
+#include "engine/edit_state.h"
 #include "platform/gbk.h"
 #include "ui/dialog_template.h"
 #include "ui/icon_button.h"

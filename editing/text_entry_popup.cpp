@@ -36,7 +36,7 @@ QPixmap grip_picture(QSize size, qreal pixel_ratio)
     return p;
 }
 
-}  // namespace
+}   // namespace
 
 CTextEntryPopup::CTextEntryPopup(lorv::MessageHandle owner, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), owner_(owner)
@@ -62,9 +62,12 @@ CTextEntryPopup::CTextEntryPopup(lorv::MessageHandle owner, QWidget* parent)
 QWidget* CTextEntryPopup::control(int id) const
 {
     switch (id) {
-    case IDC_TEXT: return edit_;
-    case IDC_HANDLE: return handle_;
-    default: return nullptr;
+    case IDC_TEXT:
+        return edit_;
+    case IDC_HANDLE:
+        return handle_;
+    default:
+        return nullptr;
     }
 }
 
@@ -89,8 +92,8 @@ void CTextEntryPopup::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (OnKeyDown(event->key()) || delivering_)
         return;
-    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                   event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                   event->nativeModifiers(), event->text(), event->isAutoRepeat(),
                    static_cast<quint16>(event->count()));
     QCoreApplication::sendEvent(edit_, &copy);
 }

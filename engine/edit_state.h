@@ -12,37 +12,37 @@
 // row's voice. All of EditState is in display indices.
 
 struct EditStateRecord {
-    int EditRow = -1;            // display row of the caret, -1 none
-    int CaretIndex = 0;          // display index of the symbol the caret stands before
-    int CaretAnchor = 0;         // anchor of a shift-click selection
-    int SelAnchor = 0;           // the two ends of the selection as set
+    int EditRow = -1;      // display row of the caret, -1 none
+    int CaretIndex = 0;    // display index of the symbol the caret stands before
+    int CaretAnchor = 0;   // anchor of a shift-click selection
+    int SelAnchor = 0;     // the two ends of the selection as set
     int SelActive = 0;
-    int SelStart = -1;           // min and max of the two ends; the selection is
-    int SelEnd = -1;             // the display indices SelStart .. SelEnd - 1
-    int CaretHead = -1;          // head selected inside the caret's chord, -1 whole symbol
-    int CaretLyricLine = 0;      // lyric line of a caret on a syllable
-    int CaretInputKind = 0;      // 0 nothing, 1 staff, 2 jianpu, 3 tablature, 4 lyric syllable
-    int EditTool = 0;            // 0 select, 1 insert, 2 modify, 3 delete, 4 lyrics
+    int SelStart = -1;                // min and max of the two ends; the selection is
+    int SelEnd = -1;                  // the display indices SelStart .. SelEnd - 1
+    int CaretHead = -1;               // head selected inside the caret's chord, -1 whole symbol
+    int CaretLyricLine = 0;           // lyric line of a caret on a syllable
+    int CaretInputKind = 0;           // 0 nothing, 1 staff, 2 jianpu, 3 tablature, 4 lyric syllable
+    int EditTool = 0;                 // 0 select, 1 insert, 2 modify, 3 delete, 4 lyrics
     int CaretFromScriptPending = 0;   // set when screen editing is entered
 };
 extern EditStateRecord EditState;
 
 // The fourteen palette choices (command identifiers, 0 nothing chosen).
 struct EditToolStateRecord {
-    int symbol_kind = 3;      // 2 note, 3 rest, 4 bar line, 11 grace note
-    int beam_tool = 32866;    // 32866..32874
-    int grace_tool = 0;       // 32809 or 32833 while the grace toggle is on
-    int staff_dots = 0;       // 32827..32829
-    int bar_option = 0;       // 32762, 32763
-    int bar_type = 0;         // 32764..32770
-    int accidental = 0;       // 32810..32814
-    int note_value = 32800;   // 32790..32797 notes, 32798..32805 rests
-    int jianpu_value = 32819; // 32815..32821 whole .. 1/32
-    int edit_tool = 32950;    // 32949..32953 select, insert, modify, delete, lyrics
-    int octave = 32824;       // 32822..32826 two up .. two down
-    int jianpu_dots = 0;      // 32830..32832
-    int jianpu_note = 32788;  // 32781..32788 do .. si, rest
-    int fret = 32840;         // 32840 right-hand pluck, then frets 0..24
+    int symbol_kind = 3;        // 2 note, 3 rest, 4 bar line, 11 grace note
+    int beam_tool = 32866;      // 32866..32874
+    int grace_tool = 0;         // 32809 or 32833 while the grace toggle is on
+    int staff_dots = 0;         // 32827..32829
+    int bar_option = 0;         // 32762, 32763
+    int bar_type = 0;           // 32764..32770
+    int accidental = 0;         // 32810..32814
+    int note_value = 32800;     // 32790..32797 notes, 32798..32805 rests
+    int jianpu_value = 32819;   // 32815..32821 whole .. 1/32
+    int edit_tool = 32950;      // 32949..32953 select, insert, modify, delete, lyrics
+    int octave = 32824;         // 32822..32826 two up .. two down
+    int jianpu_dots = 0;        // 32830..32832
+    int jianpu_note = 32788;    // 32781..32788 do .. si, rest
+    int fret = 32840;           // 32840 right-hand pluck, then frets 0..24
 };
 extern EditToolStateRecord EditToolState;
 void ResetEditToolState();

@@ -30,7 +30,7 @@ void register_score_view_hooks()
     hooks.selection_covers = [](int voice, int index) {
         const EditStateRecord& e = EditState;
         return e.EditRow >= 0 && EditRowVoice(e.EditRow) == voice && e.SelStart >= 0 && e.SelStart <= index &&
-               index <= e.SelEnd;
+            index <= e.SelEnd;
     };
     hooks.take_scroll_reset = [] {
         const auto& take = score_view_scroll_target().take_scroll_reset;

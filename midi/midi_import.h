@@ -13,10 +13,10 @@
 
 // The fields of the options dialog, in its order.
 struct MidiImportOptions {
-    int key_index = 6;          // combo entry 0..12: key signature 6 - index
-    int meter_denominator = 4;  // 1..64
-    int meter_numerator = 4;    // 1..64
-    int tempo = 120;            // 0..300
+    int key_index = 6;           // combo entry 0..12: key signature 6 - index
+    int meter_denominator = 4;   // 1..64
+    int meter_numerator = 4;     // 1..64
+    int tempo = 120;             // 0..300
     int use_key = 0;
     int use_meter = 0;
     int use_tempo = 0;
@@ -32,10 +32,10 @@ std::vector<std::string> midi_import_arguments(const std::string& midi_path, con
 QString midi_import_output_path(const QString& midi_path);
 
 struct MidiImportSteps {
-    std::function<QString()> choose_midi_file;                // empty: cancelled
-    std::function<bool(MidiImportOptions& options)> options;  // false: cancelled
-    std::function<bool()> save_modified;                      // false: cancelled
-    std::function<bool(const QString& path)> confirm_replace;  // the output exists
+    std::function<QString()> choose_midi_file;                  // empty: cancelled
+    std::function<bool(MidiImportOptions& options)> options;    // false: cancelled
+    std::function<bool()> save_modified;                        // false: cancelled
+    std::function<bool(const QString& path)> confirm_replace;   // the output exists
     std::function<bool(const QString& path)> open_script;
     std::function<void(const QString& message)> report_failure;
 };

@@ -10,12 +10,9 @@
 
 namespace {
 
-std::uint8_t data_byte(int v)
-{
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 127));
-}
+std::uint8_t data_byte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 127)); }
 
-}  // namespace
+}   // namespace
 
 MidiPlayer::MidiPlayer(lorv::OneShotTimer* timer) : timer_(timer ? *timer : lorv::default_oneshot_timer()) {}
 
@@ -58,7 +55,7 @@ long long bounded_quarter(long long microseconds_per_quarter)
     return std::clamp<long long>(microseconds_per_quarter, 1, max_microseconds_per_quarter);
 }
 
-}  // namespace
+}   // namespace
 
 void MidiPlayer::SetNotifyAndTempo(lorv::MessageHandle window, int milliseconds_per_tick)
 {
@@ -152,20 +149,11 @@ void MidiPlayer::InsertEvent(MidiEvent event, MidiEventQueue& queue)
     queue.push_back(event);
 }
 
-lorv::MidiResult MidiPlayer::OpenDevice()
-{
-    return lorv::midi_out_open(device_, device_index_);
-}
+lorv::MidiResult MidiPlayer::OpenDevice() { return lorv::midi_out_open(device_, device_index_); }
 
-void MidiPlayer::CloseDevice()
-{
-    lorv::midi_out_close(device_);
-}
+void MidiPlayer::CloseDevice() { lorv::midi_out_close(device_); }
 
-void MidiPlayer::Send(std::uint32_t message)
-{
-    lorv::midi_out_short_msg(device_, message);
-}
+void MidiPlayer::Send(std::uint32_t message) { lorv::midi_out_short_msg(device_, message); }
 
 unsigned MidiPlayer::Start()
 {

@@ -20,7 +20,7 @@
 namespace lorv {
 class MidiFileWriter;
 class OneShotTimer;
-}
+}   // namespace lorv
 class TrackSource;
 
 class MidiPlayer {
@@ -114,8 +114,8 @@ private:
     MidiEvent current_event_;
     long long microseconds_per_quarter_ = 480000;   // 10 ms a tick
     std::vector<TempoChange> tempo_changes_;
-    long long now_tick_ = 0;          // tick of the current event, from the start
-    std::int64_t start_ms_ = 0;       // the timer clock's time at Start
+    long long now_tick_ = 0;      // tick of the current event, from the start
+    std::int64_t start_ms_ = 0;   // the timer clock's time at Start
     std::vector<TrackSource*> sources_;
     std::vector<int> countdowns_;
     MidiEventQueue queue_;

@@ -252,11 +252,26 @@ private:
         }
         const int b = data_byte();
         switch (kind) {
-        case 0x80: if (cb_.note_off) cb_.note_off(time, channel, a, b); break;
-        case 0x90: if (cb_.note_on) cb_.note_on(time, channel, a, b); break;
-        case 0xA0: if (cb_.key_pressure) cb_.key_pressure(time, channel, a, b); break;
-        case 0xB0: if (cb_.controller) cb_.controller(time, channel, a, b); break;
-        default: if (cb_.pitch_bend) cb_.pitch_bend(time, channel, a, b); break;
+        case 0x80:
+            if (cb_.note_off)
+                cb_.note_off(time, channel, a, b);
+            break;
+        case 0x90:
+            if (cb_.note_on)
+                cb_.note_on(time, channel, a, b);
+            break;
+        case 0xA0:
+            if (cb_.key_pressure)
+                cb_.key_pressure(time, channel, a, b);
+            break;
+        case 0xB0:
+            if (cb_.controller)
+                cb_.controller(time, channel, a, b);
+            break;
+        default:
+            if (cb_.pitch_bend)
+                cb_.pitch_bend(time, channel, a, b);
+            break;
         }
     }
 
@@ -309,7 +324,9 @@ private:
             if (cb_.sequencer_specific)
                 cb_.sequencer_specific(time, m);
             break;
-        default: other(); break;
+        default:
+            other();
+            break;
         }
     }
 
@@ -318,7 +335,7 @@ private:
     std::vector<std::uint8_t> message_;
 };
 
-}  // namespace
+}   // namespace
 
 bool mfread(const MidiReadCallbacks& callbacks, std::string* error)
 {

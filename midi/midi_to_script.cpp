@@ -118,7 +118,7 @@ private:
     char letter_[12] = {};
     char accidental_[12] = {};
     bool outside_[12] = {};
-    bool c_flat_ = false;    // six flats: pitch class 11 is written as C flat
+    bool c_flat_ = false;   // six flats: pitch class 11 is written as C flat
     int remembered_[80] = {};
 };
 
@@ -225,7 +225,7 @@ int Converter::guess_key()
         }
     auto score = [&count](int t) {
         return count[(t + 1) % 12] + count[(t + 3) % 12] + count[(t + 6) % 12] + count[(t + 8) % 12] +
-               count[(t + 10) % 12];
+            count[(t + 10) % 12];
     };
     int best = 0;
     long long lowest = total;
@@ -238,13 +238,27 @@ int Converter::guess_key()
     if (p != best) {
         const char* mode;
         switch ((p - best + 12) % 12) {
-        case 2: mode = "Dorian "; break;
-        case 4: mode = "Phrygian "; break;
-        case 5: mode = "Lydian "; break;
-        case 7: mode = "Mixolydian "; break;
-        case 9: mode = "minor "; break;
-        case 11: mode = "Locrian "; break;
-        default: mode = "unknown "; break;
+        case 2:
+            mode = "Dorian ";
+            break;
+        case 4:
+            mode = "Phrygian ";
+            break;
+        case 5:
+            mode = "Lydian ";
+            break;
+        case 7:
+            mode = "Mixolydian ";
+            break;
+        case 9:
+            mode = "minor ";
+            break;
+        case 11:
+            mode = "Locrian ";
+            break;
+        default:
+            mode = "unknown ";
+            break;
         }
         printf_out("%% Last note suggests %smode tune\n", mode);
     }
@@ -439,16 +453,14 @@ void Converter::printtrack(Track& t, long long bar, int voice)
     long long bars = 0;
     int triplet = 0;
     std::size_t i = 0;
-    auto drop_finished = [&chord] {
-        std::erase_if(chord, [](const Chord& c) { return c.remaining <= 0; });
-    };
+    auto drop_finished = [&chord] { std::erase_if(chord, [](const Chord& c) { return c.remaining <= 0; }); };
     while (true) {
         if (i < t.notes.size() && d == 0) {
             if (triplet == 0 && chord.empty())
                 detect_triplet(t, i, bar_left, bar_left, triplet);
             const Note& n = t.notes[i];
-            auto at = std::find_if(chord.begin(), chord.end(),
-                                   [&n](const Chord& c) { return c.note->pitch <= n.pitch; });
+            auto at =
+                std::find_if(chord.begin(), chord.end(), [&n](const Chord& c) { return c.note->pitch <= n.pitch; });
             chord.insert(at, {&n, n.quantised_length});
             if (chord.size() > max_sounding)
                 fail("Too many notes sounding at once!");
@@ -619,7 +631,7 @@ void Converter::run(std::string_view bytes, std::string_view input_name)
     }
 }
 
-}  // namespace
+}   // namespace
 
 int fold_key_signature(int key)
 {
@@ -667,8 +679,8 @@ MidiToScriptResult convert_midi_to_script(std::string_view midi_bytes, std::stri
     MidiToScriptResult result;
     try {
         int n = 4, d = 4;
-        const std::string meter = std::to_string(options.meter_numerator) + "/" +
-                                  std::to_string(options.meter_denominator);
+        const std::string meter =
+            std::to_string(options.meter_numerator) + "/" + std::to_string(options.meter_denominator);
         const std::string bad_meter = parse_meter(meter, n, d);
         if (!bad_meter.empty())
             fail(bad_meter);
@@ -684,9 +696,8 @@ MidiToScriptResult convert_midi_to_script(std::string_view midi_bytes, std::stri
     return result;
 }
 
-std::string parse_midi_to_script_arguments(const std::vector<std::string>& arguments,
-                                           MidiToScriptOptions& options, std::string& input_path,
-                                           std::string& output_path)
+std::string parse_midi_to_script_arguments(const std::vector<std::string>& arguments, MidiToScriptOptions& options,
+                                           std::string& input_path, std::string& output_path)
 {
     auto find = [&arguments](std::string_view option) -> const std::string* {
         for (std::size_t i = 1; i < arguments.size(); ++i)

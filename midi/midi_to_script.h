@@ -19,7 +19,7 @@ struct MidiToScriptOptions {
     int key = 0;                     // sharps positive, flats negative, -6..6
     int meter_numerator = 4;         // "-m" n/d or C; 4/4 without it
     int meter_denominator = 4;
-    int tempo = 0;                   // "-Q": quarters per minute; 0 guesses the unit
+    int tempo = 0;   // "-Q": quarters per minute; 0 guesses the unit
 };
 
 struct MidiToScriptResult {
@@ -51,9 +51,8 @@ MidiToScriptResult convert_midi_to_script(std::string_view midi_bytes, std::stri
 // Reads the argument list ("-f" IN, "-o" OUT, "-s", "-k" N, "-m" N/D, "-Q"
 // N; each found anywhere in the list, a value is the argument after it; the
 // first argument is a program name). Empty on success.
-std::string parse_midi_to_script_arguments(const std::vector<std::string>& arguments,
-                                           MidiToScriptOptions& options, std::string& input_path,
-                                           std::string& output_path);
+std::string parse_midi_to_script_arguments(const std::vector<std::string>& arguments, MidiToScriptOptions& options,
+                                           std::string& input_path, std::string& output_path);
 
 // The whole conversion as the import runs it: reads the "-f" file, converts,
 // and replaces the "-o" file through a temporary file. Paths are local 8-bit.

@@ -11,10 +11,7 @@
 
 namespace {
 
-int shown_row_count()
-{
-    return std::clamp(last_row + 1, 0, std::min(voice_capacity, display_row_capacity));
-}
+int shown_row_count() { return std::clamp(last_row + 1, 0, std::min(voice_capacity, display_row_capacity)); }
 
 const SymbolRecord* row_symbol(int row, int index)
 {
@@ -44,7 +41,7 @@ void set_tempo_from(MidiPlayer& player, lorv::MessageHandle notify_window, long 
     player.SetTempoChanges(std::move(later));
 }
 
-}  // namespace
+}   // namespace
 
 int play_row_of_voice(int voice)
 {

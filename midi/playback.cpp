@@ -36,12 +36,9 @@ void sounding_pitches(std::vector<SymbolRecord>& copy)
     }
 }
 
-std::uint8_t seven_bits(int v, int low)
-{
-    return static_cast<std::uint8_t>(std::clamp(v, low, 127));
-}
+std::uint8_t seven_bits(int v, int low) { return static_cast<std::uint8_t>(std::clamp(v, low, 127)); }
 
-}  // namespace
+}   // namespace
 
 int store_pitched_copy(int voice)
 {

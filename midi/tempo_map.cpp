@@ -133,7 +133,7 @@ long long time_of(int v, int n, bool notes_only)
     return voice_end(s, count);
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<TempoChange> score_tempo_map()
 {

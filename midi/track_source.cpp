@@ -26,10 +26,7 @@ int floor_mod7(int v)
     return m < 0 ? m + 7 : m;
 }
 
-int clamp_signature(int s)
-{
-    return std::clamp(s, -7, 7);
-}
+int clamp_signature(int s) { return std::clamp(s, -7, 7); }
 
 bool raises(int signature, int letter)
 {
@@ -49,27 +46,33 @@ bool lowers(int signature, int letter)
 
 // Keys that cannot be sent (the placeholder pitch, steps far outside the
 // keyboard) sound as rests rather than as some other key.
-int playable(int key)
-{
-    return key >= 1 && key <= 127 ? key : 0;
-}
+int playable(int key) { return key >= 1 && key <= 127 ? key : 0; }
 
 int default_tuplet_q(int p)
 {
     switch (p) {
-    case 2: return 3;
-    case 3: return 2;
-    case 4: return 3;
-    case 5: return 3;
-    case 6: return 2;
-    case 7: return 3;
-    case 8: return 3;
-    case 9: return 3;
-    default: return 0;
+    case 2:
+        return 3;
+    case 3:
+        return 2;
+    case 4:
+        return 3;
+    case 5:
+        return 3;
+    case 6:
+        return 2;
+    case 7:
+        return 3;
+    case 8:
+        return 3;
+    case 9:
+        return 3;
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+}   // namespace
 
 TrackSource::TrackSource() = default;
 TrackSource::~TrackSource() = default;
@@ -169,8 +172,7 @@ int TrackSource::Advance()
     return 0;
 }
 
-void TrackSource::insert(MidiEventQueue& queue, int symbol_index, int key_, int time, std::uint8_t velocity,
-                         int& count)
+void TrackSource::insert(MidiEventQueue& queue, int symbol_index, int key_, int time, std::uint8_t velocity, int& count)
 {
     MidiEvent e;
     e.voice = static_cast<std::uint8_t>(voice_number);
@@ -282,8 +284,8 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         }
         d = static_cast<int>(std::min<long long>(static_cast<long long>(d) + held_for, 0x7FFFFFFF));
         // Under a slur (or into a tied head) the same key goes on sounding.
-        const bool continues = k != 0 && (hold_count > 0 || (head && head->tied_from))
-            && std::find(sounding.begin(), sounding.end(), static_cast<std::uint8_t>(k)) != sounding.end();
+        const bool continues = k != 0 && (hold_count > 0 || (head && head->tied_from)) &&
+            std::find(sounding.begin(), sounding.end(), static_cast<std::uint8_t>(k)) != sounding.end();
         keep_.clear();
         if (continues)
             keep_.push_back(static_cast<std::uint8_t>(k));

@@ -48,7 +48,7 @@ public:
     int tuplet_p = 0;
     int tuplet_q = 0;
     int tuplet_notes_left = 0;
-    int key_kind = 0;             // of the last KEYSIG met: 1 sharps, else flats
+    int key_kind = 0;   // of the last KEYSIG met: 1 sharps, else flats
 
     // Set by MidiPlayer::AddSource: stamped into every event.
     std::uint8_t slot = 0;

@@ -8,10 +8,7 @@
 
 namespace {
 
-bool is_trailing_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_trailing_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string joined(std::string_view a, std::string_view b)
 {
@@ -20,7 +17,7 @@ std::string joined(std::string_view a, std::string_view b)
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 void print_warning(std::string_view message, std::string_view detail)
 {
@@ -145,10 +142,7 @@ bool wildcard_match(std::string_view text, std::string_view pattern)
     return p == pattern.size();
 }
 
-bool is_blank_text(std::string_view text)
-{
-    return text.find_first_not_of(' ') == std::string_view::npos;
-}
+bool is_blank_text(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 bool is_number_list(std::string_view text)
 {

@@ -17,7 +17,7 @@ struct EngineError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-}  // namespace lorv
+}   // namespace lorv
 
 // "+++ <message><detail>\n"
 void print_warning(std::string_view message, std::string_view detail = {});

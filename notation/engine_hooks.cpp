@@ -1,6 +1,7 @@
 #include "notation/engine_hooks.h"
 
-EngineHooks& engine_hooks() {
+EngineHooks& engine_hooks()
+{
     static EngineHooks hooks;
     return hooks;
 }

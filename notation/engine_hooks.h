@@ -32,6 +32,8 @@ EngineHooks& engine_hooks();
 
 // Calls a hook when it is set.
 template <typename F, typename... Args>
-void call_hook(const F& hook, Args&&... args) {
-    if (hook) hook(std::forward<Args>(args)...);
+void call_hook(const F& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
 }

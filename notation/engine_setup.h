@@ -10,10 +10,10 @@ struct EngineOptions {
     int format_preset = 0;
     int glue_mode = 1;
     int verbose = 2;
-    std::string voice_selection;    // empty: every voice is selected
-    std::string transposition;      // empty: no transposition
+    std::string voice_selection;   // empty: every voice is selected
+    std::string transposition;     // empty: no transposition
     int tablature_off = 0;
-    int history_text_mode = 1;      // D:, H:, N:, Z: are not collected as text
+    int history_text_mode = 1;   // D:, H:, N:, Z: are not collected as text
     int page_framing_off = 0;
     int index_flag = 0;
     int tune_selection_mode = 0;

@@ -15,7 +15,7 @@ FormatParams standard_format()
     fill_standard_format(fmt);
     return fmt;
 }
-}  // namespace
+}   // namespace
 
 // The standard values from the start, so that no layout ever sees a zero
 // scale or font size, even before the document sets the format up.
@@ -35,7 +35,7 @@ void set_default_font(FontSpec& spec, float size)
     set_font_spec(spec, default_face, size, 0, default_weight, 0, 0, default_charset);
 }
 
-}  // namespace
+}   // namespace
 
 bool is_valid_format_scale(float scale) { return std::isfinite(scale) && scale > 0.0f; }
 bool is_valid_font_size(float size) { return std::isfinite(size) && size > 0.0f; }
@@ -56,8 +56,8 @@ bool set_font_size(FontSpec& spec, float size)
     return true;
 }
 
-void set_font_spec(FontSpec& spec, std::string_view face, float size, int box, int weight,
-                   int italic, int underline, int charset)
+void set_font_spec(FontSpec& spec, std::string_view face, float size, int box, int weight, int italic, int underline,
+                   int charset)
 {
     lorv::gbk_copy(spec.face, sizeof spec.face, face);
     if (is_valid_font_size(size) || size == -1.0f)
@@ -185,7 +185,7 @@ void fill_standard_format(FormatParams& fmt)
     fmt.showpagenumber = 1;
 }
 
-}  // namespace
+}   // namespace
 
 int add_font_name(std::string_view face)
 {
@@ -214,10 +214,9 @@ void add_format_fonts(const FormatParams& fmt)
 {
     if (engine_options.verbose >= 10)
         lorv::console_write("Adding fonts from format..\n");
-    const FontSpec* fonts[] = {&fmt.titlefont,   &fmt.subtitlefont,  &fmt.composerfont,
-                               &fmt.partsfont,   &fmt.vocalfont,     &fmt.textfont,
-                               &fmt.wordsfont,   &fmt.gchordfont,    &fmt.barnumberfont,
-                               &fmt.barlabelfont, &fmt.voicefont,    &fmt.jianpufont};
+    const FontSpec* fonts[] = {&fmt.titlefont,     &fmt.subtitlefont, &fmt.composerfont, &fmt.partsfont,
+                               &fmt.vocalfont,     &fmt.textfont,     &fmt.wordsfont,    &fmt.gchordfont,
+                               &fmt.barnumberfont, &fmt.barlabelfont, &fmt.voicefont,    &fmt.jianpufont};
     for (const FontSpec* font : fonts)
         add_font_name(font->face);
 }
@@ -239,6 +238,5 @@ void CopyLogFont(const LogFont& from, LogFont& to)
     to.clip_precision = from.clip_precision;
     to.quality = from.quality;
     to.pitch_and_family = from.pitch_and_family;
-    lorv::gbk_copy(to.face, sizeof to.face,
-                   std::string_view(from.face, strnlen(from.face, sizeof from.face)));
+    lorv::gbk_copy(to.face, sizeof to.face, std::string_view(from.face, strnlen(from.face, sizeof from.face)));
 }

@@ -9,12 +9,12 @@ constexpr int format_face_capacity = 81;   // 80 characters and the zero
 
 struct FontSpec {
     char face[format_face_capacity] = {};   // GBK face name, e.g. "黑体"
-    float size = 0;        // points; -1 in a partial spec means "not set"
-    int italic = 0;        // non-zero italic
-    int weight = 0;        // 400 normal, 700 bold
+    float size = 0;                         // points; -1 in a partial spec means "not set"
+    int italic = 0;                         // non-zero italic
+    int weight = 0;                         // 400 normal, 700 bold
     int underline = 0;
-    int charset = 0;       // 134 = GB2312
-    int box = 0;           // 1: texts drawn inside a rectangle
+    int charset = 0;   // 134 = GB2312
+    int box = 0;       // 1: texts drawn inside a rectangle
 };
 
 struct FormatParams {
@@ -135,8 +135,8 @@ extern FontNameList FontNameTable;
 // Sets all seven fields (the face cut to 80 characters on a GBK boundary).
 // A size that is neither positive nor the "not set" marker -1 is refused: the
 // size keeps its value.
-void set_font_spec(FontSpec& spec, std::string_view face, float size, int box, int weight,
-                   int italic, int underline, int charset);
+void set_font_spec(FontSpec& spec, std::string_view face, float size, int box, int weight, int italic, int underline,
+                   int charset);
 // The built-in "standard" format.
 void set_standard_format(FormatParams& fmt);
 // Index of face in FontNameTable, appended when new; -1 when the table is full.

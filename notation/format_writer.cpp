@@ -13,13 +13,14 @@ namespace {
 std::string cm(float points) { return lorv::format_fixed(points * cm_per_point, 2); }
 const char* yes_no(int flag) { return flag ? "yes" : "no"; }
 
-}  // namespace
+}   // namespace
 
 std::string format_font_spec_line(std::string_view keyword, const FontSpec& spec)
 {
     std::string line = "  ";
     line += keyword;
-    if (keyword.size() < 14) line.append(14 - keyword.size(), ' ');
+    if (keyword.size() < 14)
+        line.append(14 - keyword.size(), ' ');
     line += " \"";
     line += spec.face;
     line += "\" ";
@@ -28,7 +29,8 @@ std::string format_font_spec_line(std::string_view keyword, const FontSpec& spec
         line += ' ';
         line += std::to_string(v);
     }
-    if (spec.box) line += " box";
+    if (spec.box)
+        line += " box";
     line += '\n';
     return line;
 }
@@ -118,22 +120,20 @@ bool write_all(std::FILE* file, const std::string& text)
     return file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
-}  // namespace
+}   // namespace
 
 bool WriteFontSpecLine(std::FILE* file, const char* keyword, FontSpec spec)
 {
     return write_all(file, format_font_spec_line(keyword ? keyword : "", spec));
 }
 
-bool WriteFormatFile(std::FILE* file, FormatParams fmt)
-{
-    return write_all(file, format_file_text(fmt));
-}
+bool WriteFormatFile(std::FILE* file, FormatParams fmt) { return write_all(file, format_file_text(fmt)); }
 
 bool set_staff_width_from_right_margin(FormatParams& fmt, float right_margin)
 {
     const float width = fmt.pagewidth - fmt.leftmargin - right_margin;
-    if (!std::isfinite(width) || width < 1.0f) return false;
+    if (!std::isfinite(width) || width < 1.0f)
+        return false;
     fmt.staffwidth = width;
     return true;
 }
@@ -141,8 +141,7 @@ bool set_staff_width_from_right_margin(FormatParams& fmt, float right_margin)
 LogFont font_row_from_spec(const FontSpec& spec, bool scaled, float scale)
 {
     LogFont row;
-    const double height = scaled ? std::lround(static_cast<double>(spec.size) * scale)
-                                 : static_cast<double>(spec.size);
+    const double height = scaled ? std::lround(static_cast<double>(spec.size) * scale) : static_cast<double>(spec.size);
     // A height beyond int would be undefined to convert; font sizes are far below.
     row.height = std::isfinite(height) && std::fabs(height) < 1e6 ? static_cast<int>(height) : 0;
     row.weight = spec.weight;
@@ -156,8 +155,10 @@ LogFont font_row_from_spec(const FontSpec& spec, bool scaled, float scale)
 void apply_font_row(FontSpec& spec, const LogFont& row, bool scaled, float scale)
 {
     float size = static_cast<float>(row.height);
-    if (scaled && is_valid_format_scale(scale)) size /= scale;
+    if (scaled && is_valid_format_scale(scale))
+        size /= scale;
     // -1 would pass as the "not set" marker; a row always has a real height.
-    if (!is_valid_font_size(size)) size = spec.size;
+    if (!is_valid_font_size(size))
+        size = spec.size;
     set_font_spec(spec, row.face, size, 0, row.weight, row.italic, row.underline, row.charset);
 }

@@ -24,15 +24,9 @@ constexpr float tempo_parts_gap = 8.505f;
 // Longer tempo notes than this are taken for typing errors.
 constexpr long long longest_tempo_note = 16 * 384;
 
-std::string_view field(const char* text)
-{
-    return std::string_view(text, strnlen(text, tune_field_capacity));
-}
+std::string_view field(const char* text) { return std::string_view(text, strnlen(text, tune_field_capacity)); }
 
-bool drawing()
-{
-    return !measure_only;
-}
+bool drawing() { return !measure_only; }
 
 void select_font(const FontSpec& spec)
 {
@@ -123,11 +117,21 @@ NoteShape note_shape(int a)
         s.head_kind = 3;
     }
     switch (b) {
-    case 24: s.flags = 1; break;
-    case 12: s.flags = 2; break;
-    case 6: s.flags = 3; break;
-    case 3: s.flags = 4; break;
-    default: s.flags = 0; break;
+    case 24:
+        s.flags = 1;
+        break;
+    case 12:
+        s.flags = 2;
+        break;
+    case 6:
+        s.flags = 3;
+        break;
+    case 3:
+        s.flags = 4;
+        break;
+    default:
+        s.flags = 0;
+        break;
     }
     if (2 * a == 3 * b)
         s.dots = 1;
@@ -138,10 +142,7 @@ NoteShape note_shape(int a)
     return s;
 }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the digits at text[i]; false when there are none.
 bool read_digits(std::string_view text, std::size_t& i, int& value)
@@ -176,13 +177,11 @@ bool tempo_item(std::string_view item, const MeterRecord& meter, int& d, int& b)
             if (!has_v)
                 v = 2;
             if (v <= 0) {
-                lorv::console_printf("Bad length divisor in tempo: %.*s\n", static_cast<int>(item.size()),
-                                     item.data());
+                lorv::console_printf("Bad length divisor in tempo: %.*s\n", static_cast<int>(item.size()), item.data());
                 return false;
             }
             if (unit % v != 0)
-                lorv::console_printf("Bad length divisor in tempo: %.*s\n", static_cast<int>(item.size()),
-                                     item.data());
+                lorv::console_printf("Bad length divisor in tempo: %.*s\n", static_cast<int>(item.size()), item.data());
             d = unit / v;
         } else {
             const long long n = v < 1 ? unit : static_cast<long long>(unit) * v;
@@ -268,7 +267,7 @@ void draw_tempo_note(int d, int b)
     out.rshow(" = " + std::to_string(b));
 }
 
-}  // namespace
+}   // namespace
 
 std::string make_upper(std::string_view text)
 {
@@ -472,8 +471,7 @@ void write_parts()
 void write_tempo_line(std::FILE* stream)
 {
     skip_vertical(current_format.partsfont.size);
-    const MeterRecord& meter =
-        is_voice_index(current_voice) ? voice_table[current_voice].meter : current_meter;
+    const MeterRecord& meter = is_voice_index(current_voice) ? voice_table[current_voice].meter : current_meter;
     write_tempo(stream, field(tune_info.q), meter);
     skip_vertical(tempo_line_gap);
 }

@@ -15,7 +15,7 @@ void report(std::string_view what, const std::string& used)
     print_warning(message, used);
 }
 
-}  // namespace
+}   // namespace
 
 float keep_in_range(double value, float lo, float hi, std::string_view what)
 {

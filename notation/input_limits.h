@@ -6,8 +6,8 @@
 
 // Lengths in points. Wide enough for any paper and any layout distance.
 constexpr float largest_length = 20000.0f;
-constexpr float smallest_page_size = 72.0f;        // one inch
-constexpr float largest_page_size = 3400.0f;       // 1.2 m, the long side of A0
+constexpr float smallest_page_size = 72.0f;    // one inch
+constexpr float largest_page_size = 3400.0f;   // 1.2 m, the long side of A0
 constexpr float largest_font_size = 1000.0f;
 // The music's scale and the other factors of the format.
 constexpr float smallest_scale = 0.05f;

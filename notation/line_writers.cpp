@@ -171,7 +171,7 @@ std::vector<VoiceWord> voice_words(std::string_view text)
 
 bool written_by_voice_writer(const std::string& key)
 {
-    static const char* const keys[] = {"style", "st", "name", "nm", "sname", "snm", "play",
+    static const char* const keys[] = {"style",      "st",  "name",   "nm",  "sname",   "snm", "play",
                                        "instrument", "ins", "volumn", "vol", "bracket", "brk"};
     for (const char* k : keys)
         if (key == k)
@@ -198,7 +198,8 @@ std::string voice_line_text(const VoiceRecord& v, std::string_view old_line)
             body.pop_back();
     }
     const std::size_t colon = body.find(':');
-    std::vector<VoiceWord> words = voice_words(colon == std::string::npos ? std::string_view() : std::string_view(body).substr(colon + 1));
+    std::vector<VoiceWord> words =
+        voice_words(colon == std::string::npos ? std::string_view() : std::string_view(body).substr(colon + 1));
     std::string text = std::string("V:") + v.id;
     text += " style=";
     text += v.style == STYLE_JIANPU ? "jianpu" : v.style == STYLE_TAB ? "tab" : "staff";
@@ -299,7 +300,7 @@ int editable_in(const ScriptLine& line)
     return count;
 }
 
-}  // namespace
+}   // namespace
 
 std::string one_line_text(std::string_view text)
 {

@@ -17,25 +17,29 @@ bool ends_word(char c) { return is_blank(c) || c == '*' || c == '_' || c == '|';
 
 // Size of the GBK character at pos: 2 for a lead byte with a trail byte after
 // it, else 1 (a lone lead byte at the end counts as one byte).
-int char_size(std::string_view text, std::size_t pos) {
+int char_size(std::string_view text, std::size_t pos)
+{
     auto lead = static_cast<unsigned char>(text[pos]);
-    if (!lorv::gbk_is_lead(lead) || pos + 1 >= text.size()) return 1;
+    if (!lorv::gbk_is_lead(lead) || pos + 1 >= text.size())
+        return 1;
     auto trail = static_cast<unsigned char>(text[pos + 1]);
     return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
 }
 
-bool is_ascii_punct(unsigned char c) {
-    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-           (c >= 0x7B && c <= 0x7E);
+bool is_ascii_punct(unsigned char c)
+{
+    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
 }
 
 // Collects one word from pos; pos ends behind it.
-std::string read_word(std::string_view text, std::size_t& pos) {
+std::string read_word(std::string_view text, std::size_t& pos)
+{
     std::string word;
     bool holds_double = false;
     while (pos < text.size()) {
         char c = text[pos];
-        if (ends_word(c)) break;
+        if (ends_word(c))
+            break;
         if (c == '-') {
             if (!word.empty() && text[pos - 1] == '\\') {
                 // "\-" is a literal hyphen in place of the backslash.
@@ -50,10 +54,12 @@ std::string read_word(std::string_view text, std::size_t& pos) {
             int mark_size = 0;
             int mark = classify_break_char(text, pos, mark_size);
             if (mark_size != 2) {
-                if (holds_double) break;
+                if (holds_double)
+                    break;
                 holds_double = true;
             } else if (is_opening_mark(mark)) {
-                if (holds_double) break;
+                if (holds_double)
+                    break;
             } else {
                 holds_double = true;
             }
@@ -66,7 +72,8 @@ std::string read_word(std::string_view text, std::size_t& pos) {
             ++pos;
             continue;
         }
-        if (holds_double && !is_ascii_punct(static_cast<unsigned char>(c))) break;
+        if (holds_double && !is_ascii_punct(static_cast<unsigned char>(c)))
+            break;
         word += c;
         ++pos;
     }
@@ -78,26 +85,33 @@ std::string read_word(std::string_view text, std::size_t& pos) {
 }
 
 // "*" and "~" that no "\" protects stand for blanks; trailing blanks go.
-std::string syllable_text(const std::string& token) {
+std::string syllable_text(const std::string& token)
+{
     std::string out = token;
     for (std::size_t i = 0; i < out.size(); ++i)
-        if ((out[i] == '*' || out[i] == '~') && (i == 0 || token[i - 1] != '\\')) out[i] = ' ';
-    while (!out.empty() && is_blank(out.back())) out.pop_back();
+        if ((out[i] == '*' || out[i] == '~') && (i == 0 || token[i - 1] != '\\'))
+            out[i] = ' ';
+    while (!out.empty() && is_blank(out.back()))
+        out.pop_back();
     return out;
 }
 
-}  // namespace
+}   // namespace
 
-int parse_lyrics(std::string_view line) {
-    if (line.size() < 2 || (line[0] != 'w' && line[0] != 'W') || line[1] != ':') return 0;
-    if (!is_voice_index(current_voice)) return 1;
+int parse_lyrics(std::string_view line)
+{
+    if (line.size() < 2 || (line[0] != 'w' && line[0] != 'W') || line[1] != ':')
+        return 0;
+    if (!is_voice_index(current_voice))
+        return 1;
     const int voice = current_voice;
     const std::vector<SymbolRecord>& syms = voice_symbols[voice];
     const int count = std::min(voice_table[voice].symbol_count, static_cast<int>(syms.size()));
     const int first = std::clamp(first_line_symbol, 0, count);
 
     VoiceLyrics& lyrics = lyrics_store[voice];
-    if (static_cast<int>(lyrics.size()) < lyric_line_index + 1) lyrics.resize(lyric_line_index + 1);
+    if (static_cast<int>(lyrics.size()) < lyric_line_index + 1)
+        lyrics.resize(lyric_line_index + 1);
     LyricLine& verse = lyrics[lyric_line_index];
     const int notes_before = count_notes_in_range(syms, 0, first);
     int ordinal = notes_before;
@@ -108,8 +122,10 @@ int parse_lyrics(std::string_view line) {
     std::size_t pos = 0;
     int s = first - 1;
     while (pos < text.size()) {
-        while (pos < text.size() && is_blank(text[pos])) ++pos;
-        if (pos >= text.size()) break;
+        while (pos < text.size() && is_blank(text[pos]))
+            ++pos;
+        if (pos >= text.size())
+            break;
         const int token_pos = static_cast<int>(pos) + 2;
         std::string token;
         char c = text[pos];
@@ -122,7 +138,8 @@ int parse_lyrics(std::string_view line) {
         ++s;
         if (token == "|") {
             while (s < count && syms[s].type != BAR) {
-                if (syms[s].type == NOTE) ++ordinal;
+                if (syms[s].type == NOTE)
+                    ++ordinal;
                 ++s;
             }
             if (s >= count) {
@@ -131,12 +148,14 @@ int parse_lyrics(std::string_view line) {
             }
             continue;
         }
-        while (s < count && syms[s].type != NOTE) ++s;
+        while (s < count && syms[s].type != NOTE)
+            ++s;
         if (s >= count) {
             syntax_error("Not enough notes for words", token_pos);
             break;
         }
-        if (static_cast<int>(verse.size()) < ordinal + 1) verse.resize(ordinal + 1);
+        if (static_cast<int>(verse.size()) < ordinal + 1)
+            verse.resize(ordinal + 1);
         verse[ordinal] = syllable_text(token);
         ++ordinal;
     }

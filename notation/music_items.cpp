@@ -22,12 +22,15 @@ int line_length() { return static_cast<int>(parse_line.size()); }
 char at(int pos) { return pos >= 0 && pos < line_length() ? parse_line[pos] : '\0'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
+}   // namespace
 
-int parse_gchord() {
-    if (at(parse_cursor) != '"') return 0;
+int parse_gchord()
+{
+    if (at(parse_cursor) != '"')
+        return 0;
     int start = parse_cursor;
-    if (!pending_gchord.empty()) print_warning("Overwrite unused guitar chord", "");
+    if (!pending_gchord.empty())
+        print_warning("Overwrite unused guitar chord", "");
     pending_gchord.clear();
     int pos = parse_cursor + 1;
     for (;;) {
@@ -51,7 +54,8 @@ int parse_gchord() {
     }
 }
 
-int parse_bar() {
+int parse_bar()
+{
     // Most items are notes: what cannot begin a chord text, decoration or bar
     // is not a bar, and reading decorations there would find none.
     const char first = at(parse_cursor);
@@ -72,17 +76,26 @@ int parse_bar() {
         ending = c1 == '0' ? 10 : c1 - '0';
         used = 2;
     } else if (c0 == '|') {
-        if (c1 == '|') kind = BAR_DOUBLE, used = 2;
-        else if (c1 == ':') kind = BAR_LEFT_REPEAT, used = 2;
-        else if (c1 == ']') kind = BAR_THIN_THICK, used = 2;
-        else kind = BAR_SINGLE, used = 1;
+        if (c1 == '|')
+            kind = BAR_DOUBLE, used = 2;
+        else if (c1 == ':')
+            kind = BAR_LEFT_REPEAT, used = 2;
+        else if (c1 == ']')
+            kind = BAR_THIN_THICK, used = 2;
+        else
+            kind = BAR_SINGLE, used = 1;
     } else if (c0 == ':') {
-        if (c1 == '|') kind = BAR_RIGHT_REPEAT, used = 2;
-        else if (c1 == ':') kind = BAR_DOUBLE_REPEAT, used = 2;
+        if (c1 == '|')
+            kind = BAR_RIGHT_REPEAT, used = 2;
+        else if (c1 == ':')
+            kind = BAR_DOUBLE_REPEAT, used = 2;
     } else if (c0 == '[') {
-        if (c1 == '|' && c2 == ']') kind = BAR_THICK_BOTH, used = 3;
-        else if (c1 == ':' && c2 == ']') kind = BAR_BRACKET_REPEAT, used = 3;
-        else if (c1 == '|') kind = BAR_THICK_THIN, used = 2;
+        if (c1 == '|' && c2 == ']')
+            kind = BAR_THICK_BOTH, used = 3;
+        else if (c1 == ':' && c2 == ']')
+            kind = BAR_BRACKET_REPEAT, used = 3;
+        else if (c1 == '|')
+            kind = BAR_THICK_THIN, used = 2;
     }
     if (kind < 0) {
         // Not a bar: the note reader reads these decorations again.
@@ -107,13 +120,16 @@ int parse_bar() {
     return 1;
 }
 
-int parse_space() {
+int parse_space()
+{
     int start = parse_cursor;
-    while (at(parse_cursor) == ' ' || at(parse_cursor) == '\t') ++parse_cursor;
+    while (at(parse_cursor) == ' ' || at(parse_cursor) == '\t')
+        ++parse_cursor;
     return parse_cursor > start ? 1 : 0;
 }
 
-int parse_double_backslash() {
+int parse_double_backslash()
+{
     if (at(parse_cursor) == '\\' && at(parse_cursor + 1) == '\\') {
         parse_cursor += 2;
         return 1;
@@ -121,7 +137,8 @@ int parse_double_backslash() {
     return 0;
 }
 
-int parse_escape() {
+int parse_escape()
+{
     int start = parse_cursor;
     char c = at(start);
     if (c == '\\') {
@@ -151,7 +168,8 @@ int parse_escape() {
     return 0;
 }
 
-int parse_uint() {
+int parse_uint()
+{
     long long value = 0;
     while (is_digit(at(parse_cursor))) {
         value = std::min<long long>(value * 10 + (at(parse_cursor) - '0'), longest_length);
@@ -160,13 +178,15 @@ int parse_uint() {
     return static_cast<int>(value);
 }
 
-int parse_len() {
+int parse_len()
+{
     int n = is_voice_index(current_voice) ? voice_table[current_voice].meter.default_length : 0;
-    if (n <= 0) lorv::console_printf("!!! parse_len:  got len=%d\n", n);
+    if (n <= 0)
+        lorv::console_printf("!!! parse_len:  got len=%d\n", n);
     if (is_digit(at(parse_cursor))) {
         int factor = std::max(parse_uint(), 1);
-        n = static_cast<int>(std::clamp<long long>(static_cast<long long>(n) * factor,
-                                                   -longest_length, longest_length));
+        n = static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(n) * factor, -longest_length, longest_length));
     }
     while (at(parse_cursor) == '/') {
         int slash = parse_cursor;
@@ -182,16 +202,21 @@ int parse_len() {
     return n;
 }
 
-int numeric_pitch(char letter) {
+int numeric_pitch(char letter)
+{
     int shift = is_voice_index(current_voice) ? voice_table[current_voice].key.octave_shift : 0;
     static const char upper[] = "CDEFGAB";
     static const char lower[] = "cdefgab";
     if (letter != 0) {
-        if (const char* p = std::strchr(upper, letter)) return 16 + static_cast<int>(p - upper) + shift;
-        if (const char* p = std::strchr(lower, letter)) return 23 + static_cast<int>(p - lower) + shift;
+        if (const char* p = std::strchr(upper, letter))
+            return 16 + static_cast<int>(p - upper) + shift;
+        if (const char* p = std::strchr(lower, letter))
+            return 23 + static_cast<int>(p - lower) + shift;
     }
-    if (letter == 'X' || letter == 'x') return placeholder_pitch;
-    if (letter == 'z') return 14;
+    if (letter == 'X' || letter == 'x')
+        return placeholder_pitch;
+    if (letter == 'z')
+        return 14;
     lorv::console_printf("numeric_pitch: cannot identify <%c>\n", letter);
     return 0;
 }

@@ -31,7 +31,8 @@ VoiceRecord& voice() { return voice_table[current_voice]; }
 bool line_ends_ignored() { return current_format.continueall || current_format.barsperstaff > 0; }
 
 // A sign between items that acts on the voice's last note.
-void read_sign() {
+void read_sign()
+{
     const int pos = parse_cursor;
     const char c = at(pos);
     const char next = at(pos + 1);
@@ -61,8 +62,10 @@ void read_sign() {
         }
         return;
     case ')':
-        if (last) ++last->slur_ends;
-        else syntax_error("Unexpected symbol", pos);
+        if (last)
+            ++last->slur_ends;
+        else
+            syntax_error("Unexpected symbol", pos);
         ++parse_cursor;
         return;
     case '-':
@@ -78,15 +81,20 @@ void read_sign() {
     case '<':
     case '>': {
         if (next == ')') {
-            if (last) last->hairpin_end = c == '<' ? 1 : 2;
-            else syntax_error("Unexpected symbol", pos);
+            if (last)
+                last->hairpin_end = c == '<' ? 1 : 2;
+            else
+                syntax_error("Unexpected symbol", pos);
             parse_cursor += 2;
             return;
         }
         int n = 0;
-        while (at(parse_cursor) == c) ++n, ++parse_cursor;
-        if (last) double_note(last_note_index, n, c == '>' ? 1 : -1);
-        else syntax_error(c == '>' ? "No note before > sign" : "No note before < sign", pos);
+        while (at(parse_cursor) == c)
+            ++n, ++parse_cursor;
+        if (last)
+            double_note(last_note_index, n, c == '>' ? 1 : -1);
+        else
+            syntax_error(c == '>' ? "No note before > sign" : "No note before < sign", pos);
         return;
     }
     default: {
@@ -100,7 +108,8 @@ void read_sign() {
 }
 
 // The note or rest just appended takes the pending signs.
-void take_note(int idx, int type, bool rests_always_beam) {
+void take_note(int idx, int type, bool rests_always_beam)
+{
     SymbolRecord& s = symbols()[idx];
     const bool beamable = type == NOTE || rests_always_beam || voice().style == STYLE_JIANPU;
     if (beamable) {
@@ -115,7 +124,8 @@ void take_note(int idx, int type, bool rests_always_beam) {
         pending_slur_count = 0;
         s.hairpin_start = pending_hairpin;
         pending_hairpin = 0;
-        if (voice().pending_tie) ++s.slur_ends, ++s.tie_ends;
+        if (voice().pending_tie)
+            ++s.slur_ends, ++s.tie_ends;
         voice().pending_tie = 0;
     }
     s.tuplet_p = pending_tuplet.p;
@@ -125,7 +135,8 @@ void take_note(int idx, int type, bool rests_always_beam) {
     last_note_index = idx;
 }
 
-int apply_escape() {
+int apply_escape()
+{
     // A field of the tune body: its symbols go to the voice in force.
     int kind = parse_info_field(escape_text);
     int made = kind ? handle_inside_field(kind) : 0;
@@ -133,44 +144,57 @@ int apply_escape() {
     return made;
 }
 
-}  // namespace
+}   // namespace
 
-SymbolRecord* parser_symbol_at(int index) {
+SymbolRecord* parser_symbol_at(int index)
+{
     if (index < 0 || index >= voice().symbol_count || index >= static_cast<int>(symbols().size()))
         return nullptr;
     return &symbols()[index];
 }
 
-void parser_end_beam_at(int index) {
-    if (SymbolRecord* s = parser_symbol_at(index)) s->beam_end = 1;
+void parser_end_beam_at(int index)
+{
+    if (SymbolRecord* s = parser_symbol_at(index))
+        s->beam_end = 1;
     beam_open = 0;
 }
 
-void read_tuplet_sign() {
+void read_tuplet_sign()
+{
     pending_tuplet.p = at(parse_cursor + 1) - '0';
     pending_tuplet.q = 0;
     pending_tuplet.r = pending_tuplet.p;
     parse_cursor += 2;
     if (at(parse_cursor) == ':') {
         ++parse_cursor;
-        if (is_digit(at(parse_cursor))) pending_tuplet.q = at(parse_cursor++) - '0';
+        if (is_digit(at(parse_cursor)))
+            pending_tuplet.q = at(parse_cursor++) - '0';
         if (at(parse_cursor) == ':') {
             ++parse_cursor;
-            if (is_digit(at(parse_cursor))) pending_tuplet.r = at(parse_cursor++) - '0';
+            if (is_digit(at(parse_cursor)))
+                pending_tuplet.r = at(parse_cursor++) - '0';
         }
     }
 }
 
-int parse_music_item() {
-    if (parse_gchord()) return item_gchord;
-    if (parse_bar()) return item_bar;
-    if (parse_space()) return item_space;
-    if (parse_double_backslash()) return item_double_backslash;
-    if (int e = parse_escape()) return e;
+int parse_music_item()
+{
+    if (parse_gchord())
+        return item_gchord;
+    if (parse_bar())
+        return item_bar;
+    if (parse_space())
+        return item_space;
+    if (parse_double_backslash())
+        return item_double_backslash;
+    if (int e = parse_escape())
+        return e;
     return parse_note();
 }
 
-int parse_line_items(std::string_view line, const LineReaders& readers) {
+int parse_line_items(std::string_view line, const LineReaders& readers)
+{
     sync_parser_voice();
     lyric_line_index = 0;
     first_line_symbol = voice().symbol_count;
@@ -197,14 +221,17 @@ int parse_line_items(std::string_view line, const LineReaders& readers) {
         case item_escape_open:
         case item_escape_open_breakall: {
             int made = code == item_escape ? readers.escape() : 0;
-            if (made > 0) ++line_symbol_count;
+            if (made > 0)
+                ++line_symbol_count;
             tokens.field(start, parse_cursor, made > 0 ? TOKEN_INLINE_FIELD : TOKEN_TEXT);
             break;
         }
         case item_double_backslash:
             if (voice().symbol_count > 0 && !line_ends_ignored()) {
-                if (SymbolRecord* s = parser_symbol_at(voice().symbol_count - 1)) s->line_end = 1;
-                if (beam_open) parser_end_beam_at(last_note_index);
+                if (SymbolRecord* s = parser_symbol_at(voice().symbol_count - 1))
+                    s->line_end = 1;
+                if (beam_open)
+                    parser_end_beam_at(last_note_index);
             }
             break;
         case item_note:
@@ -221,31 +248,40 @@ int parse_line_items(std::string_view line, const LineReaders& readers) {
             break;
         default:
             // A reader that failed after reporting has consumed what it read.
-            if (parse_cursor != start) break;
-            if (at(start) == '(') tokens.leading_text(start);
+            if (parse_cursor != start)
+                break;
+            if (at(start) == '(')
+                tokens.leading_text(start);
             readers.sign();
             // Never stand still.
-            if (parse_cursor == start) ++parse_cursor;
+            if (parse_cursor == start)
+                ++parse_cursor;
             break;
         }
-        if (beam_open && (code == item_bar || code == item_space)) parser_end_beam_at(last_beam_index);
+        if (beam_open && (code == item_bar || code == item_space))
+            parser_end_beam_at(last_beam_index);
     }
     tokens.finish();
 
     if (voice().symbol_count > first_line_symbol) {
         SymbolRecord* last = parser_symbol_at(voice().symbol_count - 1);
-        if (last && last_code != item_escape_open && !line_ends_ignored()) last->line_end = 1;
-        if (last && beam_open && last->line_end) parser_end_beam_at(last_note_index);
+        if (last && last_code != item_escape_open && !line_ends_ignored())
+            last->line_end = 1;
+        if (last && beam_open && last->line_end)
+            parser_end_beam_at(last_note_index);
     }
     return 3;
 }
 
-int parse_music_line(std::string_view line) {
-    if (!is_voice_index(current_voice)) current_voice = 0;
+int parse_music_line(std::string_view line)
+{
+    if (!is_voice_index(current_voice))
+        current_voice = 0;
     return parse_line_items(line, {parse_music_item, read_sign, apply_escape, false});
 }
 
-int add_meter_symbol() {
+int add_meter_symbol()
+{
     int idx = append_symbol(TIMESIG);
     SymbolRecord& s = symbols()[idx];
     const MeterRecord& m = voice().meter;
@@ -256,8 +292,9 @@ int add_meter_symbol() {
     return 1;
 }
 
-int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signature,
-                    int tonic_letter, int tonic_accidental) {
+int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signature, int tonic_letter,
+                    int tonic_accidental)
+{
     int count = 0;
     int last_key = -1;
     auto keysig = [&](int n, int first_natural, int type) {
@@ -280,8 +317,10 @@ int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signa
     const int e = old_signature >= 0 ? ACC_SHARP : ACC_FLAT;
     const int f = new_signature >= 0 ? ACC_SHARP : ACC_FLAT;
     if (e == f) {
-        if (b > d) keysig(b, d + 1, f);
-        else if (b < d) keysig(d, 100, f);
+        if (b > d)
+            keysig(b, d + 1, f);
+        else if (b < d)
+            keysig(d, 100, f);
     } else {
         keysig(b, 1, e);
         keysig(d, 100, f);
@@ -293,9 +332,12 @@ int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signa
     return count;
 }
 
-int handle_inside_field(int kind) {
-    if (voice_count == 0 && !scratch_parse_active) current_voice = switch_voice("1");
-    if (!is_voice_index(current_voice)) return 0;
+int handle_inside_field(int kind)
+{
+    if (voice_count == 0 && !scratch_parse_active)
+        current_voice = switch_voice("1");
+    if (!is_voice_index(current_voice))
+        return 0;
     switch (kind) {
     case LINE_METER:
         set_meter(tune_info.m, voice().meter);
@@ -307,26 +349,30 @@ int handle_inside_field(int kind) {
         KeyRecord old = voice().key;
         parse_key(tune_info.k, voice().key, false);
         const KeyRecord& k = voice().key;
-        return add_key_symbols(old.clef_type, old.signature, k.clef_type, k.signature,
-                               k.tonic_letter, k.tonic_accidental);
+        return add_key_symbols(old.clef_type, old.signature, k.clef_type, k.signature, k.tonic_letter,
+                               k.tonic_accidental);
     }
     case LINE_VOICE:
-        if (!scratch_parse_active) current_voice = switch_voice(voice_field_text);
+        if (!scratch_parse_active)
+            current_voice = switch_voice(voice_field_text);
         return 0;
     default:
         return 0;
     }
 }
 
-int parse_into_scratch_voice(int voice_index, std::string_view text) {
-    if (!is_voice_index(voice_index)) return -1;
+int parse_into_scratch_voice(int voice_index, std::string_view text)
+{
+    if (!is_voice_index(voice_index))
+        return -1;
     const int remembered = current_voice;
     sync_parser_voice();
     current_voice = scratch_voice;
     parser_forget_voice(scratch_voice);
     sync_parser_voice();
     voice_symbols[scratch_voice].clear();
-    if (voice_index != scratch_voice) voice_table[scratch_voice] = voice_table[voice_index];
+    if (voice_index != scratch_voice)
+        voice_table[scratch_voice] = voice_table[voice_index];
     VoiceRecord& v = voice_table[scratch_voice];
     v.symbol_count = 0;
     v.shown_on_line = 0;

@@ -10,8 +10,8 @@
 struct SymbolRecord;
 
 // ---- Limits (decorations and grace notes per symbol: score.h) -------------
-constexpr int parser_tie_limit = 10;          // tied heads carried to the next note
-constexpr int parser_gchord_limit = 199;      // characters of a pending chord text
+constexpr int parser_tie_limit = 10;       // tied heads carried to the next note
+constexpr int parser_gchord_limit = 199;   // characters of a pending chord text
 
 // ---- Decoration codes (one table for parsers, writers and drawing) -------
 // 1..15 built-in, 16 + i user decoration i, 200..216 tablature marks, 500 free text.
@@ -35,28 +35,28 @@ const char* decoration_name(int code);
 int user_decoration_code(std::string_view name);
 
 // ---- Parser state (engine globals) ----------------------------------------
-extern std::string parse_line;     // the line being parsed
-extern int parse_cursor;           // position in parse_line
-extern int first_line_symbol;      // current voice's symbol_count when the line began
-extern int lyric_line_index;       // w: lines read since the last music line
-extern int line_symbol_count;      // editable symbols of this line (ScriptLine editable_count)
-extern std::string pending_gchord; // chord text waiting for a note, rest or bar
+extern std::string parse_line;       // the line being parsed
+extern int parse_cursor;             // position in parse_line
+extern int first_line_symbol;        // current voice's symbol_count when the line began
+extern int lyric_line_index;         // w: lines read since the last music line
+extern int line_symbol_count;        // editable symbols of this line (ScriptLine editable_count)
+extern std::string pending_gchord;   // chord text waiting for a note, rest or bar
 struct PendingTies {
     int pitches[parser_tie_limit] = {};
     int count = 0;
 };
 extern PendingTies pending_ties;
-extern int broken_rhythm_carry;    // length change the next note receives
+extern int broken_rhythm_carry;   // length change the next note receives
 struct PendingTuplet {
     int p = 0, q = 0, r = 0;
 };
 extern PendingTuplet pending_tuplet;
 extern int beam_open;
-extern int last_note_index;        // last NOTE or REST of the current voice, -1 none
-extern int last_beam_index;        // last beamable symbol of the current voice, -1 none
-extern int pending_slur_count;     // "(" signs waiting for the next note
-extern int pending_hairpin;        // 1 "(<", 2 "(>" waiting for the next note
-extern std::string escape_text;    // the last escape or inline field
+extern int last_note_index;       // last NOTE or REST of the current voice, -1 none
+extern int last_beam_index;       // last beamable symbol of the current voice, -1 none
+extern int pending_slur_count;    // "(" signs waiting for the next note
+extern int pending_hairpin;       // 1 "(<", 2 "(>" waiting for the next note
+extern std::string escape_text;   // the last escape or inline field
 
 // The indexes and pending signs above (last_note_index .. broken_rhythm_carry,
 // pending_ties, pending_tuplet, beam_open, pending slurs and hairpin) belong
@@ -113,9 +113,16 @@ void syntax_error(std::string_view message, int position);
 // ---- Item readers (at parse_cursor; advance only on success) --------------
 // Item codes of parse_music_item.
 enum MusicItem {
-    item_none = 0, item_note = 2, item_rest = 3, item_bar = 4, item_gchord = 9,
-    item_space = 101, item_escape = 103, item_escape_open = 104,
-    item_double_backslash = 105, item_escape_open_breakall = 106,
+    item_none = 0,
+    item_note = 2,
+    item_rest = 3,
+    item_bar = 4,
+    item_gchord = 9,
+    item_space = 101,
+    item_escape = 103,
+    item_escape_open = 104,
+    item_double_backslash = 105,
+    item_escape_open_breakall = 106,
 };
 int parse_music_item();
 int parse_gchord();
@@ -144,8 +151,8 @@ bool is_note_char(char c);
 
 // Appends the CLEF and KEYSIG symbols that a key change needs to the current
 // voice; returns the number appended.
-int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signature,
-                    int tonic_letter, int tonic_accidental);
+int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signature, int tonic_letter,
+                    int tonic_accidental);
 // Appends a TIMESIG symbol for the current voice's meter; returns 1.
 int add_meter_symbol();
 
@@ -186,11 +193,12 @@ public:
     void field(int start, int end, int kind);
     // Everything after the last item.
     void finish();
+
 private:
     void close_symbol(int upto);
     std::string_view line_;
-    int unassigned_ = 0;      // start of the text no token holds yet
-    int token_start_ = 0;     // start of the symbol token being collected
+    int unassigned_ = 0;    // start of the text no token holds yet
+    int token_start_ = 0;   // start of the symbol token being collected
     int kind_ = 0;
     bool collecting_ = false;
 };

@@ -18,7 +18,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return c != 0 && std::strchr("CDEFGABcdefgab", c) != nullptr; }
 
 // Accidental at the cursor, consumed: 0 none.
-int read_accidental() {
+int read_accidental()
+{
     char c = at(parse_cursor);
     if (c == '=') {
         ++parse_cursor;
@@ -43,34 +44,53 @@ int read_accidental() {
     return ACC_NONE;
 }
 
-int read_octave_marks(int pitch) {
+int read_octave_marks(int pitch)
+{
     for (;;) {
         char c = at(parse_cursor);
-        if (c == '\'') pitch += 7;
-        else if (c == ',') pitch -= 7;
-        else return pitch;
+        if (c == '\'')
+            pitch += 7;
+        else if (c == ',')
+            pitch -= 7;
+        else
+            return pitch;
         ++parse_cursor;
     }
 }
 
-int clef_offset_of(int clef) {
+int clef_offset_of(int clef)
+{
     switch (clef) {
-    case CLEF_TREBLE: case CLEF_TREBLE_UP8: case CLEF_TREBLE_DOWN8: return 0;
-    case CLEF_BASS: case CLEF_BASS_UP8: case CLEF_BASS_DOWN8: return -6;
-    case CLEF_ALTO: return -3;
-    case CLEF_TENOR: return 3;
-    case CLEF_ALTOU2: return 9;
-    case CLEF_ALTOD1: return -9;
-    case CLEF_ALTOD2: return -15;
-    default: return 0;   // tablature clef in a staff voice: drawn as treble
+    case CLEF_TREBLE:
+    case CLEF_TREBLE_UP8:
+    case CLEF_TREBLE_DOWN8:
+        return 0;
+    case CLEF_BASS:
+    case CLEF_BASS_UP8:
+    case CLEF_BASS_DOWN8:
+        return -6;
+    case CLEF_ALTO:
+        return -3;
+    case CLEF_TENOR:
+        return 3;
+    case CLEF_ALTOU2:
+        return 9;
+    case CLEF_ALTOD1:
+        return -9;
+    case CLEF_ALTOD2:
+        return -15;
+    default:
+        return 0;   // tablature clef in a staff voice: drawn as treble
     }
 }
 
 constexpr int unbalanced_grace = -1;
 
-int read_grace_group(GraceGroup& grace) {
+int read_grace_group(GraceGroup& grace)
+{
     grace = GraceGroup{};
-    if (at(parse_cursor) != '{') return 0;
+    if (at(parse_cursor) != '{')
+        return 0;
     ++parse_cursor;
     for (;;) {
         char c = at(parse_cursor);
@@ -113,18 +133,22 @@ int read_grace_group(GraceGroup& grace) {
     }
 }
 
-void remove_last_symbol() {
+void remove_last_symbol()
+{
     VoiceRecord& v = voice_table[current_voice];
-    if (v.symbol_count > 0) --v.symbol_count;
+    if (v.symbol_count > 0)
+        --v.symbol_count;
     auto& syms = voice_symbols[current_voice];
-    if (static_cast<int>(syms.size()) > v.symbol_count) syms.resize(v.symbol_count);
+    if (static_cast<int>(syms.size()) > v.symbol_count)
+        syms.resize(v.symbol_count);
 }
 
-}  // namespace
+}   // namespace
 
 int parse_grace_sequence(GraceGroup& grace) { return std::max(read_grace_group(grace), 0); }
 
-int parse_basic_note(int& pitch, int& length, int& accidental) {
+int parse_basic_note(int& pitch, int& length, int& accidental)
+{
     int start = parse_cursor;
     accidental = read_accidental();
     char c = at(parse_cursor);
@@ -134,7 +158,8 @@ int parse_basic_note(int& pitch, int& length, int& accidental) {
     }
     if (!is_note_char(c) || c == '^' || c == '=' || c == '_') {
         syntax_error("Expecting note", parse_cursor);
-        if (parse_cursor < line_length()) ++parse_cursor;
+        if (parse_cursor < line_length())
+            ++parse_cursor;
         return 0;
     }
     ++parse_cursor;
@@ -143,7 +168,8 @@ int parse_basic_note(int& pitch, int& length, int& accidental) {
     return 1;
 }
 
-int parse_note() {
+int parse_note()
+{
     const int start = parse_cursor;
     const std::string gchord_before = pending_gchord;
     auto give_up = [&] {
@@ -153,9 +179,11 @@ int parse_note() {
     };
 
     // Read before as part of a group that no note followed: it fails again.
-    if (at(start) == '{' && inside_failed_grace_group(start)) return give_up();
+    if (at(start) == '{' && inside_failed_grace_group(start))
+        return give_up();
     GraceGroup grace;
-    if (read_grace_group(grace) == unbalanced_grace) return 0;   // reported; the line is used up
+    if (read_grace_group(grace) == unbalanced_grace)
+        return 0;   // reported; the line is used up
     const int grace_end = parse_cursor;
     parse_gchord();
     std::vector<int> codes;
@@ -172,11 +200,15 @@ int parse_note() {
     char c = at(parse_cursor);
     int type;
     bool hidden = false;
-    if (is_note_char(c) || (chord && (c == '(' || c == ')'))) type = NOTE;
-    else if (c == 'z' || c == 'Z') type = REST;
-    else if (c == '@') type = REST, hidden = true;
+    if (is_note_char(c) || (chord && (c == '(' || c == ')')))
+        type = NOTE;
+    else if (c == 'z' || c == 'Z')
+        type = REST;
+    else if (c == '@')
+        type = REST, hidden = true;
     else {
-        if (grace_end > start) remember_failed_grace_group(start, grace_end);
+        if (grace_end > start)
+            remember_failed_grace_group(start, grace_end);
         return give_up();
     }
 
@@ -200,7 +232,8 @@ int parse_note() {
         sym().head_count = 1;
         if (chord) {
             // A rest inside brackets: the brackets close around it.
-            if (at(parse_cursor) == ']' || at(parse_cursor) == '+') ++parse_cursor;
+            if (at(parse_cursor) == ']' || at(parse_cursor) == '+')
+                ++parse_cursor;
         }
     } else {
         int slur_starts = 0, slur_ends = 0;
@@ -215,7 +248,8 @@ int parse_note() {
                     return 0;
                 }
                 for (int i = 0; i < pending_ties.count; ++i)
-                    if (pending_ties.pitches[i] == head.pitch) head.tied_from = 1;
+                    if (pending_ties.pitches[i] == head.pitch)
+                        head.tied_from = 1;
                 break;
             }
             NoteHead head;
@@ -239,10 +273,14 @@ int parse_note() {
                 return 0;
             }
             for (int i = 0; i < pending_ties.count; ++i)
-                if (pending_ties.pitches[i] == head.pitch) head.tied_from = 1;
-            if (at(parse_cursor) == '-') head.tie = 1, ++parse_cursor;
-            if (at(parse_cursor) == ')') head.slur_end = ++slur_ends, ++parse_cursor;
-            if (at(parse_cursor) == '-') head.tie = 1, ++parse_cursor;
+                if (pending_ties.pitches[i] == head.pitch)
+                    head.tied_from = 1;
+            if (at(parse_cursor) == '-')
+                head.tie = 1, ++parse_cursor;
+            if (at(parse_cursor) == ')')
+                head.slur_end = ++slur_ends, ++parse_cursor;
+            if (at(parse_cursor) == '-')
+                head.tie = 1, ++parse_cursor;
             sym().heads.back() = head;
             char close = at(parse_cursor);
             if (close == '+' || close == ']') {
@@ -271,8 +309,10 @@ int parse_note() {
 
     if (broken_rhythm_carry != 0) {
         for (NoteHead& h : sym().heads) {
-            if (h.length + broken_rhythm_carry > 0) h.length += broken_rhythm_carry;
-            else syntax_error("> leads to zero or negative note length", start);
+            if (h.length + broken_rhythm_carry > 0)
+                h.length += broken_rhythm_carry;
+            else
+                syntax_error("> leads to zero or negative note length", start);
         }
         broken_rhythm_carry = 0;
     }
@@ -283,9 +323,9 @@ int parse_note() {
     return type;
 }
 
-void double_note(int sym_index, int n, int direction) {
-    if (!is_voice_index(current_voice) || sym_index < 0 ||
-        sym_index >= voice_table[current_voice].symbol_count ||
+void double_note(int sym_index, int n, int direction)
+{
+    if (!is_voice_index(current_voice) || sym_index < 0 || sym_index >= voice_table[current_voice].symbol_count ||
         sym_index >= static_cast<int>(voice_symbols[current_voice].size())) {
         internal_error("sym is not NOTE or REST in double_note", false);
         return;
@@ -300,7 +340,8 @@ void double_note(int sym_index, int n, int direction) {
     for (int i = 0; i < n; ++i) {
         c /= 2;
         s.length += direction * c;
-        for (NoteHead& h : s.heads) h.length += direction * c;
+        for (NoteHead& h : s.heads)
+            h.length += direction * c;
         carry -= direction * c;
     }
     identify_note_head(s, parse_cursor);

@@ -45,15 +45,17 @@ struct LineError {
 std::vector<LineError> line_errors;
 int line_errors_line = 0;
 
-std::vector<int>& run_ends(DecorationReader reader) {
+std::vector<int>& run_ends(DecorationReader reader)
+{
     return line_memory.decoration_run_end[reader == DecorationReader::music ? 0 : 1];
 }
 
-bool known_position(DecorationReader reader, int position) {
+bool known_position(DecorationReader reader, int position)
+{
     return line_memory.active && position >= 0 && position < static_cast<int>(run_ends(reader).size());
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -72,12 +74,14 @@ std::array<VoiceParseState, voice_capacity> saved_states;
 // The voice whose state the globals hold.
 int state_owner = 0;
 
-VoiceParseState globals_state() {
-    return {pending_ties, broken_rhythm_carry, pending_tuplet, beam_open,
-            last_note_index, last_beam_index, pending_slur_count, pending_hairpin};
+VoiceParseState globals_state()
+{
+    return {pending_ties,    broken_rhythm_carry, pending_tuplet,     beam_open,
+            last_note_index, last_beam_index,     pending_slur_count, pending_hairpin};
 }
 
-void load_globals(const VoiceParseState& s) {
+void load_globals(const VoiceParseState& s)
+{
     pending_ties = s.ties;
     broken_rhythm_carry = s.carry;
     pending_tuplet = s.tuplet;
@@ -88,7 +92,8 @@ void load_globals(const VoiceParseState& s) {
     pending_hairpin = s.hairpin;
 }
 
-void end_beam(int voice, VoiceParseState& s) {
+void end_beam(int voice, VoiceParseState& s)
+{
     if (s.beam_open && s.last_beam >= 0 && s.last_beam < voice_table[voice].symbol_count &&
         s.last_beam < static_cast<int>(voice_symbols[voice].size()))
         voice_symbols[voice][s.last_beam].beam_end = 1;
@@ -96,17 +101,22 @@ void end_beam(int voice, VoiceParseState& s) {
     s.last_beam = -1;
 }
 
-}  // namespace
+}   // namespace
 
-void sync_parser_voice() {
-    if (!is_voice_index(current_voice) || current_voice == state_owner) return;
-    if (is_voice_index(state_owner)) saved_states[state_owner] = globals_state();
+void sync_parser_voice()
+{
+    if (!is_voice_index(current_voice) || current_voice == state_owner)
+        return;
+    if (is_voice_index(state_owner))
+        saved_states[state_owner] = globals_state();
     state_owner = current_voice;
     load_globals(saved_states[state_owner]);
 }
 
-void parser_end_voice_beam(int voice) {
-    if (!is_voice_index(voice)) return;
+void parser_end_voice_beam(int voice)
+{
+    if (!is_voice_index(voice))
+        return;
     if (voice == state_owner) {
         VoiceParseState s = globals_state();
         end_beam(voice, s);
@@ -116,13 +126,17 @@ void parser_end_voice_beam(int voice) {
     }
 }
 
-void parser_forget_voice(int voice) {
-    if (!is_voice_index(voice)) return;
+void parser_forget_voice(int voice)
+{
+    if (!is_voice_index(voice))
+        return;
     saved_states[voice] = VoiceParseState{};
-    if (voice == state_owner) load_globals(saved_states[voice]);
+    if (voice == state_owner)
+        load_globals(saved_states[voice]);
 }
 
-void reset_tune_parser() {
+void reset_tune_parser()
+{
     for (VoiceRecord& v : voice_table) {
         v.symbol_count = 0;
         v.carry_bar_kind = 0;
@@ -144,40 +158,49 @@ void reset_tune_parser() {
     std::fill(line_start_count.begin(), line_start_count.end(), 0);
 }
 
-
-void start_line_memory() {
+void start_line_memory()
+{
     finish_repeated_syntax_errors();
     line_errors_line = line_number;
     line_memory.active = true;
-    for (std::vector<int>& ends : line_memory.decoration_run_end) ends.assign(parse_line.size() + 1, -1);
+    for (std::vector<int>& ends : line_memory.decoration_run_end)
+        ends.assign(parse_line.size() + 1, -1);
     line_memory.failed_grace_open = line_memory.failed_grace_close = -1;
 }
 
-void end_line_memory() {
+void end_line_memory()
+{
     finish_repeated_syntax_errors();
     line_memory = LineMemory{};
 }
 
-int known_decoration_run_end(DecorationReader reader, int position) {
+int known_decoration_run_end(DecorationReader reader, int position)
+{
     return known_position(reader, position) ? run_ends(reader)[position] : -1;
 }
 
-void remember_decoration_run_end(DecorationReader reader, int position, int end) {
-    if (known_position(reader, position)) run_ends(reader)[position] = end;
+void remember_decoration_run_end(DecorationReader reader, int position, int end)
+{
+    if (known_position(reader, position))
+        run_ends(reader)[position] = end;
 }
 
-void remember_failed_grace_group(int open, int close) {
-    if (!line_memory.active) return;
+void remember_failed_grace_group(int open, int close)
+{
+    if (!line_memory.active)
+        return;
     line_memory.failed_grace_open = open;
     line_memory.failed_grace_close = close;
 }
 
-bool inside_failed_grace_group(int position) {
+bool inside_failed_grace_group(int position)
+{
     return line_memory.active && position > line_memory.failed_grace_open &&
-           position < line_memory.failed_grace_close - 1;
+        position < line_memory.failed_grace_close - 1;
 }
 
-void finish_repeated_syntax_errors() {
+void finish_repeated_syntax_errors()
+{
     for (const LineError& e : line_errors)
         if (e.repeats > 0)
             lorv::console_printf("+++ The same syntax error %d more time%s in line %d: %s\n", e.repeats,
@@ -185,7 +208,8 @@ void finish_repeated_syntax_errors() {
     line_errors.clear();
 }
 
-void syntax_error(std::string_view message, int position) {
+void syntax_error(std::string_view message, int position)
+{
     ++syntax_error_count;
     if (line_memory.active) {
         for (LineError& e : line_errors)
@@ -195,7 +219,8 @@ void syntax_error(std::string_view message, int position) {
             }
         line_errors.push_back({std::string(message), 0});
     }
-    if (log_level <= 2) lorv::console_write("\n");
+    if (log_level <= 2)
+        lorv::console_write("\n");
     lorv::console_printf("+++ Syntax error: %.*s\n", static_cast<int>(message.size()), message.data());
     std::string_view line = parse_line;
     int len = static_cast<int>(line.size());
@@ -213,7 +238,8 @@ void syntax_error(std::string_view message, int position) {
             prefix += 3;
         }
         lorv::console_write(line.substr(start, end - start));
-        if (end < len) lorv::console_write("...");
+        if (end < len)
+            lorv::console_write("...");
         caret = prefix + position - start;
     }
     lorv::console_write("\n");

@@ -41,8 +41,10 @@ struct KeptOutputFile {
 };
 KeptOutputFile kept_output;
 
-void drop_kept_output() {
-    if (kept_output.file) std::fclose(kept_output.file);
+void drop_kept_output()
+{
+    if (kept_output.file)
+        std::fclose(kept_output.file);
     kept_output = KeptOutputFile{};
 }
 
@@ -50,28 +52,34 @@ void drop_kept_output() {
 // is taken as it is (nothing reads it; a stat per run would cost as much as
 // the opening did); one with content is emptied through its path, which fails
 // when it is gone, and the file is then made anew.
-std::FILE* reuse_kept_output(const std::string& path) {
-    if (!kept_output.file || kept_output.path != path) return nullptr;
+std::FILE* reuse_kept_output(const std::string& path)
+{
+    if (!kept_output.file || kept_output.path != path)
+        return nullptr;
     if (kept_output.written) {
         std::error_code error;
         std::fflush(kept_output.file);
         std::filesystem::resize_file(std::filesystem::path(path), 0, error);
-        if (error) return nullptr;
+        if (error)
+            return nullptr;
         std::rewind(kept_output.file);
         kept_output.written = false;
     }
     return kept_output.file;
 }
 
-void put(std::FILE* stream, const std::string& text) {
-    if (stream) std::fputs(text.c_str(), stream);
+void put(std::FILE* stream, const std::string& text)
+{
+    if (stream)
+        std::fputs(text.c_str(), stream);
 }
 
 std::string fixed(double v, int decimals) { return lorv::format_fixed(v, decimals); }
 
-}  // namespace
+}   // namespace
 
-bool open_output_stream(std::string_view name) {
+bool open_output_stream(std::string_view name)
+{
     close_output_stream();
     output_stream_name = std::string(name);
     std::string path = lorv::native_path(program_file_path(name));
@@ -79,13 +87,15 @@ bool open_output_stream(std::string_view name) {
     if (!output_stream) {
         drop_kept_output();
         output_stream = std::fopen(path.c_str(), "w");
-        if (output_stream) kept_output = KeptOutputFile{path, output_stream, false};
+        if (output_stream)
+            kept_output = KeptOutputFile{path, output_stream, false};
     }
     return output_stream != nullptr;
 }
 
 // The file keeps its handle; what was written is on disk, as after a close.
-void close_output_stream() {
+void close_output_stream()
+{
     if (output_stream) {
         if (std::ftell(output_stream) > 0) {
             kept_output.written = true;
@@ -95,7 +105,8 @@ void close_output_stream() {
     output_stream = nullptr;
 }
 
-void reset_output_state() {
+void reset_output_state()
+{
     output_x = current_format.leftmargin;
     output_y = current_format.pageheight - current_format.topmargin;
     block_height = 0;
@@ -107,59 +118,80 @@ void reset_output_state() {
     output_font_text.clear();
 }
 
-void skip_vertical(float h) {
-    if (!(h * h > 0.0001f)) return;
-    if (!table_metrics) text_output().translate(0, -h);
+void skip_vertical(float h)
+{
+    if (!(h * h > 0.0001f))
+        return;
+    if (!table_metrics)
+        text_output().translate(0, -h);
     block_height -= h;
 }
 
-void init_output_position() {
-    if (!in_page) output_y = current_format.pageheight - current_format.topmargin;
+void init_output_position()
+{
+    if (!in_page)
+        output_y = current_format.pageheight - current_format.topmargin;
 }
 
 void clear_output_buffer() { block_height = 0; }
 
-void end_output_block(std::FILE* stream) {
-    if (!tune_start_pending) return;
-    if (current_format.oneperpage == 0 && output_y + block_height >= current_format.botmargin) return;
-    if (tunes_started != 1) write_page_break(stream);
+void end_output_block(std::FILE* stream)
+{
+    if (!tune_start_pending)
+        return;
+    if (current_format.oneperpage == 0 && output_y + block_height >= current_format.botmargin)
+        return;
+    if (tunes_started != 1)
+        write_page_break(stream);
     tune_start_pending = false;
 }
 
 void write_output_buffer(std::FILE*) {}
 
-void write_page_break(std::FILE* stream) {
+void write_page_break(std::FILE* stream)
+{
     close_page(stream);
     init_page(stream);
-    if (!output_font_text.empty()) put(stream, output_font_text + "\n");
+    if (!output_font_text.empty())
+        put(stream, output_font_text + "\n");
     output_y = current_format.pageheight - current_format.topmargin;
 }
 
-void close_page(std::FILE* stream) {
-    if (!in_page) return;
+void close_page(std::FILE* stream)
+{
+    if (!in_page)
+        return;
     in_page = false;
     put(stream, "\n%%PageTrailer\ngrestore\nshowpage\n");
 }
 
-void init_page(std::FILE* stream) {
-    if (in_page) return;
-    if (!output_header_written) write_stream_header(stream, output_stream_name);
+void init_page(std::FILE* stream)
+{
+    if (in_page)
+        return;
+    if (!output_header_written)
+        write_stream_header(stream, output_stream_name);
     in_page = true;
     page_number += 1;
-    if (log_level == 1 || log_level == 2) lorv::console_printf("[%d] ", page_number);
-    else if (log_level >= 3) lorv::console_printf("[%d]\n", page_number);
+    if (log_level == 1 || log_level == 2)
+        lorv::console_printf("[%d] ", page_number);
+    else if (log_level >= 3)
+        lorv::console_printf("[%d]\n", page_number);
     const std::string n = std::to_string(page_number);
     std::string text = "\n% --- page " + n + "\n%%Page: " + n + " " + n + "\n%%BeginPageSetup\n";
     const FormatParams& f = current_format;
-    if (f.landscape) text += "%%PageOrientation: Landscape\n";
+    if (f.landscape)
+        text += "%%PageOrientation: Landscape\n";
     text += "gsave ";
-    if (f.landscape) text += "90 rotate 0 " + fixed(-f.pageheight, 1) + " translate ";
+    if (f.landscape)
+        text += "90 rotate 0 " + fixed(-f.pageheight, 1) + " translate ";
     text += fixed(f.leftmargin, 2) + " " + fixed(f.pageheight - f.topmargin, 2) + " translate\n";
     text += "%%EndPageSetup\n";
     put(stream, text);
 }
 
-void write_stream_header(std::FILE* stream, std::string_view title) {
+void write_stream_header(std::FILE* stream, std::string_view title)
+{
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -175,27 +207,32 @@ void write_stream_header(std::FILE* stream, std::string_view title) {
     put(stream, text);
     for (int i = 0; i < FontNameTable.count && i < font_name_capacity; ++i)
         write_font_definition(stream, FontNameTable.names[i], i);
-    put(stream, "\n0 setlinecap 0 setlinejoin 0.8 setlinewidth\n\n/T {translate} bind def\n/M {moveto} bind def\n%%EndSetup\n");
+    put(stream,
+        "\n0 setlinecap 0 setlinejoin 0.8 setlinewidth\n\n/T {translate} bind def\n/M {moveto} bind def\n%%EndSetup\n");
     output_header_written = true;
 }
 
-void write_font_definition(std::FILE* stream, std::string_view face, int index) {
+void write_font_definition(std::FILE* stream, std::string_view face, int index)
+{
     const std::string f(face);
     const std::string i = std::to_string(index);
     std::string text;
     if (f != "Symbol") {
-        text += "\n/" + f + " findfont\ndup length dict begin\n   {1 index /FID ne {def} {pop pop} ifelse} forall\n"
-                "   /Encoding ISOLatin1Encoding def\n   currentdict\nend\n/" + f + "-ISO exch definefont pop\n";
+        text += "\n/" + f +
+            " findfont\ndup length dict begin\n   {1 index /FID ne {def} {pop pop} ifelse} forall\n"
+            "   /Encoding ISOLatin1Encoding def\n   currentdict\nend\n/" +
+            f + "-ISO exch definefont pop\n";
         text += "/F" + i + " { 1 eq {/bx true def} { /bx false def} ifelse\n  dup 0.72 mul  /fh exch def\n  /" + f +
-                "-ISO exch selectfont } bind def\n";
+            "-ISO exch selectfont } bind def\n";
     } else {
         text += "/F" + i + " { 1 eq {/bx true def} { /bx false def} ifelse\n  dup 0.72 mul  /fh exch def\n  /" + f +
-                " exch selectfont } bind def\n";
+            " exch selectfont } bind def\n";
     }
     put(stream, text);
 }
 
-void format_font_selection(std::string& out, const FontSpec& spec) {
+void format_font_selection(std::string& out, const FontSpec& spec)
+{
     int index = -1;
     for (int i = 0; i < FontNameTable.count && i < font_name_capacity; ++i)
         if (std::strncmp(FontNameTable.names[i], spec.face, format_face_capacity) == 0) {

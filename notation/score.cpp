@@ -29,24 +29,28 @@ const char* const bar_texts[bar_kind_count] = {"", "|", "||", "|:", ":|", "::", 
 
 // The current voice's vector, made to hold exactly symbol_count entries so
 // that stale entries of an earlier tune are never reused.
-std::vector<SymbolRecord>& current_symbols() {
-    if (voice_symbols.size() < static_cast<std::size_t>(voice_capacity)) voice_symbols.resize(voice_capacity);
-    if (!is_voice_index(current_voice)) current_voice = 0;
+std::vector<SymbolRecord>& current_symbols()
+{
+    if (voice_symbols.size() < static_cast<std::size_t>(voice_capacity))
+        voice_symbols.resize(voice_capacity);
+    if (!is_voice_index(current_voice))
+        current_voice = 0;
     auto& symbols = voice_symbols[current_voice];
     int& count = voice_table[current_voice].symbol_count;
-    if (count < 0) count = 0;
-    if (count > static_cast<int>(symbols.size())) count = static_cast<int>(symbols.size());
+    if (count < 0)
+        count = 0;
+    if (count > static_cast<int>(symbols.size()))
+        count = static_cast<int>(symbols.size());
     recycle_symbols(symbols, static_cast<std::size_t>(count));
     return symbols;
 }
 
-}  // namespace
+}   // namespace
 
-const char* bar_kind_text(int kind) {
-    return kind >= 0 && kind < bar_kind_count ? bar_texts[kind] : "";
-}
+const char* bar_kind_text(int kind) { return kind >= 0 && kind < bar_kind_count ? bar_texts[kind] : ""; }
 
-void reset_symbol_template() {
+void reset_symbol_template()
+{
     symbol_template = SymbolRecord{};
     symbol_template.ymin_f = 12.0f;
     symbol_template.ymax_f = 12.0f;
@@ -56,22 +60,27 @@ void reset_symbol_template() {
     symbol_template.key_root_acc = 0;
 }
 
-int append_symbol(int type) {
+int append_symbol(int type)
+{
     auto& symbols = current_symbols();
     VoiceRecord& v = voice_table[current_voice];
-    if (v.symbol_count >= max_symbols) lorv::console_write("over maxsyms\n");
+    if (v.symbol_count >= max_symbols)
+        lorv::console_write("over maxsyms\n");
     SymbolRecord& s = append_symbol_copy(symbols, symbol_template);
     s.type = type;
     s.default_length = v.meter.default_length;
     s.clef_type = v.key.clef_type;
-    if (type == NOTE) s.voice = current_voice;
+    if (type == NOTE)
+        s.voice = current_voice;
     return v.symbol_count++;
 }
 
-int insert_symbol(int type, int position) {
+int insert_symbol(int type, int position)
+{
     auto& symbols = current_symbols();
     VoiceRecord& v = voice_table[current_voice];
-    if (v.symbol_count >= max_symbols) lorv::console_write("over maxsyms\n");
+    if (v.symbol_count >= max_symbols)
+        lorv::console_write("over maxsyms\n");
     position = std::clamp(position, 0, v.symbol_count);
     SymbolRecord s = symbol_template;
     s.type = type;
@@ -83,31 +92,46 @@ int insert_symbol(int type, int position) {
         s.default_length = v.meter.default_length;
         s.clef_type = v.key.clef_type;
     }
-    if (type == NOTE) s.voice = current_voice;
+    if (type == NOTE)
+        s.voice = current_voice;
     symbols.insert(symbols.begin() + position, std::move(s));
     ++v.symbol_count;
     return position;
 }
 
-int add_note_head(SymbolRecord& symbol) {
+int add_note_head(SymbolRecord& symbol)
+{
     take_pooled_heads(symbol);
     symbol.heads.push_back(NoteHead{});
     return static_cast<int>(symbol.heads.size());
 }
 
-void identify_note_head(SymbolRecord& symbol, int position) {
+void identify_note_head(SymbolRecord& symbol, int position)
+{
     int a = symbol.length;
-    if (a == 0 && !symbol.heads.empty()) a = symbol.heads[0].length;
+    if (a == 0 && !symbol.heads.empty())
+        a = symbol.heads[0].length;
     int base = 384;
     int kind = 1;
-    if (a >= 384) { base = 384; kind = 3; }
-    else if (a >= 192) { base = 192; kind = 3; }
-    else if (a >= 96) { base = 96; kind = 2; }
-    else if (a >= 48) base = 48;
-    else if (a >= 24) base = 24;
-    else if (a >= 12) base = 12;
-    else if (a >= 6) base = 6;
-    else if (a >= 3) base = 3;
+    if (a >= 384) {
+        base = 384;
+        kind = 3;
+    } else if (a >= 192) {
+        base = 192;
+        kind = 3;
+    } else if (a >= 96) {
+        base = 96;
+        kind = 2;
+    } else if (a >= 48)
+        base = 48;
+    else if (a >= 24)
+        base = 24;
+    else if (a >= 12)
+        base = 12;
+    else if (a >= 6)
+        base = 6;
+    else if (a >= 3)
+        base = 3;
     else {
         syntax_error("Cannot identify head for note", position);
         base = 384;
@@ -115,61 +139,88 @@ void identify_note_head(SymbolRecord& symbol, int position) {
     }
     symbol.head_kind = kind;
     switch (base) {
-        case 24: symbol.flags = 1; break;
-        case 12: symbol.flags = 2; break;
-        case 6: symbol.flags = 3; break;
-        case 3: symbol.flags = 4; break;
-        default: symbol.flags = 0; break;
+    case 24:
+        symbol.flags = 1;
+        break;
+    case 12:
+        symbol.flags = 2;
+        break;
+    case 6:
+        symbol.flags = 3;
+        break;
+    case 3:
+        symbol.flags = 4;
+        break;
+    default:
+        symbol.flags = 0;
+        break;
     }
-    if (a == base) symbol.dots = 0;
-    else if (2 * a == 3 * base) symbol.dots = 1;
-    else if (4 * a == 7 * base) symbol.dots = 2;
-    else if (8 * a == 15 * base) symbol.dots = 3;
+    if (a == base)
+        symbol.dots = 0;
+    else if (2 * a == 3 * base)
+        symbol.dots = 1;
+    else if (4 * a == 7 * base)
+        symbol.dots = 2;
+    else if (8 * a == 15 * base)
+        symbol.dots = 3;
     else {
         syntax_error("Cannot handle note length for note", position);
         symbol.dots = 0;
     }
 }
 
-int count_notes_in_range(const std::vector<SymbolRecord>& symbols, int start, int end) {
+int count_notes_in_range(const std::vector<SymbolRecord>& symbols, int start, int end)
+{
     start = std::max(start, 0);
     end = std::min(end, static_cast<int>(symbols.size()));
     int count = 0;
     for (int i = start; i < end; ++i)
-        if (symbols[i].type == NOTE) ++count;
+        if (symbols[i].type == NOTE)
+            ++count;
     return count;
 }
 
-std::string get_lyric_syllable(int voice, int lyric_line, int note) {
-    if (voice < 0 || lyric_line < 0 || note < 0) return {};
-    if (static_cast<std::size_t>(voice) >= lyrics_store.size()) return {};
+std::string get_lyric_syllable(int voice, int lyric_line, int note)
+{
+    if (voice < 0 || lyric_line < 0 || note < 0)
+        return {};
+    if (static_cast<std::size_t>(voice) >= lyrics_store.size())
+        return {};
     const VoiceLyrics& lines = lyrics_store[voice];
-    if (static_cast<std::size_t>(lyric_line) >= lines.size()) return {};
+    if (static_cast<std::size_t>(lyric_line) >= lines.size())
+        return {};
     const LyricLine& line = lines[lyric_line];
-    if (static_cast<std::size_t>(note) >= line.size()) return {};
+    if (static_cast<std::size_t>(note) >= line.size())
+        return {};
     return line[note];
 }
 
-void init_tune_info(TuneInfo& info) {
-    for (char* f : {info.a, info.b, info.d, info.g, info.h, info.i, info.n, info.o, info.r, info.s,
-                    info.t[0], info.t[1], info.t[2], info.p, info.z, info.q})
+void init_tune_info(TuneInfo& info)
+{
+    for (char* f : {info.a, info.b, info.d, info.g, info.h, info.i, info.n, info.o, info.r, info.s, info.t[0],
+                    info.t[1], info.t[2], info.p, info.z, info.q})
         f[0] = '\0';
     info.composer_count = 0;
     std::strcpy(info.k, "C");
     std::strcpy(info.m, "none");
 }
 
-void restore_tune_info() {
+void restore_tune_info()
+{
     char x[tune_field_capacity];
     std::memcpy(x, tune_info.x, sizeof x);
     tune_info = default_tune_info;
     std::memcpy(tune_info.x, x, sizeof x);
 }
 
-void clear_voice_slot(int voice) {
-    if (!is_voice_index(voice)) return;
-    if (static_cast<std::size_t>(voice) < voice_symbols.size()) recycle_symbols(voice_symbols[voice]);
-    if (static_cast<std::size_t>(voice) < lyrics_store.size()) lyrics_store[voice].clear();
+void clear_voice_slot(int voice)
+{
+    if (!is_voice_index(voice))
+        return;
+    if (static_cast<std::size_t>(voice) < voice_symbols.size())
+        recycle_symbols(voice_symbols[voice]);
+    if (static_cast<std::size_t>(voice) < lyrics_store.size())
+        lyrics_store[voice].clear();
     voice_table[voice].symbol_count = 0;
     voice_table[voice].verse_count = 0;
 }

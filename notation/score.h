@@ -16,10 +16,10 @@ constexpr int scratch_voice = voice_capacity - 1;
 // Voices a script can declare (slots 0..scratch_voice-1); a further V: id
 // shares the last slot.
 constexpr int declarable_voices = scratch_voice;
-constexpr int max_symbols = 2000;    // per voice; more are accepted with a message
+constexpr int max_symbols = 2000;   // per voice; more are accepted with a message
 
-constexpr int max_decorations = 10;  // per symbol, further ones are dropped
-constexpr int max_grace_notes = 30;  // per group
+constexpr int max_decorations = 10;   // per symbol, further ones are dropped
+constexpr int max_grace_notes = 30;   // per group
 
 constexpr int placeholder_pitch = 1000;   // X and x
 constexpr int middle_c_pitch = 16;
@@ -36,30 +36,30 @@ constexpr int tune_field_capacity = 301;
 constexpr int verse_y_count = 10;
 
 // ---- Symbol types -----------------------------------------------------------
-constexpr int SYMBOL_NONE = 0;     // the template
-constexpr int HIDDEN = 1;          // former type in saved_type
-constexpr int NOTE = 2;            // single note or chord
+constexpr int SYMBOL_NONE = 0;   // the template
+constexpr int HIDDEN = 1;        // former type in saved_type
+constexpr int NOTE = 2;          // single note or chord
 constexpr int REST = 3;
-constexpr int BAR = 4;             // value_a kind, value_b ending, value_d bar number
-constexpr int CLEF = 5;            // value_a clef type, value_b 1
-constexpr int TIMESIG = 6;         // value_a num, value_b den, value_c meter kind
-constexpr int KEYSIG = 7;          // value_a 1, value_b count, value_c first natural, value_d acc type
-constexpr int STAFF_END = 8;       // value_a..c 120
+constexpr int BAR = 4;         // value_a kind, value_b ending, value_d bar number
+constexpr int CLEF = 5;        // value_a clef type, value_b 1
+constexpr int TIMESIG = 6;     // value_a num, value_b den, value_c meter kind
+constexpr int KEYSIG = 7;      // value_a 1, value_b count, value_c first natural, value_d acc type
+constexpr int STAFF_END = 8;   // value_a..c 120
 constexpr int JIANPU_CONTINUATION = 20;
-constexpr int TEXT_BLOCK = 30;     // value_a height in points
-constexpr int VERTICAL_SKIP = 31;  // value_a amount in whole points
+constexpr int TEXT_BLOCK = 30;      // value_a height in points
+constexpr int VERTICAL_SKIP = 31;   // value_a amount in whole points
 
 // Bar kinds (BAR value_a).
-constexpr int BAR_NONE = 0;          // ending start "[1" standing alone
-constexpr int BAR_SINGLE = 1;        // "|"
-constexpr int BAR_DOUBLE = 2;        // "||"
-constexpr int BAR_LEFT_REPEAT = 3;   // "|:"
-constexpr int BAR_RIGHT_REPEAT = 4;  // ":|"
-constexpr int BAR_DOUBLE_REPEAT = 5; // "::"
-constexpr int BAR_THICK_THIN = 6;    // "[|"
-constexpr int BAR_THIN_THICK = 7;    // "|]"
-constexpr int BAR_THICK_BOTH = 8;    // "[|]"
-constexpr int BAR_BRACKET_REPEAT = 9;// "[:]"
+constexpr int BAR_NONE = 0;             // ending start "[1" standing alone
+constexpr int BAR_SINGLE = 1;           // "|"
+constexpr int BAR_DOUBLE = 2;           // "||"
+constexpr int BAR_LEFT_REPEAT = 3;      // "|:"
+constexpr int BAR_RIGHT_REPEAT = 4;     // ":|"
+constexpr int BAR_DOUBLE_REPEAT = 5;    // "::"
+constexpr int BAR_THICK_THIN = 6;       // "[|"
+constexpr int BAR_THIN_THICK = 7;       // "|]"
+constexpr int BAR_THICK_BOTH = 8;       // "[|]"
+constexpr int BAR_BRACKET_REPEAT = 9;   // "[:]"
 constexpr int bar_kind_count = 10;
 // Script text of a bar kind; "" for kinds outside 0..9.
 const char* bar_kind_text(int kind);
@@ -86,7 +86,7 @@ constexpr int CLEF_BASS = 3;
 constexpr int CLEF_BASS_UP8 = 4;
 constexpr int CLEF_BASS_DOWN8 = 5;
 constexpr int CLEF_ALTO = 6;
-constexpr int CLEF_TENOR = 7;     // also altou1
+constexpr int CLEF_TENOR = 7;   // also altou1
 constexpr int CLEF_ALTOU2 = 8;
 constexpr int CLEF_ALTOD1 = 9;
 constexpr int CLEF_ALTOD2 = 10;
@@ -101,12 +101,12 @@ constexpr int STYLE_TAB = 2;
 
 // ---- Records ----------------------------------------------------------------
 struct NoteHead {
-    int pitch = 0;        // diatonic step; tablature: string 1..7
+    int pitch = 0;   // diatonic step; tablature: string 1..7
     int length = 0;
     int accidental = 0;   // 0..5; tablature: fret + 97, or 217 for "x"
     int slur_start = 0;
     int slur_end = 0;
-    int tie = 0;          // tablature: 1 plain, 2 hammer-on, 3 pull-off, 4 slide
+    int tie = 0;   // tablature: 1 plain, 2 hammer-on, 3 pull-off, 4 slide
     int tied_from = 0;
     float x_offset = 0;   // layout: head offset, fractional points
     float shift = 0;      // layout: displacement or accidental width
@@ -116,7 +116,7 @@ struct NoteHead {
 
 struct GraceNotes {
     int count = 0;
-    int style = 0;        // 1, or 0 when the group held "@"
+    int style = 0;   // 1, or 0 when the group held "@"
     std::vector<int> pitches;
     std::vector<int> accidentals;
     std::vector<int> ties;   // tablature only
@@ -155,7 +155,7 @@ struct SymbolRecord {
     int stem = 0;
     int flags = 0;
     int dots = 0;
-    int head_kind = 0;    // 1 filled, 2 open, 3 whole or breve
+    int head_kind = 0;   // 1 filled, 2 open, 3 whole or breve
     int line_end = 0;
     GraceNotes grace;
     SymbolDecorations decorations;
@@ -177,8 +177,8 @@ struct SymbolRecord {
     float time = 0;
     int default_length = 0;
     int clef_type = 0;
-    int key_root = 0;      // KEYSIG tonic letter, A = 0 .. G = 6
-    int key_root_acc = 0;  // 1 sharp, 2 none, 3 flat
+    int key_root = 0;       // KEYSIG tonic letter, A = 0 .. G = 6
+    int key_root_acc = 0;   // 1 sharp, 2 none, 3 flat
     // 1: a piece the numbered-notation beat split made for display; the
     // script holds it within the symbol before it (one unit with it).
     int beat_piece = 0;
@@ -197,11 +197,11 @@ struct MeterRecord {
 struct KeyRecord {
     int clef_type = 0;
     int reserved = 0;
-    int signature = 0;        // sharps, negative for flats, -7..7
-    int octave_shift = 0;     // diatonic steps added to every letter
-    int tonic_letter = 0;     // A 0 .. G 6
-    int tonic_accidental = 0; // 1 sharp, 2 none, 3 flat
-    int transpose_shift = 0;  // diatonic shift of the transposition
+    int signature = 0;                    // sharps, negative for flats, -7..7
+    int octave_shift = 0;                 // diatonic steps added to every letter
+    int tonic_letter = 0;                 // A 0 .. G 6
+    int tonic_accidental = 0;             // 1 sharp, 2 none, 3 flat
+    int transpose_shift = 0;              // diatonic shift of the transposition
     int accidental_corrections[7] = {};   // per letter A..G, -2..2
 };
 
@@ -222,8 +222,8 @@ struct VoiceRecord {
     int show_gchords = 0;
     int show_fingers = 0;
     int staff_end_added = 0;
-    float space = 0;          // 2000 added when written without a sign
-    int symbol_count = 0;     // authoritative; the vector may hold more
+    float space = 0;        // 2000 added when written without a sign
+    int symbol_count = 0;   // authoritative; the vector may hold more
     int shown_on_line = 0;
     int selected = 0;
     int carry_bar_kind = 0, carry_ending = 0, carry_bar_number = 0;
@@ -235,8 +235,8 @@ struct VoiceRecord {
     float line_end_x = 0;
     int play = 0;
     int instrument = 0;
-    int volume = 0;           // 0 becomes 64 at the end of every engine run
-    int style = 0;            // STYLE_*
+    int volume = 0;   // 0 becomes 64 at the end of every engine run
+    int style = 0;    // STYLE_*
 };
 
 // Header fields of a tune; each letter is the script's field letter.

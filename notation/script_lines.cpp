@@ -13,41 +13,48 @@ int found_line_index = -1;
 int found_token_index = -1;
 int score_tune_index = 0;
 
-void ClearScriptLines() {
+void ClearScriptLines()
+{
     ScriptLineList.clear();
     pending_tokens.clear();
     score_tune_index = 0;
 }
 
-void ClearPendingTokens() {
+void ClearPendingTokens()
+{
     pending_tokens.clear();
     line_symbol_count = 0;
 }
 
-int AppendScriptToken(std::string_view line, int first, int last, int kind) {
+int AppendScriptToken(std::string_view line, int first, int last, int kind)
+{
     const int size = static_cast<int>(line.size());
     first = std::max(first, 0);
     last = std::min(last, size - 1);
     ScriptToken token;
     token.kind = kind;
-    if (last >= first) token.text.assign(line.substr(first, last - first + 1));
+    if (last >= first)
+        token.text.assign(line.substr(first, last - first + 1));
     pending_tokens.push_back(std::move(token));
     return static_cast<int>(pending_tokens.size());
 }
 
-int AppendScriptToken(std::string_view text, int kind) {
+int AppendScriptToken(std::string_view text, int kind)
+{
     pending_tokens.push_back(ScriptToken{kind, std::string(text)});
     return static_cast<int>(pending_tokens.size());
 }
 
-void SplitTrailingComment(std::string_view line, std::string& out) {
+void SplitTrailingComment(std::string_view line, std::string& out)
+{
     std::size_t p = line.find('%');
     out = p == std::string_view::npos ? std::string() : std::string(line.substr(p));
 }
 
 void AppendCommentToken(std::string_view text) { AppendScriptToken(text, TOKEN_TEXT); }
 
-int AppendScriptLine(int kind, int voice, std::string_view name) {
+int AppendScriptLine(int kind, int voice, std::string_view name)
+{
     ScriptLine line;
     line.kind = kind;
     line.voice = voice;
@@ -61,40 +68,49 @@ int AppendScriptLine(int kind, int voice, std::string_view name) {
 
 void TokenText(const ScriptToken& token, std::string& out) { out = token.text; }
 
-bool IsSymbolTokenKind(int kind) {
+bool IsSymbolTokenKind(int kind)
+{
     return (kind >= TOKEN_NOTE && kind <= TOKEN_KEYSIG) || kind == TOKEN_INLINE_FIELD || kind == TOKEN_TEXT_BLOCK ||
-           kind == TOKEN_SKIP;
+        kind == TOKEN_SKIP;
 }
 
 namespace {
 
-bool joins_previous_unit(const std::vector<SymbolRecord>& symbols, int i) {
+bool joins_previous_unit(const std::vector<SymbolRecord>& symbols, int i)
+{
     // A beat piece of numbered notation has no text of its own either.
-    if (i > 0 && symbols[i].beat_piece) return true;
+    if (i > 0 && symbols[i].beat_piece)
+        return true;
     return i > 0 && symbols[i].type == KEYSIG && (symbols[i - 1].type == KEYSIG || symbols[i - 1].type == CLEF);
 }
 
 // Position (among all tokens) of editable token number k of a line, -1 when
 // the line has fewer.
-int token_voice(const ScriptLine& line, const ScriptToken& token) {
+int token_voice(const ScriptLine& line, const ScriptToken& token)
+{
     return token.voice >= 0 ? token.voice : line.voice;
 }
 
 // Editable tokens of the line that belong to voice.
-int editable_tokens_of(const ScriptLine& line, int voice) {
+int editable_tokens_of(const ScriptLine& line, int voice)
+{
     bool mixed = false;
     for (const ScriptToken& t : line.tokens)
-        if (t.voice >= 0 && t.voice != line.voice) mixed = true;
-    if (!mixed) return line.voice == voice ? line.editable_count : 0;
+        if (t.voice >= 0 && t.voice != line.voice)
+            mixed = true;
+    if (!mixed)
+        return line.voice == voice ? line.editable_count : 0;
     int count = 0;
     for (const ScriptToken& t : line.tokens)
-        if (IsSymbolTokenKind(t.kind) && token_voice(line, t) == voice) ++count;
+        if (IsSymbolTokenKind(t.kind) && token_voice(line, t) == voice)
+            ++count;
     return count;
 }
 
 // Position (among all tokens) of editable token number k of voice in a
 // line, -1 when the line has fewer.
-int editable_token_position(const ScriptLine& line, int voice, int k) {
+int editable_token_position(const ScriptLine& line, int voice, int k)
+{
     for (int t = 0; t < static_cast<int>(line.tokens.size()); ++t)
         if (IsSymbolTokenKind(line.tokens[t].kind) && token_voice(line, line.tokens[t]) == voice && k-- == 0)
             return t;
@@ -102,32 +118,39 @@ int editable_token_position(const ScriptLine& line, int voice, int k) {
 }
 
 // The voice that an inline "[V:id ...]" in text selects, else current.
-int switched_voice(std::string_view text, int current) {
+int switched_voice(std::string_view text, int current)
+{
     for (std::size_t p = text.find("[V:"); p != std::string_view::npos; p = text.find("[V:", p + 1)) {
         std::size_t i = p + 3;
-        while (i < text.size() && text[i] == ' ') ++i;
+        while (i < text.size() && text[i] == ' ')
+            ++i;
         std::size_t j = i;
-        while (j < text.size() && text[j] != ' ' && text[j] != ']') ++j;
+        while (j < text.size() && text[j] != ' ' && text[j] != ']')
+            ++j;
         const std::string_view id = text.substr(i, j - i);
         for (int v = 0; v < voice_count && v < voice_capacity; ++v)
-            if (id == std::string_view(voice_table[v].id)) current = v;
+            if (id == std::string_view(voice_table[v].id))
+                current = v;
     }
     return current;
 }
 
-}  // namespace
+}   // namespace
 
 int CountSymbolUnits(const std::vector<SymbolRecord>& symbols, int end) { return CountSymbolUnits(symbols, 0, end); }
 
-int CountSymbolUnits(const std::vector<SymbolRecord>& symbols, int first, int end) {
+int CountSymbolUnits(const std::vector<SymbolRecord>& symbols, int first, int end)
+{
     end = std::min(end, static_cast<int>(symbols.size()));
     int units = 0;
     for (int i = std::max(first, 0); i < end; ++i)
-        if (!joins_previous_unit(symbols, i)) ++units;
+        if (!joins_previous_unit(symbols, i))
+            ++units;
     return units;
 }
 
-void AssignTokenVoices(ScriptLine& line, int start_voice) {
+void AssignTokenVoices(ScriptLine& line, int start_voice)
+{
     int voice = start_voice;
     bool mixed = false;
     for (ScriptToken& t : line.tokens) {
@@ -136,14 +159,17 @@ void AssignTokenVoices(ScriptLine& line, int start_voice) {
             continue;
         }
         t.voice = voice;
-        if (voice != line.voice) mixed = true;
+        if (voice != line.voice)
+            mixed = true;
         voice = switched_voice(t.text, voice);
     }
     if (!mixed)
-        for (ScriptToken& t : line.tokens) t.voice = -1;
+        for (ScriptToken& t : line.tokens)
+            t.voice = -1;
 }
 
-int FindMusicLine(int voice) {
+int FindMusicLine(int voice)
+{
     found_token_index = -1;
     for (int n = 0; n < static_cast<int>(ScriptLineList.size()); ++n) {
         const ScriptLine& line = ScriptLineList[n];
@@ -156,22 +182,28 @@ int FindMusicLine(int voice) {
     return 0;
 }
 
-int LocateScriptToken(int voice, int symbol_index) {
+int LocateScriptToken(int voice, int symbol_index)
+{
     ScriptTokenWalk walk;
     return LocateScriptTokenFrom(voice, symbol_index, walk);
 }
 
-int LocateScriptTokenFrom(int voice, int symbol_index, ScriptTokenWalk& walk) {
+int LocateScriptTokenFrom(int voice, int symbol_index, ScriptTokenWalk& walk)
+{
     found_line_index = -1;
     found_token_index = -1;
-    if (!is_voice_index(voice) || static_cast<std::size_t>(voice) >= voice_symbols.size()) return 0;
+    if (!is_voice_index(voice) || static_cast<std::size_t>(voice) >= voice_symbols.size())
+        return 0;
     const std::vector<SymbolRecord>& symbols = voice_symbols[voice];
     int c = symbol_index;
-    if (c >= static_cast<int>(symbols.size())) return 0;
+    if (c >= static_cast<int>(symbols.size()))
+        return 0;
     // Move to the first symbol of a clef-and-key unit; never before symbol 0.
     if (c > 0 && symbols[c].type == KEYSIG) {
-        if (symbols[c - 1].type == KEYSIG || symbols[c - 1].type == CLEF) --c;
-        if (c > 0 && symbols[c - 1].type == CLEF) --c;
+        if (symbols[c - 1].type == KEYSIG || symbols[c - 1].type == CLEF)
+            --c;
+        if (c > 0 && symbols[c - 1].type == CLEF)
+            --c;
     }
     // Units add up over consecutive ranges, so the walk counts only the new ones.
     if (c < 0 || c + 1 < walk.symbol || walk.line < 0 || walk.line > static_cast<int>(ScriptLineList.size()))
@@ -185,7 +217,8 @@ int LocateScriptTokenFrom(int voice, int symbol_index, ScriptTokenWalk& walk) {
     int counted = walk.counted;
     for (int n = walk.line; n < static_cast<int>(ScriptLineList.size()); ++n) {
         const ScriptLine& line = ScriptLineList[n];
-        if (line.tune_index != score_tune_index) continue;
+        if (line.tune_index != score_tune_index)
+            continue;
         const int editable = line.kind == 3 ? editable_tokens_of(line, voice) : 0;
         if (line.kind == 3 && (line.voice == voice || editable > 0)) {
             if (ordinal < 0) {
@@ -194,7 +227,8 @@ int LocateScriptTokenFrom(int voice, int symbol_index, ScriptTokenWalk& walk) {
             }
             if (ordinal < counted + editable) {
                 int position = editable_token_position(line, voice, ordinal - counted);
-                if (position < 0) return 0;
+                if (position < 0)
+                    return 0;
                 found_line_index = n;
                 found_token_index = position;
                 walk.line = n;
@@ -205,71 +239,93 @@ int LocateScriptTokenFrom(int voice, int symbol_index, ScriptTokenWalk& walk) {
         }
         if (line.untokened_voice == voice && line.untokened_units > 0) {
             // Units without a token of their own locate nothing.
-            if (ordinal >= 0 && ordinal < counted + line.untokened_units) return 0;
+            if (ordinal >= 0 && ordinal < counted + line.untokened_units)
+                return 0;
             counted += line.untokened_units;
         }
     }
     return 0;
 }
 
-int InsertSymbolToken(int voice, int symbol_index, int kind) {
-    if (!LocateScriptToken(voice, symbol_index)) return 0;
+int InsertSymbolToken(int voice, int symbol_index, int kind)
+{
+    if (!LocateScriptToken(voice, symbol_index))
+        return 0;
     ScriptLine& line = ScriptLineList[found_line_index];
     int position = found_token_index < 0 ? 0 : found_token_index;
     position = std::min(position, static_cast<int>(line.tokens.size()));
     line.tokens.insert(line.tokens.begin() + position, ScriptToken{kind, {}, voice == line.voice ? -1 : voice});
-    if (IsSymbolTokenKind(kind)) ++line.editable_count;
+    if (IsSymbolTokenKind(kind))
+        ++line.editable_count;
     return 1;
 }
 
-int FindScriptLine(int kind, std::string_view name, int start, int n) {
-    if (n < 0 || start < 0 || start >= static_cast<int>(ScriptLineList.size())) return -1;
+int FindScriptLine(int kind, std::string_view name, int start, int n)
+{
+    if (n < 0 || start < 0 || start >= static_cast<int>(ScriptLineList.size()))
+        return -1;
     for (int i = start; i < static_cast<int>(ScriptLineList.size()); ++i) {
         const ScriptLine& line = ScriptLineList[i];
-        if (line.kind != kind) continue;
-        if (!name.empty() && name != std::string_view(line.name)) continue;
-        if (n-- == 0) return i;
+        if (line.kind != kind)
+            continue;
+        if (!name.empty() && name != std::string_view(line.name))
+            continue;
+        if (n-- == 0)
+            return i;
     }
     return -1;
 }
 
-int CountLyricLines(int voice, int start) {
+int CountLyricLines(int voice, int start)
+{
     int count = 0;
     for (int i = std::max(start, 0); i < static_cast<int>(ScriptLineList.size()); ++i) {
         const ScriptLine& line = ScriptLineList[i];
-        if (line.kind == 3) break;
-        if (line.kind == 15 && line.voice == voice) ++count;
+        if (line.kind == 3)
+            break;
+        if (line.kind == 15 && line.voice == voice)
+            ++count;
     }
     return count;
 }
 
-int FindLyricLine(int voice, int start, int n) {
-    if (n < 0) return -1;
+int FindLyricLine(int voice, int start, int n)
+{
+    if (n < 0)
+        return -1;
     for (int i = std::max(start, 0); i < static_cast<int>(ScriptLineList.size()); ++i) {
         const ScriptLine& line = ScriptLineList[i];
-        if (line.kind == 3) break;
-        if (line.kind == 15 && line.voice == voice && n-- == 0) return i;
+        if (line.kind == 3)
+            break;
+        if (line.kind == 15 && line.voice == voice && n-- == 0)
+            return i;
     }
     return -1;
 }
 
-int InsertScriptLineBefore(int n, const ScriptLine& line) {
-    if (n < 0 || n >= static_cast<int>(ScriptLineList.size())) return -1;
+int InsertScriptLineBefore(int n, const ScriptLine& line)
+{
+    if (n < 0 || n >= static_cast<int>(ScriptLineList.size()))
+        return -1;
     ScriptLine copy = line;
     copy.tune_index = ScriptLineList[n].tune_index;
     ScriptLineList.insert(ScriptLineList.begin() + n, std::move(copy));
     return n;
 }
 
-int InsertScriptLineAfter(int n, const ScriptLine& line) {
-    if (n < 0 || n >= static_cast<int>(ScriptLineList.size())) return -1;
+int InsertScriptLineAfter(int n, const ScriptLine& line)
+{
+    if (n < 0 || n >= static_cast<int>(ScriptLineList.size()))
+        return -1;
     ScriptLine copy = line;
     copy.tune_index = ScriptLineList[n].tune_index;
     ScriptLineList.insert(ScriptLineList.begin() + n + 1, std::move(copy));
     return n + 1;
 }
 
-void RemoveScriptLine(int n) {
-    if (n < 0 || n >= static_cast<int>(ScriptLineList.size())) return;
+void RemoveScriptLine(int n)
+{
+    if (n < 0 || n >= static_cast<int>(ScriptLineList.size()))
+        return;
     ScriptLineList.erase(ScriptLineList.begin() + n);
 }

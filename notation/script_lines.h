@@ -31,7 +31,7 @@ struct ScriptToken {
 constexpr int script_line_name_capacity = 256;
 
 struct ScriptLine {
-    int kind = 0;            // line kind of the reader
+    int kind = 0;   // line kind of the reader
     int voice = 0;
     char name[script_line_name_capacity] = {};
     int editable_count = 0;

@@ -3,8 +3,8 @@
 #include "notation/script_reader.h"
 
 #include <algorithm>
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -32,39 +32,66 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view skip_leading_blanks(std::string_view s) {
+std::string_view skip_leading_blanks(std::string_view s)
+{
     std::size_t i = 0;
-    while (i < s.size() && is_space(s[i])) ++i;
+    while (i < s.size() && is_space(s[i]))
+        ++i;
     return s.substr(i);
 }
 
-std::string_view cut_at_percent(std::string_view s) {
+std::string_view cut_at_percent(std::string_view s)
+{
     std::size_t p = s.find('%');
     return p == std::string_view::npos ? s : s.substr(0, p);
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) {
+bool starts_with(std::string_view s, std::string_view prefix)
+{
     return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
 // Kind of a field letter, 0 when the letter is no field.
-int field_kind(char letter) {
+int field_kind(char letter)
+{
     switch (letter) {
-        case 'A': case 'B': case 'D': case 'E': case 'G': case 'N': case 'R': case 'Z': return LINE_FIELD;
-        case 'C': return LINE_COMPOSER;
-        case 'H': return LINE_HISTORY;
-        case 'I': return LINE_INFO;
-        case 'K': return LINE_KEY;
-        case 'L': return LINE_LENGTH;
-        case 'M': return LINE_METER;
-        case 'O': return LINE_ORIGIN;
-        case 'P': return LINE_PARTS;
-        case 'Q': return LINE_TEMPO;
-        case 'S': return LINE_SOURCE;
-        case 'T': return LINE_TITLE;
-        case 'V': return LINE_VOICE;
-        case 'X': return LINE_XREF;
-        default: return 0;
+    case 'A':
+    case 'B':
+    case 'D':
+    case 'E':
+    case 'G':
+    case 'N':
+    case 'R':
+    case 'Z':
+        return LINE_FIELD;
+    case 'C':
+        return LINE_COMPOSER;
+    case 'H':
+        return LINE_HISTORY;
+    case 'I':
+        return LINE_INFO;
+    case 'K':
+        return LINE_KEY;
+    case 'L':
+        return LINE_LENGTH;
+    case 'M':
+        return LINE_METER;
+    case 'O':
+        return LINE_ORIGIN;
+    case 'P':
+        return LINE_PARTS;
+    case 'Q':
+        return LINE_TEMPO;
+    case 'S':
+        return LINE_SOURCE;
+    case 'T':
+        return LINE_TITLE;
+    case 'V':
+        return LINE_VOICE;
+    case 'X':
+        return LINE_XREF;
+    default:
+        return 0;
     }
 }
 
@@ -73,23 +100,25 @@ void store(char* field, std::string_view value) { lorv::gbk_copy(field, tune_fie
 // Units of the current voice's symbols from index first on, the measure of
 // what a line made; only the line's own symbols are looked at, so a script of
 // many lines costs what its lines cost.
-int current_voice_units_from(int first) {
-    if (!is_voice_index(current_voice)) return 0;
+int current_voice_units_from(int first)
+{
+    if (!is_voice_index(current_voice))
+        return 0;
     return CountSymbolUnits(voice_symbols[current_voice], first, voice_table[current_voice].symbol_count);
 }
 
-int current_voice_symbol_count() {
-    return is_voice_index(current_voice) ? voice_table[current_voice].symbol_count : 0;
-}
+int current_voice_symbol_count() { return is_voice_index(current_voice) ? voice_table[current_voice].symbol_count : 0; }
 
 // Records one line read as a whole into a single token of kind 0.
-void record_whole_line(std::string_view raw, int kind, int voice, std::string_view name) {
+void record_whole_line(std::string_view raw, int kind, int voice, std::string_view name)
+{
     ClearPendingTokens();
     AppendScriptToken(raw, TOKEN_TEXT);
     AppendScriptLine(kind, voice, name);
 }
 
-int read_pseudo_comment(const std::string& raw) {
+int read_pseudo_comment(const std::string& raw)
+{
     const std::string word = pseudo_comment_word(raw);
     const bool carries_symbol = word == "skip" || word == "begintext";
     const int voice_before = current_voice;
@@ -120,9 +149,11 @@ int read_pseudo_comment(const std::string& raw) {
 }
 
 // The lines after an H: line up to a blank line, a field line or the end.
-int read_history(std::string& line) {
+int read_history(std::string& line)
+{
     for (;;) {
-        if (!read_buffer_line(line)) return LINE_END;
+        if (!read_buffer_line(line))
+            return LINE_END;
         ++line_number;
         const std::string raw = line;
         if (is_blank_line(raw)) {
@@ -132,14 +163,16 @@ int read_history(std::string& line) {
         if (is_field_line(raw)) {
             const int kind = parse_info_field(raw);
             record_whole_line(raw, kind, 0, field_first_word(raw));
-            if (kind != LINE_HISTORY) return kind;
+            if (kind != LINE_HISTORY)
+                return kind;
             continue;   // a further H: line: its own continuation follows
         }
         record_whole_line(raw, LINE_HISTORY, 1, "");
     }
 }
 
-int read_music_or_lyrics(const std::string& raw, std::string_view cut, const std::string& tail) {
+int read_music_or_lyrics(const std::string& raw, std::string_view cut, const std::string& tail)
+{
     ClearPendingTokens();
     if (parse_lyrics(cut) == 1) {
         if (is_voice_index(current_voice) && voice_table[current_voice].verse_count < lyric_line_index)
@@ -148,7 +181,8 @@ int read_music_or_lyrics(const std::string& raw, std::string_view cut, const std
         AppendScriptLine(LINE_LYRICS, current_voice, "");
         return LINE_LYRICS;
     }
-    if (voice_count == 0) current_voice = switch_voice("1");
+    if (voice_count == 0)
+        current_voice = switch_voice("1");
     const int voice_before = current_voice;
     const int count_before = current_voice_symbol_count();
     ClearPendingTokens();
@@ -159,9 +193,7 @@ int read_music_or_lyrics(const std::string& raw, std::string_view cut, const std
     if (current_voice == voice_before) {
         ScriptLine& recorded = ScriptLineList.back();
         // A line that took back symbols made none of its own.
-        const int made = current_voice_symbol_count() >= count_before
-                             ? current_voice_units_from(count_before)
-                             : 0;
+        const int made = current_voice_symbol_count() >= count_before ? current_voice_units_from(count_before) : 0;
         if (made > recorded.editable_count) {
             recorded.untokened_units = made - recorded.editable_count;
             recorded.untokened_voice = current_voice;
@@ -170,21 +202,27 @@ int read_music_or_lyrics(const std::string& raw, std::string_view cut, const std
     return kind;
 }
 
-}  // namespace
+}   // namespace
 
-bool read_buffer_line(std::string& line) {
+bool read_buffer_line(std::string& line)
+{
     line.clear();
-    if (!ParseSourceBuffer) return false;
-    if (script_line_cursor < 0 || script_line_cursor >= ParseSourceBuffer->GetLineCount()) return false;
+    if (!ParseSourceBuffer)
+        return false;
+    if (script_line_cursor < 0 || script_line_cursor >= ParseSourceBuffer->GetLineCount())
+        return false;
     const int n = script_line_cursor++;
     const int length = std::clamp(ParseSourceBuffer->GetLineLength(n), 0, script_line_limit);
     const char* chars = ParseSourceBuffer->GetLineChars(n);
-    if (chars && length > 0) line.assign(chars, lorv::gbk_boundary(std::string_view(chars, length), length));
+    if (chars && length > 0)
+        line.assign(chars, lorv::gbk_boundary(std::string_view(chars, length), length));
     return true;
 }
 
-int next_script_line(int parse_flag, std::string& line) {
-    if (!read_buffer_line(line)) return LINE_END;
+int next_script_line(int parse_flag, std::string& line)
+{
+    if (!read_buffer_line(line))
+        return LINE_END;
     ++line_number;
     ClearPendingTokens();
     const std::string raw = line;
@@ -197,7 +235,8 @@ int next_script_line(int parse_flag, std::string& line) {
         record_whole_line(raw, LINE_BLANK, 0, "");
         return LINE_BLANK;
     }
-    if (is_pseudo_comment(raw)) return read_pseudo_comment(raw);
+    if (is_pseudo_comment(raw))
+        return read_pseudo_comment(raw);
 
     if (!raw.empty() && raw[0] != '%' && raw[0] != '\\') {
         std::string tail;
@@ -206,10 +245,12 @@ int next_script_line(int parse_flag, std::string& line) {
         const int kind = parse_info_field(cut);
         if (kind) {
             record_whole_line(raw, kind, 0, field_first_word(cut));
-            if (kind == LINE_HISTORY) return read_history(line);
+            if (kind == LINE_HISTORY)
+                return read_history(line);
             return kind;
         }
-        if (parse_flag) return read_music_or_lyrics(raw, cut, tail);
+        if (parse_flag)
+            return read_music_or_lyrics(raw, cut, tail);
         record_whole_line(raw, LINE_COMMENT, 0, "");
         return LINE_COMMENT;
     }
@@ -222,36 +263,47 @@ bool is_pseudo_comment(std::string_view line) { return starts_with(line, "%%"); 
 bool is_comment_line(std::string_view line) { return !line.empty() && (line[0] == '%' || line[0] == '\\'); }
 bool is_first_line_magic(std::string_view line) { return starts_with(line, "%!"); }
 
-bool is_field_line(std::string_view line) {
+bool is_field_line(std::string_view line)
+{
     line = skip_leading_blanks(line);
     return line.size() >= 2 && line[1] == ':' && field_kind(line[0]) != 0;
 }
 
-std::string pseudo_comment_word(std::string_view line) {
+std::string pseudo_comment_word(std::string_view line)
+{
     std::size_t i = 0;
-    while (i < line.size() && (line[i] == '%' || is_space(line[i]))) ++i;
+    while (i < line.size() && (line[i] == '%' || is_space(line[i])))
+        ++i;
     std::size_t j = i;
-    while (j < line.size() && !is_space(line[j])) ++j;
+    while (j < line.size() && !is_space(line[j]))
+        ++j;
     return std::string(line.substr(i, j - i));
 }
 
-std::string field_first_word(std::string_view line) {
+std::string field_first_word(std::string_view line)
+{
     line = skip_leading_blanks(line);
-    if (line.size() < 2 || line[1] != ':' || line[0] == '|') return {};
+    if (line.size() < 2 || line[1] != ':' || line[0] == '|')
+        return {};
     std::string_view value = skip_leading_blanks(line.substr(2));
     std::size_t j = 0;
-    while (j < value.size() && !is_space(value[j])) ++j;
+    while (j < value.size() && !is_space(value[j]))
+        ++j;
     return std::string(value.substr(0, j));
 }
 
-std::string format_title(std::string_view title) {
+std::string format_title(std::string_view title)
+{
     std::size_t comma = title.find(',');
-    if (comma == std::string_view::npos) return std::string(title);
-    if (copy_trimmed(title.substr(comma + 1)) == "The") return "The " + std::string(title.substr(0, comma));
+    if (comma == std::string_view::npos)
+        return std::string(title);
+    if (copy_trimmed(title.substr(comma + 1)) == "The")
+        return "The " + std::string(title.substr(0, comma));
     return std::string(title);
 }
 
-int parse_xref_number(std::string_view text) {
+int parse_xref_number(std::string_view text)
+{
     if (text.empty()) {
         print_warning("xref string is empty");
         return 0;
@@ -264,49 +316,88 @@ int parse_xref_number(std::string_view text) {
     return lorv::parse_int(text);
 }
 
-int parse_info_field(std::string_view line) {
+int parse_info_field(std::string_view line)
+{
     line = cut_at_percent(skip_leading_blanks(line));
-    if (line.size() < 2 || line[1] != ':') return 0;
+    if (line.size() < 2 || line[1] != ':')
+        return 0;
     const int kind = field_kind(line[0]);
-    if (!kind) return 0;
+    if (!kind)
+        return 0;
     const std::string value = copy_trimmed(line.substr(2));
     TuneInfo& info = in_tune ? tune_info : default_tune_info;
     switch (line[0]) {
-        case 'A': store(info.a, value); break;
-        case 'B': store(info.b, value); break;
-        case 'C':
-            if (info.composer_count >= 5) {
-                print_warning("Too many composer lines");
-            } else {
-                store(info.c[info.composer_count], value);
-                ++info.composer_count;
-            }
-            break;
-        case 'D': store(info.d, value); break;
-        case 'E': break;
-        case 'G': store(info.g, value); break;
-        case 'H': store(info.h, value); break;
-        case 'I': store(info.i, value); break;
-        case 'K': store(info.k, value); break;
-        case 'L': store(info.l, value); break;
-        case 'M': store(info.m, value); break;
-        case 'N': store(info.n, value); break;
-        case 'O': store(info.o, value); break;
-        case 'P': store(info.p, value); break;
-        case 'Q': store(info.q, value); break;
-        case 'R': store(info.r, value); break;
-        case 'S': store(info.s, value); break;
-        case 'T':
-            title_count = std::min(title_count + 1, 3);
-            store(info.t[title_count - 1], format_title(value));
-            break;
-        case 'V': lorv::gbk_copy(voice_field_text, sizeof voice_field_text, value); break;
-        case 'X':
-            store(tune_info.x, value);
-            xref_number = parse_xref_number(value);
-            break;
-        case 'Z': store(info.z, value); break;
-        default: break;
+    case 'A':
+        store(info.a, value);
+        break;
+    case 'B':
+        store(info.b, value);
+        break;
+    case 'C':
+        if (info.composer_count >= 5) {
+            print_warning("Too many composer lines");
+        } else {
+            store(info.c[info.composer_count], value);
+            ++info.composer_count;
+        }
+        break;
+    case 'D':
+        store(info.d, value);
+        break;
+    case 'E':
+        break;
+    case 'G':
+        store(info.g, value);
+        break;
+    case 'H':
+        store(info.h, value);
+        break;
+    case 'I':
+        store(info.i, value);
+        break;
+    case 'K':
+        store(info.k, value);
+        break;
+    case 'L':
+        store(info.l, value);
+        break;
+    case 'M':
+        store(info.m, value);
+        break;
+    case 'N':
+        store(info.n, value);
+        break;
+    case 'O':
+        store(info.o, value);
+        break;
+    case 'P':
+        store(info.p, value);
+        break;
+    case 'Q':
+        store(info.q, value);
+        break;
+    case 'R':
+        store(info.r, value);
+        break;
+    case 'S':
+        store(info.s, value);
+        break;
+    case 'T':
+        title_count = std::min(title_count + 1, 3);
+        store(info.t[title_count - 1], format_title(value));
+        break;
+    case 'V':
+        lorv::gbk_copy(voice_field_text, sizeof voice_field_text, value);
+        break;
+    case 'X':
+        store(tune_info.x, value);
+        xref_number = parse_xref_number(value);
+        break;
+    case 'Z':
+        store(info.z, value);
+        break;
+    default:
+        break;
     }
     return kind;
 }
@@ -316,27 +407,32 @@ int parse_info_field(std::string_view line) {
 namespace {
 
 // sscanf("%d+%d+%d"): the sum of the terms read.
-int sum_of_terms(std::string_view text) {
+int sum_of_terms(std::string_view text)
+{
     long long sum = 0;
     for (int term = 0; term < 3; ++term) {
         lorv::ParsedInt p = lorv::parse_int_prefix(text);
-        if (!p.used) break;
+        if (!p.used)
+            break;
         // Three ints cannot overflow a long long; the total is kept below.
         sum += p.value;
         text.remove_prefix(p.used);
-        if (text.empty() || text[0] != '+') break;
+        if (text.empty() || text[0] != '+')
+            break;
         text.remove_prefix(1);
     }
     return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
 // sscanf("%d %d %d"): the largest of the numbers read, 0 when none.
-int largest_of_terms(std::string_view text) {
+int largest_of_terms(std::string_view text)
+{
     int largest = 0;
     bool any = false;
     for (int term = 0; term < 3; ++term) {
         lorv::ParsedInt p = lorv::parse_int_prefix(text);
-        if (!p.used) break;
+        if (!p.used)
+            break;
         largest = any ? std::max(largest, p.value) : p.value;
         any = true;
         text.remove_prefix(p.used);
@@ -344,9 +440,10 @@ int largest_of_terms(std::string_view text) {
     return largest;
 }
 
-}  // namespace
+}   // namespace
 
-void set_meter(std::string_view text, MeterRecord& meter) {
+void set_meter(std::string_view text, MeterRecord& meter)
+{
     if (text.empty()) {
         print_warning("Empty meter string");
         return;
@@ -390,8 +487,10 @@ void set_meter(std::string_view text, MeterRecord& meter) {
             // The text stays as written; the values become usable ones so that
             // no bar or unit length divides by zero.
             print_warning("Cannot identify meter: ", t);
-            if (numerator <= 0) numerator = 4;
-            if (denominator <= 0) denominator = 4;
+            if (numerator <= 0)
+                numerator = 4;
+            if (denominator <= 0)
+                denominator = 4;
         } else if (192 % denominator != 0) {
             print_warning("Meter not recognized: ", t);
         }
@@ -408,20 +507,25 @@ void set_meter(std::string_view text, MeterRecord& meter) {
     const char last = t.back();
     meter.length_suffix = last == 'l' ? -1 : (last == 's' ? 1 : 0);
     if (meter.default_length == 0) {
-        if (last == 's') unit *= 2;
-        if (last == 'l') unit /= 2;
+        if (last == 's')
+            unit *= 2;
+        if (last == 'l')
+            unit /= 2;
         meter.default_length = unit;
     }
 }
 
-void set_default_length(std::string_view text, MeterRecord& meter) {
+void set_default_length(std::string_view text, MeterRecord& meter)
+{
     lorv::ParsedInt n = lorv::parse_int_prefix(text);
-    if (!n.used || n.value == 0) return;
+    if (!n.used || n.value == 0)
+        return;
     long long m = 1;
     std::string_view rest = text.substr(n.used);
     if (!rest.empty() && rest[0] == '/') {
         lorv::ParsedInt d = lorv::parse_int_prefix(rest.substr(1));
-        if (d.used) m = d.value;
+        if (d.used)
+            m = d.value;
     }
     const long long length = (m > 0 && 192 % m == 0) ? static_cast<long long>(n.value) * 192 / m : 0;
     // A non-dividing or zero denominator, a negative or absurd length.
@@ -433,34 +537,45 @@ void set_default_length(std::string_view text, MeterRecord& meter) {
     meter.default_length = static_cast<int>(length);
 }
 
-void ensure_usable_meter(MeterRecord& meter) {
+void ensure_usable_meter(MeterRecord& meter)
+{
     if (meter.numerator <= 0 || meter.denominator <= 0) {
         meter.numerator = 4;
         meter.denominator = 4;
     }
-    if (meter.default_length <= 0) meter.default_length = 4 * meter.numerator < 3 * meter.denominator ? 12 : 24;
+    if (meter.default_length <= 0)
+        meter.default_length = 4 * meter.numerator < 3 * meter.denominator ? 12 : 24;
 }
 
 // ---- Key and clef ----------------------------------------------------------------
 
-int parse_clef_name(std::string_view word, KeyRecord& key, int& octave_shift) {
-    struct Clef { const char* name; int type; };
+int parse_clef_name(std::string_view word, KeyRecord& key, int& octave_shift)
+{
+    struct Clef {
+        const char* name;
+        int type;
+    };
     // Longer names first: "altou1" begins with "alto".
     static const Clef clefs[] = {{"treble", CLEF_TREBLE}, {"bass", CLEF_BASS},     {"altou1", CLEF_TENOR},
                                  {"altou2", CLEF_ALTOU2}, {"altod1", CLEF_ALTOD1}, {"altod2", CLEF_ALTOD2},
                                  {"alto", CLEF_ALTO},     {"tenor", CLEF_TENOR}};
     for (const Clef& c : clefs) {
-        if (!starts_with(word, c.name)) continue;
+        if (!starts_with(word, c.name))
+            continue;
         const std::string_view rest = word.substr(std::strlen(c.name));
         int type = c.type;
         octave_shift = 0;
         if (rest == "+8") {
-            if (type == CLEF_TREBLE) type = CLEF_TREBLE_UP8;
-            else if (type == CLEF_BASS) type = CLEF_BASS_UP8;
+            if (type == CLEF_TREBLE)
+                type = CLEF_TREBLE_UP8;
+            else if (type == CLEF_BASS)
+                type = CLEF_BASS_UP8;
             octave_shift = -7;
         } else if (rest == "-8") {
-            if (type == CLEF_TREBLE) type = CLEF_TREBLE_DOWN8;
-            else if (type == CLEF_BASS) type = CLEF_BASS_DOWN8;
+            if (type == CLEF_TREBLE)
+                type = CLEF_TREBLE_DOWN8;
+            else if (type == CLEF_BASS)
+                type = CLEF_BASS_DOWN8;
             octave_shift = 7;
         }
         key.clef_type = type;
@@ -469,7 +584,8 @@ int parse_clef_name(std::string_view word, KeyRecord& key, int& octave_shift) {
     return 0;
 }
 
-int parse_key(std::string_view text, KeyRecord& key, bool reset) {
+int parse_key(std::string_view text, KeyRecord& key, bool reset)
+{
     if (reset) {
         key.clef_type = 0;
         key.reserved = 0;
@@ -495,30 +611,51 @@ int parse_key(std::string_view text, KeyRecord& key, bool reset) {
     std::size_t i = 0;
     if (!text.empty()) {
         switch (text[0]) {
-            case 'A': signature = 3; letter = 0; break;
-            case 'B': signature = 5; letter = 1; break;
-            case 'C': signature = 0; letter = 2; break;
-            case 'D': signature = 2; letter = 3; break;
-            case 'E': signature = 4; letter = 4; break;
-            case 'F': signature = -1; letter = 5; break;
-            case 'G': signature = 1; letter = 6; break;
-            case 'H':
-                bagpipe_key = 1;
-                if (text.size() > 1 && text[1] == 'P') {
-                    ++i;
-                } else if (text.size() > 1 && text[1] == 'p') {
-                    signature = 2;
-                    letter = 3;
-                    ++i;
-                } else {
-                    print_warning("unknown bagpipe-like key: ", text);
-                }
-                break;
-            default:
-                // Not consumed: the rest is read as words.
-                print_warning("Using C because key not recognised: ", text);
-                --i;
-                break;
+        case 'A':
+            signature = 3;
+            letter = 0;
+            break;
+        case 'B':
+            signature = 5;
+            letter = 1;
+            break;
+        case 'C':
+            signature = 0;
+            letter = 2;
+            break;
+        case 'D':
+            signature = 2;
+            letter = 3;
+            break;
+        case 'E':
+            signature = 4;
+            letter = 4;
+            break;
+        case 'F':
+            signature = -1;
+            letter = 5;
+            break;
+        case 'G':
+            signature = 1;
+            letter = 6;
+            break;
+        case 'H':
+            bagpipe_key = 1;
+            if (text.size() > 1 && text[1] == 'P') {
+                ++i;
+            } else if (text.size() > 1 && text[1] == 'p') {
+                signature = 2;
+                letter = 3;
+                ++i;
+            } else {
+                print_warning("unknown bagpipe-like key: ", text);
+            }
+            break;
+        default:
+            // Not consumed: the rest is read as words.
+            print_warning("Using C because key not recognised: ", text);
+            --i;
+            break;
         }
         ++i;
     }
@@ -534,20 +671,29 @@ int parse_key(std::string_view text, KeyRecord& key, bool reset) {
     std::string_view rest = text.substr(std::min(i, text.size()));
     while (true) {
         rest = skip_leading_blanks(rest);
-        if (rest.empty()) break;
+        if (rest.empty())
+            break;
         std::size_t end = 0;
-        while (end < rest.size() && !is_space(rest[end])) ++end;
+        while (end < rest.size() && !is_space(rest[end]))
+            ++end;
         const std::string original(rest.substr(0, end));
         rest.remove_prefix(end);
         std::string word = original;
-        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : word)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string head = word.substr(0, 3);
-        if (word == "m" || head == "aeo" || head == "min") signature -= 3;
-        else if (head == "mix") signature -= 1;
-        else if (head == "dor") signature -= 2;
-        else if (head == "phr") signature -= 4;
-        else if (head == "lyd") signature += 1;
-        else if (head == "loc") signature -= 5;
+        if (word == "m" || head == "aeo" || head == "min")
+            signature -= 3;
+        else if (head == "mix")
+            signature -= 1;
+        else if (head == "dor")
+            signature -= 2;
+        else if (head == "phr")
+            signature -= 4;
+        else if (head == "lyd")
+            signature += 1;
+        else if (head == "loc")
+            signature -= 5;
         else if (head == "maj" || head == "ion") {
         } else if (parse_clef_name(original, key, shift)) {
         } else if (tab_clef_type(original.c_str(), key)) {

@@ -13,7 +13,7 @@ class CCrystalTextBuffer;
 constexpr int LINE_COMMENT = 1;
 constexpr int LINE_MUSIC = 3;
 constexpr int LINE_END = 4;
-constexpr int LINE_FIELD = 5;      // A: B: D: E: G: N: R: Z:
+constexpr int LINE_FIELD = 5;   // A: B: D: E: G: N: R: Z:
 constexpr int LINE_TITLE = 6;
 constexpr int LINE_METER = 7;
 constexpr int LINE_PARTS = 8;

@@ -13,7 +13,7 @@ std::vector<std::vector<NoteHead>>& pool()
     return heads;
 }
 
-}  // namespace
+}   // namespace
 
 void recycle_symbols(std::vector<SymbolRecord>& symbols, std::size_t from)
 {

@@ -30,12 +30,18 @@ void append_escape(std::string& out, unsigned char c)
 const char* accidental_text(int code)
 {
     switch (code) {
-    case ACC_SHARP: return "^";
-    case ACC_NATURAL: return "=";
-    case ACC_FLAT: return "_";
-    case ACC_DOUBLE_SHARP: return "^^";
-    case ACC_DOUBLE_FLAT: return "__";
-    default: return "";
+    case ACC_SHARP:
+        return "^";
+    case ACC_NATURAL:
+        return "=";
+    case ACC_FLAT:
+        return "_";
+    case ACC_DOUBLE_SHARP:
+        return "^^";
+    case ACC_DOUBLE_FLAT:
+        return "__";
+    default:
+        return "";
     }
 }
 
@@ -167,37 +173,56 @@ bool needs_brackets(const SymbolRecord& s, int heads)
     return false;
 }
 
-int used_heads(const SymbolRecord& s) { return std::max(0, std::min<int>(s.head_count, static_cast<int>(s.heads.size()))); }
+int used_heads(const SymbolRecord& s)
+{
+    return std::max(0, std::min<int>(s.head_count, static_cast<int>(s.heads.size())));
+}
 
 char head_mark_letter(int code)
 {
     switch (code) {
-    case 211: return 'L';
-    case 210: return '#';
-    case 209: return '*';
-    case 208: return 'T';
-    case 205: return 'X';
-    case 204: return '\'';
-    case 203: return '+';
-    case 202: return ';';
-    case 201: return ':';
-    case 2: return '.';
-    case 5: return 'H';
-    case 12: return 'S';
-    default: return 0;
+    case 211:
+        return 'L';
+    case 210:
+        return '#';
+    case 209:
+        return '*';
+    case 208:
+        return 'T';
+    case 205:
+        return 'X';
+    case 204:
+        return '\'';
+    case 203:
+        return '+';
+    case 202:
+        return ';';
+    case 201:
+        return ':';
+    case 2:
+        return '.';
+    case 5:
+        return 'H';
+    case 12:
+        return 'S';
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+}   // namespace
 
 int ClefOctaveShift(int clef_type)
 {
     switch (clef_type) {
     case CLEF_TREBLE_UP8:
-    case CLEF_BASS_UP8: return -7;
+    case CLEF_BASS_UP8:
+        return -7;
     case CLEF_TREBLE_DOWN8:
-    case CLEF_BASS_DOWN8: return 7;
-    default: return 0;
+    case CLEF_BASS_DOWN8:
+        return 7;
+    default:
+        return 0;
     }
 }
 
@@ -206,13 +231,20 @@ int clef_offset_for(int clef_type)
     switch (clef_type) {
     case CLEF_BASS:
     case CLEF_BASS_UP8:
-    case CLEF_BASS_DOWN8: return -6;
-    case CLEF_ALTO: return -3;
-    case CLEF_TENOR: return 3;
-    case CLEF_ALTOU2: return 9;
-    case CLEF_ALTOD1: return -9;
-    case CLEF_ALTOD2: return -15;
-    default: return 0;
+    case CLEF_BASS_DOWN8:
+        return -6;
+    case CLEF_ALTO:
+        return -3;
+    case CLEF_TENOR:
+        return 3;
+    case CLEF_ALTOU2:
+        return 9;
+    case CLEF_ALTOD1:
+        return -9;
+    case CLEF_ALTOD2:
+        return -15;
+    default:
+        return 0;
     }
 }
 
@@ -378,7 +410,8 @@ void WriteTabSymbol(const SymbolRecord& s, std::string& out)
             append_quoted(out, "_", s.text2);
         if (s.grace.count > 0) {
             out += '{';
-            const int n = std::min<int>(s.grace.count, static_cast<int>(std::min(s.grace.pitches.size(), s.grace.accidentals.size())));
+            const int n = std::min<int>(s.grace.count,
+                                        static_cast<int>(std::min(s.grace.pitches.size(), s.grace.accidentals.size())));
             for (int g = 0; g < n; ++g) {
                 fret_text(s.grace.pitches[g], s.grace.accidentals[g], piece);
                 out += piece;
@@ -391,8 +424,8 @@ void WriteTabSymbol(const SymbolRecord& s, std::string& out)
         }
         append_decorations(out, s.decorations, true);
         const int heads = used_heads(s);
-        const bool brackets = s.type == NOTE && needs_brackets(s, heads) && (heads > 1 || s.heads[0].mark_count > 0 ||
-                                                                            s.heads[0].slur_start || s.heads[0].slur_end);
+        const bool brackets = s.type == NOTE && needs_brackets(s, heads) &&
+            (heads > 1 || s.heads[0].mark_count > 0 || s.heads[0].slur_start || s.heads[0].slur_end);
         if (brackets)
             out += '[';
         for (int h = 0; h < heads; ++h) {
@@ -445,7 +478,7 @@ namespace {
 bool valid_column(int voice, int column)
 {
     return is_voice_index(voice) && column >= 0 && column < voice_table[voice].symbol_count &&
-           column < static_cast<int>(voice_symbols[voice].size());
+        column < static_cast<int>(voice_symbols[voice].size());
 }
 
 // A "\\" line break in the token's text outside texts in quotes and between
@@ -495,7 +528,7 @@ bool rest_closes_previous_beam(int voice, int column)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 SymbolRecord script_symbol(int voice, int column)
 {
@@ -516,7 +549,7 @@ int last_beat_piece(const std::vector<SymbolRecord>& s, int column, int count)
     return last;
 }
 
-}  // namespace
+}   // namespace
 
 int script_head_tie(int voice, int column, int h)
 {
@@ -637,7 +670,7 @@ std::string joined_tokens(const ScriptLine& line)
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 bool RewriteBufferLine(int n)
 {
@@ -666,7 +699,7 @@ bool DeleteBufferLine(int n)
                                   text_action::delete_selection);
     // The only line: the buffer keeps one empty line.
     return buffer->GetLineLength(0) == 0 ||
-           buffer->DeleteText(0, 0, 0, buffer->GetLineLength(0), text_action::delete_selection);
+        buffer->DeleteText(0, 0, 0, buffer->GetLineLength(0), text_action::delete_selection);
 }
 
 bool InsertBufferLineBefore(int n, std::string_view text)

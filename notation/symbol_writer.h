@@ -24,6 +24,7 @@ public:
     ~ScriptEditBufferScope() { ScriptEditBuffer = saved_; }
     ScriptEditBufferScope(const ScriptEditBufferScope&) = delete;
     ScriptEditBufferScope& operator=(const ScriptEditBufferScope&) = delete;
+
 private:
     CCrystalTextBuffer* saved_;
 };

@@ -12,7 +12,7 @@ TabChordLookup& chord_lookup()
     return lookup;
 }
 
-}  // namespace
+}   // namespace
 
 void set_tab_chord_lookup(TabChordLookup lookup) { chord_lookup() = std::move(lookup); }
 

@@ -20,14 +20,14 @@ constexpr OpenString tuning[tab_string_limit] = {
 };
 
 struct ChromaticStep {
-    int step;    // diatonic step from C
+    int step;   // diatonic step from C
     int sharp;
 };
 constexpr ChromaticStep chromatic[12] = {
     {0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {5, 0}, {5, 1}, {6, 0},
 };
 
-}  // namespace
+}   // namespace
 
 void fret_text(int string, int fret_code, std::string& out)
 {
@@ -43,11 +43,21 @@ void fret_text(int string, int fret_code, std::string& out)
 void tie_kind_text(int kind, std::string& out)
 {
     switch (kind) {
-    case TIE_PLAIN: out = "-"; break;
-    case TIE_HAMMER_ON: out = "-H-"; break;
-    case TIE_PULL_OFF: out = "-P-"; break;
-    case TIE_SLIDE: out = "-S-"; break;
-    default: out.clear(); break;
+    case TIE_PLAIN:
+        out = "-";
+        break;
+    case TIE_HAMMER_ON:
+        out = "-H-";
+        break;
+    case TIE_PULL_OFF:
+        out = "-P-";
+        break;
+    case TIE_SLIDE:
+        out = "-S-";
+        break;
+    default:
+        out.clear();
+        break;
     }
 }
 

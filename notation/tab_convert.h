@@ -12,8 +12,8 @@
 
 // The frets of a chord shape as the conversions read them.
 struct TabChordFrets {
-    int base_fret = 1;     // fret of the diagram's first row
-    int frets[6] = {};     // string 6 first: -1 not played, 0 open, 1.. the row
+    int base_fret = 1;   // fret of the diagram's first row
+    int frets[6] = {};   // string 6 first: -1 not played, 0 open, 1.. the row
 };
 
 // Looks a chord name up in the score's chord list, then in the dictionary;

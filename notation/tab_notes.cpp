@@ -28,27 +28,48 @@ bool is_string_letter(char c) { return c >= 'a' && c <= 'g'; }
 int tab_deco_code(char c)
 {
     switch (c) {
-    case '.': return 2;
-    case 'H': return 5;
-    case 'S': return 12;
-    case 'I': return 200;
-    case ':': return 201;
-    case ';': return 202;
-    case '+': return 203;
-    case '\'': return 204;
-    case 'X': return 205;
-    case 'u': return 206;
-    case 'v': return 207;
-    case 'T': return 208;
-    case '&': return 209;
-    case '#': return 210;
-    case 'L': return 211;
-    case 'V': return 212;
-    case 'U': return 213;
-    case 'A': return 214;
-    case 'B': return 215;
-    case 'P': return 216;
-    default: return 0;
+    case '.':
+        return 2;
+    case 'H':
+        return 5;
+    case 'S':
+        return 12;
+    case 'I':
+        return 200;
+    case ':':
+        return 201;
+    case ';':
+        return 202;
+    case '+':
+        return 203;
+    case '\'':
+        return 204;
+    case 'X':
+        return 205;
+    case 'u':
+        return 206;
+    case 'v':
+        return 207;
+    case 'T':
+        return 208;
+    case '&':
+        return 209;
+    case '#':
+        return 210;
+    case 'L':
+        return 211;
+    case 'V':
+        return 212;
+    case 'U':
+        return 213;
+    case 'A':
+        return 214;
+    case 'B':
+        return 215;
+    case 'P':
+        return 216;
+    default:
+        return 0;
     }
 }
 
@@ -56,26 +77,38 @@ int tab_deco_code(char c)
 int head_mark_code(char c)
 {
     switch (c) {
-    case 'L': return 211;
-    case '#': return 210;
-    case '*': return 209;
-    case 'T': return 208;
-    case 'X': return 205;
-    case '\'': return 204;
-    case '+': return 203;
-    case ';': return 202;
-    case ':': return 201;
-    case '.': return 2;
-    case 'H': return 5;
-    case 'S': return 12;
-    default: return 0;
+    case 'L':
+        return 211;
+    case '#':
+        return 210;
+    case '*':
+        return 209;
+    case 'T':
+        return 208;
+    case 'X':
+        return 205;
+    case '\'':
+        return 204;
+    case '+':
+        return 203;
+    case ';':
+        return 202;
+    case ':':
+        return 201;
+    case '.':
+        return 2;
+    case 'H':
+        return 5;
+    case 'S':
+        return 12;
+    default:
+        return 0;
     }
 }
 
 // A code joins the list once (free texts always); a strum mark replaces the
 // strum mark before it and goes to the end. Ten decorations at most.
-void add_tab_decoration(std::vector<int>& codes, std::vector<std::string>& texts, int code,
-                        std::string text)
+void add_tab_decoration(std::vector<int>& codes, std::vector<std::string>& texts, int code, std::string text)
 {
     if (code != deco_free_text && std::find(codes.begin(), codes.end(), code) != codes.end())
         return;
@@ -131,7 +164,7 @@ void take_pending_texts(SymbolRecord& s)
     pending_finger.clear();
 }
 
-}  // namespace
+}   // namespace
 
 int parse_tab_gchord()
 {

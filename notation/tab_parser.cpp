@@ -23,12 +23,14 @@ struct TabStyle {
     int clef_type;
 };
 
+// clang-format off
 constexpr TabStyle tab_styles[] = {
     {"frenchtab", 50},    {"guitartab", 51},   {"spanishtab", 51},  {"italiantab", 52},
     {"italian7tab", 53},  {"spanish5tab", 54}, {"banjo5tab", 54},   {"spanish4tab", 55},
     {"banjo4tab", 55},    {"ukuleletab", 55},  {"french5tab", 56},  {"french4tab", 57},
     {"italian5tab", 58},  {"italian4tab", 59}, {"china7tab", 60},   {"standardtab", 61},
     {"china5tab", 62},    {"china4tab", 63},
+    // clang-format on
 };
 
 int line_length() { return static_cast<int>(parse_line.size()); }
@@ -170,7 +172,7 @@ int apply_escape()
 // Rests beam like notes in tablature (the rhythm is drawn under the strings).
 const LineReaders tab_line_readers = {parse_tab_music_item, read_sign, apply_escape, true};
 
-}  // namespace
+}   // namespace
 
 int tab_clef_type(const char* name, KeyRecord& key)
 {
@@ -184,10 +186,7 @@ int tab_clef_type(const char* name, KeyRecord& key)
     return 0;
 }
 
-bool is_tab_voice(int voice)
-{
-    return is_voice_index(voice) && voice_table[voice].style == STYLE_TAB;
-}
+bool is_tab_voice(int voice) { return is_voice_index(voice) && voice_table[voice].style == STYLE_TAB; }
 
 int all_selected_voices_tab()
 {

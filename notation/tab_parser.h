@@ -31,11 +31,11 @@ constexpr int TIE_SLIDE = 4;       // "-S-"
 
 // Tablature marks (decoration codes).
 constexpr int TAB_DECO_FIRST = 200;
-constexpr int TAB_STRUM_DOWN = 212;         // "V"
-constexpr int TAB_STRUM_UP = 213;           // "U"
-constexpr int TAB_ARPEGGIO_UP = 214;        // "A"
-constexpr int TAB_ARPEGGIO_DOWN = 215;      // "B"
-constexpr int TAB_STRUM_CONTINUE = 216;     // "P"
+constexpr int TAB_STRUM_DOWN = 212;       // "V"
+constexpr int TAB_STRUM_UP = 213;         // "U"
+constexpr int TAB_ARPEGGIO_UP = 214;      // "A"
+constexpr int TAB_ARPEGGIO_DOWN = 215;    // "B"
+constexpr int TAB_STRUM_CONTINUE = 216;   // "P"
 inline bool is_strum_code(int code) { return code >= TAB_STRUM_DOWN && code <= TAB_STRUM_CONTINUE; }
 
 // Per-head marks in chords: at most this many are kept per head.

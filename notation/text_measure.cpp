@@ -55,24 +55,22 @@ constexpr std::array<float, 256> make_char_width_table()
 
 // The GBK full-width marks: 0..6 plain, then opening (odd) and closing (even)
 // pairs: ，、。！：；？“”‘’（）｛｝〔〕［］【】〖〗《》〈〉「」『』
+// clang-format off
 constexpr unsigned char gbk_marks[31][2] = {
     {0xA3, 0xAC}, {0xA1, 0xA2}, {0xA1, 0xA3}, {0xA3, 0xA1}, {0xA3, 0xBA}, {0xA3, 0xBB}, {0xA3, 0xBF},
     {0xA1, 0xB0}, {0xA1, 0xB1}, {0xA1, 0xAE}, {0xA1, 0xAF}, {0xA3, 0xA8}, {0xA3, 0xA9}, {0xA3, 0xFB},
     {0xA3, 0xFD}, {0xA1, 0xB2}, {0xA1, 0xB3}, {0xA3, 0xDB}, {0xA3, 0xDD}, {0xA1, 0xBE}, {0xA1, 0xBF},
     {0xA1, 0xBC}, {0xA1, 0xBD}, {0xA1, 0xB6}, {0xA1, 0xB7}, {0xA1, 0xB4}, {0xA1, 0xB5}, {0xA1, 0xB8},
     {0xA1, 0xB9}, {0xA1, 0xBA}, {0xA1, 0xBB},
+    // clang-format on
 };
 
 bool is_ascii_punctuation(unsigned char c)
 {
-    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
-           (c >= '{' && c <= '~');
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
 }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A quoted value starting at text[i] (the opening quote): the characters up to
 // the next quote or the end. i moves past the closing quote.
@@ -89,12 +87,9 @@ std::string_view quoted_value(std::string_view text, std::size_t& i)
 }
 
 // The width of one byte from the table.
-float table_width(unsigned char c)
-{
-    return char_width_table[c];
-}
+float table_width(unsigned char c) { return char_width_table[c]; }
 
-}  // namespace
+}   // namespace
 
 const std::array<float, 256> char_width_table = make_char_width_table();
 
@@ -166,8 +161,7 @@ void parse_font_prefix(std::string_view text, std::string* rest, FontSpec& spec,
         *rest = decode_decimal_escapes(text.substr(i < text.size() ? i : text.size()));
 }
 
-void parse_placement_prefix(std::string_view text, std::string* rest, int& direction, float& dx,
-                            float& dy)
+void parse_placement_prefix(std::string_view text, std::string* rest, int& direction, float& dx, float& dy)
 {
     direction = 0;
     dx = 0.0f;
@@ -185,11 +179,20 @@ void parse_placement_prefix(std::string_view text, std::string* rest, int& direc
                 break;
             }
             switch (text[i + 2]) {
-            case 'u': direction = 0; break;
-            case 'r': direction = 1; break;
-            case 'd': direction = 2; break;
-            case 'l': direction = 3; break;
-            default: break;
+            case 'u':
+                direction = 0;
+                break;
+            case 'r':
+                direction = 1;
+                break;
+            case 'd':
+                direction = 2;
+                break;
+            case 'l':
+                direction = 3;
+                break;
+            default:
+                break;
             }
             i += 3;
         } else if (code == 'x' || code == 'y') {
@@ -292,11 +295,20 @@ int tex_text_width(std::string_view text, std::string* out_text, float& width)
         const unsigned char n = at(i + 1);
         int k = 0;
         switch (n) {
-        case '`': k = 1; break;
-        case '\'': k = 2; break;
-        case '^': k = 3; break;
-        case '"': k = 4; break;
-        default: break;
+        case '`':
+            k = 1;
+            break;
+        case '\'':
+            k = 2;
+            break;
+        case '^':
+            k = 3;
+            break;
+        case '"':
+            k = 4;
+            break;
+        default:
+            break;
         }
         if (k) {
             if (i + 2 >= text.size()) {
@@ -306,17 +318,38 @@ int tex_text_width(std::string_view text, std::string* out_text, float& width)
             const unsigned char letter = at(i + 2);
             int base = 0;
             switch (letter) {
-            case 'a': base = 340; break;
-            case 'e': base = 350; break;
-            case 'i': base = 354; break;
-            case 'o': base = 362; break;
-            case 'u': base = 371; break;
-            case 'A': base = 300; break;
-            case 'E': base = 310; break;
-            case 'I': base = 314; break;
-            case 'O': base = 322; break;
-            case 'U': base = 331; break;
-            default: break;
+            case 'a':
+                base = 340;
+                break;
+            case 'e':
+                base = 350;
+                break;
+            case 'i':
+                base = 354;
+                break;
+            case 'o':
+                base = 362;
+                break;
+            case 'u':
+                base = 371;
+                break;
+            case 'A':
+                base = 300;
+                break;
+            case 'E':
+                base = 310;
+                break;
+            case 'I':
+                base = 314;
+                break;
+            case 'O':
+                base = 322;
+                break;
+            case 'U':
+                base = 331;
+                break;
+            default:
+                break;
             }
             if (base) {
                 const bool wide_umlaut = letter == 'a' || letter == 'o' || letter == 'A' || letter == 'O';
@@ -422,8 +455,8 @@ int tex_text_width(std::string_view text, std::string* out_text, float& width)
     return static_cast<int>(i);
 }
 
-int text_width(std::string_view text, std::string* out_text, float& width, float* prefix_width,
-               bool core_only, bool use_device)
+int text_width(std::string_view text, std::string* out_text, float& width, float* prefix_width, bool core_only,
+               bool use_device)
 {
     std::string rest;
     FontSpec ignored;
@@ -438,13 +471,11 @@ int text_width(std::string_view text, std::string* out_text, float& width, float
         int start = 0;
         int length = 0;
         find_text_core(shown, start, length);
-        const std::string_view core = shown.substr(static_cast<std::size_t>(start),
-                                                   static_cast<std::size_t>(length));
+        const std::string_view core = shown.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
         if (use_device) {
             width = device_text_units(core);
             if (prefix_width)
-                *prefix_width = start > 0 ? device_text_units(shown.substr(0, static_cast<std::size_t>(start)))
-                                          : 0.0f;
+                *prefix_width = start > 0 ? device_text_units(shown.substr(0, static_cast<std::size_t>(start))) : 0.0f;
         } else {
             width = 0.5f * static_cast<float>(length);
             if (prefix_width)
@@ -482,10 +513,7 @@ int classify_break_char(std::string_view text, std::size_t position, int& size)
     return -1;
 }
 
-bool is_opening_mark(int index)
-{
-    return index >= 7 && index % 2 == 1;
-}
+bool is_opening_mark(int index) { return index >= 7 && index % 2 == 1; }
 
 void find_text_core(std::string_view text, int& start, int& length)
 {

@@ -31,8 +31,7 @@ void parse_font_prefix(std::string_view text, std::string* rest, FontSpec& spec,
 // Reads the "@" codes at the start of an annotation. direction (0 above,
 // 1 right, 2 below, 3 left), dx and dy start at 0; rest, when given, receives
 // the text after the codes.
-void parse_placement_prefix(std::string_view text, std::string* rest, int& direction, float& dx,
-                            float& dy);
+void parse_placement_prefix(std::string_view text, std::string* rest, int& direction, float& dx, float& dy);
 
 // Replaces each backslash with three decimal digits of a value below 256 by
 // that byte; anything else is copied. Both bytes of a GBK character are copied
@@ -44,8 +43,8 @@ std::string decode_decimal_escapes(std::string_view text);
 // the text without leading and trailing punctuation and gives the width of the
 // part before it in *prefix_width (0 when not given or when table_metrics is
 // set). Without use_device each byte counts 0.5. Returns out_text's length.
-int text_width(std::string_view text, std::string* out_text, float& width, float* prefix_width,
-               bool core_only, bool use_device);
+int text_width(std::string_view text, std::string* out_text, float& width, float* prefix_width, bool core_only,
+               bool use_device);
 
 // The measuring form: out_text receives the text with parentheses escaped,
 // braces dropped and the backslash forms turned into their bytes and escapes;

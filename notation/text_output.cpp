@@ -8,17 +8,11 @@ namespace {
 SilentTextOutput silent_output;
 TextOutput* registered_output = nullptr;
 
-}  // namespace
+}   // namespace
 
-TextOutput& text_output()
-{
-    return registered_output ? *registered_output : silent_output;
-}
+TextOutput& text_output() { return registered_output ? *registered_output : silent_output; }
 
-void set_text_output(TextOutput* output)
-{
-    registered_output = output;
-}
+void set_text_output(TextOutput* output) { registered_output = output; }
 
 float device_text_units(std::string_view text)
 {

@@ -26,10 +26,7 @@ int hotkey_count = 0;
 
 namespace {
 
-bool is_word_separator(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool is_word_separator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // One line without its "\n" or "\r\n"; false when no line is left.
 bool next_line(std::istream& in, std::string& line)
@@ -60,10 +57,7 @@ void read_numbers(std::string_view text, int* values[], int count)
     }
 }
 
-bool is_end_marker(const std::string& line)
-{
-    return line == "EOF";
-}
+bool is_end_marker(const std::string& line) { return line == "EOF"; }
 
 // The program folder's file name as the file system spells it.
 std::filesystem::path data_file_path(std::string_view name)
@@ -88,7 +82,7 @@ bool replace_data_file(std::string_view name, const std::string& text)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 std::string split_first_word(std::string_view& text)
 {
@@ -118,8 +112,9 @@ void read_user_decorations(std::istream& in)
         if (!next_line(in, line) || line.empty() || is_end_marker(line))
             return;
         if (user_decoration_count == user_decoration_limit) {
-            lorv::console_printf("+++ default.dec: only %d user decorations are kept; \"%s\" and the records after it are ignored\n",
-                                 user_decoration_limit, line.c_str());
+            lorv::console_printf(
+                "+++ default.dec: only %d user decorations are kept; \"%s\" and the records after it are ignored\n",
+                user_decoration_limit, line.c_str());
             return;
         }
         UserDecoration record;
@@ -173,8 +168,8 @@ void read_hotkeys(std::istream& in)
         entry.font = line;
         std::string numbers;
         next_line(in, numbers);
-        int* fields[] = {&entry.x_offset, &entry.y_offset, &entry.size, &entry.position,
-                         &entry.italic, &entry.bold, &entry.underline};
+        int* fields[] = {&entry.x_offset, &entry.y_offset, &entry.size,     &entry.position,
+                         &entry.italic,   &entry.bold,     &entry.underline};
         read_numbers(numbers, fields, 7);
         hotkey_table[hotkey_count++] = std::move(entry);
     }
@@ -190,20 +185,16 @@ void load_hotkeys()
 
 namespace {
 
-bool has_line_break(const std::string& text)
-{
-    return text.find_first_of("\r\n") != std::string::npos;
-}
+bool has_line_break(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 // What read_hotkeys reads back unchanged.
 bool is_writable_entry(const HotkeyEntry& e)
 {
     return !e.key.empty() && !is_end_marker(e.key) && !e.text.empty() && !is_end_marker(e.text) &&
-           !is_end_marker(e.font) && !has_line_break(e.key) && !has_line_break(e.text) &&
-           !has_line_break(e.font);
+        !is_end_marker(e.font) && !has_line_break(e.key) && !has_line_break(e.text) && !has_line_break(e.font);
 }
 
-}  // namespace
+}   // namespace
 
 void write_hotkeys(std::ostream& out)
 {
@@ -217,7 +208,9 @@ void write_hotkeys(std::ostream& out)
         }
         // std::to_string: no locale can group the digits.
         using std::to_string;
-        out << e.key << '\n' << e.text << '\n' << e.font << '\n'
+        out << e.key << '\n'
+            << e.text << '\n'
+            << e.font << '\n'
             << to_string(e.x_offset) << ' ' << to_string(e.y_offset) << ' ' << to_string(e.size) << ' '
             << to_string(e.position) << ' ' << to_string(e.italic) << ' ' << to_string(e.bold) << ' '
             << to_string(e.underline) << '\n';
@@ -238,8 +231,8 @@ void draw_user_decoration(const UserDecoration& decoration, float anchor_x, floa
         return;
     TextOutput& out = text_output();
     const int count = decoration.line_count < static_cast<int>(decoration.lines.size())
-                          ? decoration.line_count
-                          : static_cast<int>(decoration.lines.size());
+        ? decoration.line_count
+        : static_cast<int>(decoration.lines.size());
     for (int i = 0; i < count; ++i) {
         std::string_view rest = decoration.lines[i];
         const std::string command = split_first_word(rest);
@@ -262,8 +255,8 @@ void draw_user_decoration(const UserDecoration& decoration, float anchor_x, floa
             out.fill_circle(v[0]);
         } else if (command == "curveto") {
             read(6);
-            out.curveto(anchor_x + v[0], anchor_y + v[1], anchor_x + v[2], anchor_y + v[3],
-                        anchor_x + v[4], anchor_y + v[5]);
+            out.curveto(anchor_x + v[0], anchor_y + v[1], anchor_x + v[2], anchor_y + v[3], anchor_x + v[4],
+                        anchor_y + v[5]);
         } else if (command == "BeginFill") {
             out.newpath();
         } else if (command == "EndFill") {

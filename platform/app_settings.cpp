@@ -29,7 +29,7 @@ QString key_of(std::string_view section, std::string_view entry)
     return gbk_to_qstring(section) + u'/' + gbk_to_qstring(entry);
 }
 
-}  // namespace
+}   // namespace
 
 int profile_int(std::string_view section, std::string_view entry, int default_value)
 {
@@ -48,8 +48,7 @@ bool write_profile_int(std::string_view section, std::string_view entry, int val
     return settings->status() == QSettings::NoError;
 }
 
-std::string profile_string(std::string_view section, std::string_view entry,
-                           std::string_view default_value)
+std::string profile_string(std::string_view section, std::string_view entry, std::string_view default_value)
 {
     const QVariant value = open_settings()->value(key_of(section, entry));
     if (!value.isValid())
@@ -94,4 +93,4 @@ SettingsFolderOverride::SettingsFolderOverride(const QString& folder) : previous
 
 SettingsFolderOverride::~SettingsFolderOverride() { override_folder = previous_; }
 
-}  // namespace lorv
+}   // namespace lorv

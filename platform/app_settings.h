@@ -15,8 +15,7 @@ namespace lorv {
 int profile_int(std::string_view section, std::string_view entry, int default_value);
 bool write_profile_int(std::string_view section, std::string_view entry, int value);
 // Texts are GBK bytes.
-std::string profile_string(std::string_view section, std::string_view entry,
-                           std::string_view default_value);
+std::string profile_string(std::string_view section, std::string_view entry, std::string_view default_value);
 bool write_profile_string(std::string_view section, std::string_view entry, std::string_view value);
 
 // The framework's recent-file list: section "Recent File List", entries
@@ -31,8 +30,9 @@ public:
     ~SettingsFolderOverride();
     SettingsFolderOverride(const SettingsFolderOverride&) = delete;
     SettingsFolderOverride& operator=(const SettingsFolderOverride&) = delete;
+
 private:
     QString previous_;
 };
 
-}  // namespace lorv
+}   // namespace lorv

@@ -43,4 +43,4 @@ std::string format_text(const char* format, va_list args)
 ConsoleCapture::ConsoleCapture() : previous_(active_capture) { active_capture = this; }
 ConsoleCapture::~ConsoleCapture() { active_capture = previous_; }
 
-}  // namespace lorv
+}   // namespace lorv

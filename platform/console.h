@@ -21,10 +21,11 @@ public:
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
     const std::string& text() const { return text_; }
     void clear() { text_.clear(); }
+
 private:
     friend void console_write(std::string_view text);
     std::string text_;
     ConsoleCapture* previous_;
 };
 
-}  // namespace lorv
+}   // namespace lorv

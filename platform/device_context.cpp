@@ -64,7 +64,8 @@ std::vector<std::uint8_t> Bitmap::bits() const
     std::vector<std::uint8_t> out(static_cast<std::size_t>(rb) * static_cast<std::size_t>(height()), 0);
     const int used = (width() * bpp_ + 7) / 8;
     for (int y = 0; y < height(); ++y)
-        std::memcpy(out.data() + static_cast<std::size_t>(y) * rb, image.constScanLine(y), static_cast<std::size_t>(std::min(used, rb)));
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * rb, image.constScanLine(y),
+                    static_cast<std::size_t>(std::min(used, rb)));
     return out;
 }
 
@@ -87,7 +88,10 @@ void Bitmap::set_bits(const std::uint8_t* data, std::size_t size)
     }
 }
 
-PenRef create_pen(PenStyle style, int width, Rgb colour) { return std::make_shared<Pen>(style, std::max(width, 0), colour); }
+PenRef create_pen(PenStyle style, int width, Rgb colour)
+{
+    return std::make_shared<Pen>(style, std::max(width, 0), colour);
+}
 
 BrushRef create_solid_brush(Rgb colour) { return std::make_shared<Brush>(BrushStyle::Solid, colour); }
 
@@ -115,7 +119,10 @@ BrushRef create_pattern_brush(const Bitmap& mask)
     return create_pattern_brush(rows);
 }
 
-BitmapRef create_bitmap(int width, int height, int bits_per_pixel) { return std::make_shared<Bitmap>(width, height, bits_per_pixel); }
+BitmapRef create_bitmap(int width, int height, int bits_per_pixel)
+{
+    return std::make_shared<Bitmap>(width, height, bits_per_pixel);
+}
 
 GdiRef stock_object(StockObject which)
 {
@@ -130,13 +137,20 @@ GdiRef stock_object(StockObject which)
     static const GdiRef white_pen = make(std::make_shared<Pen>(PenStyle::Solid, 0, rgb_white));
     static const GdiRef null_pen = make(std::make_shared<Pen>(PenStyle::Null, 0, rgb_black));
     switch (which) {
-    case StockObject::BlackBrush: return black_brush;
-    case StockObject::WhiteBrush: return white_brush;
-    case StockObject::HollowBrush: return hollow_brush;
-    case StockObject::BlackPen: return black_pen;
-    case StockObject::WhitePen: return white_pen;
-    case StockObject::NullPen: return null_pen;
-    case StockObject::SystemFont: break;
+    case StockObject::BlackBrush:
+        return black_brush;
+    case StockObject::WhiteBrush:
+        return white_brush;
+    case StockObject::HollowBrush:
+        return hollow_brush;
+    case StockObject::BlackPen:
+        return black_pen;
+    case StockObject::WhitePen:
+        return white_pen;
+    case StockObject::NullPen:
+        return null_pen;
+    case StockObject::SystemFont:
+        break;
     }
     static const GdiRef system_font = [&] {
         FontRef font = create_font(FontRequest{"", 16, 0, 700, false, false});
@@ -152,14 +166,22 @@ FontRef stock_font() { return std::dynamic_pointer_cast<Font>(stock_object(Stock
 const char* raster_op_name(RasterOp op)
 {
     switch (op) {
-    case RasterOp::SrcCopy: return "SRCCOPY";
-    case RasterOp::SrcAnd: return "SRCAND";
-    case RasterOp::SrcPaint: return "SRCPAINT";
-    case RasterOp::SrcInvert: return "SRCINVERT";
-    case RasterOp::NotSrcCopy: return "NOTSRCCOPY";
-    case RasterOp::DstInvert: return "DSTINVERT";
-    case RasterOp::Blackness: return "BLACKNESS";
-    case RasterOp::Whiteness: return "WHITENESS";
+    case RasterOp::SrcCopy:
+        return "SRCCOPY";
+    case RasterOp::SrcAnd:
+        return "SRCAND";
+    case RasterOp::SrcPaint:
+        return "SRCPAINT";
+    case RasterOp::SrcInvert:
+        return "SRCINVERT";
+    case RasterOp::NotSrcCopy:
+        return "NOTSRCCOPY";
+    case RasterOp::DstInvert:
+        return "DSTINVERT";
+    case RasterOp::Blackness:
+        return "BLACKNESS";
+    case RasterOp::Whiteness:
+        return "WHITENESS";
     }
     return "?";
 }
@@ -367,6 +389,9 @@ bool DeviceContext::scroll_dc(int dx, int dy, const Rect* scroll, const Rect* cl
 
 std::unique_ptr<DeviceContext> DeviceContext::create_compatible_dc() { return make_compatible_dc(); }
 
-BitmapRef DeviceContext::create_compatible_bitmap(int width, int height) { return create_bitmap(width, height, bits_per_pixel()); }
+BitmapRef DeviceContext::create_compatible_bitmap(int width, int height)
+{
+    return create_bitmap(width, height, bits_per_pixel());
+}
 
-}  // namespace lorv
+}   // namespace lorv

@@ -153,4 +153,4 @@ private:
     std::vector<PathElement> path_;
 };
 
-}  // namespace lorv
+}   // namespace lorv

@@ -69,7 +69,9 @@ enum class PenStyle { Solid, Dash, Dot, Null };
 
 class Pen : public GdiObject {
 public:
-    Pen(PenStyle style, int width, Rgb colour) : GdiObject(ObjectKind::Pen), style(style), width(width), colour(colour) {}
+    Pen(PenStyle style, int width, Rgb colour) : GdiObject(ObjectKind::Pen), style(style), width(width), colour(colour)
+    {
+    }
     const PenStyle style;
     // 0 and 1 draw one device pixel; wider pens have round caps and joins.
     const int width;
@@ -103,7 +105,9 @@ struct FontRequest {
 
 class Font : public GdiObject {
 public:
-    Font(const FontRequest& request, const QFont& qfont) : GdiObject(ObjectKind::Font), request(request), qfont(qfont) {}
+    Font(const FontRequest& request, const QFont& qfont) : GdiObject(ObjectKind::Font), request(request), qfont(qfont)
+    {
+    }
     const FontRequest request;
     const QFont qfont;   // resolved, pixel sized
 };
@@ -156,4 +160,4 @@ FontRef stock_font();
 // already deleted and objects still selected into a context.
 bool delete_object(const GdiRef& object);
 
-}  // namespace lorv
+}   // namespace lorv

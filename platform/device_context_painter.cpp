@@ -39,14 +39,22 @@ void set_bit(uchar* line, int x, int bit)
 std::uint32_t apply_rop(std::uint32_t s, std::uint32_t d, RasterOp op)
 {
     switch (op) {
-    case RasterOp::SrcCopy: return s;
-    case RasterOp::SrcAnd: return s & d;
-    case RasterOp::SrcPaint: return s | d;
-    case RasterOp::SrcInvert: return s ^ d;
-    case RasterOp::NotSrcCopy: return ~s;
-    case RasterOp::DstInvert: return ~d;
-    case RasterOp::Blackness: return 0;
-    case RasterOp::Whiteness: return ~0u;
+    case RasterOp::SrcCopy:
+        return s;
+    case RasterOp::SrcAnd:
+        return s & d;
+    case RasterOp::SrcPaint:
+        return s | d;
+    case RasterOp::SrcInvert:
+        return s ^ d;
+    case RasterOp::NotSrcCopy:
+        return ~s;
+    case RasterOp::DstInvert:
+        return ~d;
+    case RasterOp::Blackness:
+        return 0;
+    case RasterOp::Whiteness:
+        return ~0u;
     }
     return s;
 }
@@ -101,16 +109,22 @@ bool clip_transfer(QRect& dst, QRect& src, const QRect& dst_bounds, const QRect&
 QPainter::CompositionMode composition_for(RasterOp op)
 {
     switch (op) {
-    case RasterOp::SrcAnd: return QPainter::RasterOp_SourceAndDestination;
-    case RasterOp::SrcPaint: return QPainter::RasterOp_SourceOrDestination;
-    case RasterOp::SrcInvert: return QPainter::RasterOp_SourceXorDestination;
-    case RasterOp::NotSrcCopy: return QPainter::RasterOp_NotSource;
-    case RasterOp::DstInvert: return QPainter::RasterOp_NotDestination;
-    default: return QPainter::CompositionMode_Source;
+    case RasterOp::SrcAnd:
+        return QPainter::RasterOp_SourceAndDestination;
+    case RasterOp::SrcPaint:
+        return QPainter::RasterOp_SourceOrDestination;
+    case RasterOp::SrcInvert:
+        return QPainter::RasterOp_SourceXorDestination;
+    case RasterOp::NotSrcCopy:
+        return QPainter::RasterOp_NotSource;
+    case RasterOp::DstInvert:
+        return QPainter::RasterOp_NotDestination;
+    default:
+        return QPainter::CompositionMode_Source;
     }
 }
 
-}  // namespace
+}   // namespace
 
 // ---- painter-backed drawing
 
@@ -180,14 +194,19 @@ void PainterDeviceContext::state_changed() { dirty_ = true; }
 QBrush PainterDeviceContext::qbrush(const Brush& brush) const
 {
     switch (brush.style) {
-    case BrushStyle::Hollow: return Qt::NoBrush;
-    case BrushStyle::Solid: return QBrush(qcolour(brush.colour));
-    case BrushStyle::Pattern: break;
+    case BrushStyle::Hollow:
+        return Qt::NoBrush;
+    case BrushStyle::Solid:
+        return QBrush(qcolour(brush.colour));
+    case BrushStyle::Pattern:
+        break;
     }
     QImage tile(8, 8, QImage::Format_RGB32);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            tile.setPixel(x, y, (brush.pattern[static_cast<std::size_t>(y)] & (0x80 >> x)) ? qrgb_of(bk_color()) : qrgb_of(text_color()));
+            tile.setPixel(x, y,
+                          (brush.pattern[static_cast<std::size_t>(y)] & (0x80 >> x)) ? qrgb_of(bk_color())
+                                                                                     : qrgb_of(text_color()));
     return QBrush(tile);
 }
 
@@ -239,7 +258,8 @@ void PainterDeviceContext::paint_bezier(Point from, const Point* points)
         return;
     apply_pen_and_brush(*p, false);
     QPainterPath path(QPointF(from.x, from.y));
-    path.cubicTo(QPointF(points[0].x, points[0].y), QPointF(points[1].x, points[1].y), QPointF(points[2].x, points[2].y));
+    path.cubicTo(QPointF(points[0].x, points[0].y), QPointF(points[1].x, points[1].y),
+                 QPointF(points[2].x, points[2].y));
     p->drawPath(path);
 }
 
@@ -404,7 +424,10 @@ bool PainterDeviceContext::paint_scroll(int, int, const Rect&, const Rect*, Rect
     return false;
 }
 
-std::unique_ptr<DeviceContext> PainterDeviceContext::make_compatible_dc() { return std::make_unique<ImageDeviceContext>(); }
+std::unique_ptr<DeviceContext> PainterDeviceContext::make_compatible_dc()
+{
+    return std::make_unique<ImageDeviceContext>();
+}
 
 // ---- memory contexts
 
@@ -486,11 +509,14 @@ struct Extent {
     // Whether the bounds grown by margin pixels on every side meet clip.
     bool reaches(const QRect& clip, long long margin) const
     {
-        return left <= right && right + margin >= clip.left() && left - margin <= clip.right() && bottom + margin >= clip.top() &&
-               top - margin <= clip.bottom();
+        return left <= right && right + margin >= clip.left() && left - margin <= clip.right() &&
+            bottom + margin >= clip.top() && top - margin <= clip.bottom();
     }
     // Whether the bounds grown by margin on every side fit in side x side.
-    bool fits(long long side, long long margin) const { return right - left + 2 * margin <= side && bottom - top + 2 * margin <= side; }
+    bool fits(long long side, long long margin) const
+    {
+        return right - left + 2 * margin <= side && bottom - top + 2 * margin <= side;
+    }
 };
 
 int point_count(const PathElement& e) { return e.type == PathElement::Bezier ? 3 : 1; }
@@ -498,7 +524,8 @@ int point_count(const PathElement& e) { return e.type == PathElement::Bezier ? 3
 // A path of one move and lines around an axis-aligned rectangle covers the
 // pixels [left, right) x [top, bottom) of its corners under either rule, as
 // scanning it would; they are filled row by row. False for any other path.
-bool fill_axis_rect(QImage& image, const QRect& clip, const std::vector<PathElement>& elements, Point origin, const raster::Ink& ink)
+bool fill_axis_rect(QImage& image, const QRect& clip, const std::vector<PathElement>& elements, Point origin,
+                    const raster::Ink& ink)
 {
     if (elements.size() < 4 || elements.size() > 8)
         return false;
@@ -523,15 +550,20 @@ bool fill_axis_rect(QImage& image, const QRect& clip, const std::vector<PathElem
         if ((i % 2 == 0) == first_horizontal ? a.y != b.y : a.x != b.x)
             return false;
     }
-    const long long x0 = static_cast<long long>(std::min(v[0].x, v[2].x)) + origin.x, x1 = static_cast<long long>(std::max(v[0].x, v[2].x)) + origin.x;
-    const long long y0 = static_cast<long long>(std::min(v[0].y, v[2].y)) + origin.y, y1 = static_cast<long long>(std::max(v[0].y, v[2].y)) + origin.y;
+    const long long x0 = static_cast<long long>(std::min(v[0].x, v[2].x)) + origin.x,
+                    x1 = static_cast<long long>(std::max(v[0].x, v[2].x)) + origin.x;
+    const long long y0 = static_cast<long long>(std::min(v[0].y, v[2].y)) + origin.y,
+                    y1 = static_cast<long long>(std::max(v[0].y, v[2].y)) + origin.y;
     const long long left = std::max<long long>(x0, clip.left()), right = std::min<long long>(x1 - 1, clip.right());
     const long long top = std::max<long long>(y0, clip.top()), bottom = std::min<long long>(y1 - 1, clip.bottom());
     if (left <= right && top <= bottom)
-        raster::fill_rect(image, clip, QRect(QPoint(static_cast<int>(left), static_cast<int>(top)), QPoint(static_cast<int>(right), static_cast<int>(bottom))), ink);
+        raster::fill_rect(image, clip,
+                          QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
+                                QPoint(static_cast<int>(right), static_cast<int>(bottom))),
+                          ink);
     return true;
 }
-}  // namespace
+}   // namespace
 
 QImage* ImageDeviceContext::raster_target(QRect& clip)
 {
@@ -572,7 +604,8 @@ void ImageDeviceContext::paint_line(Point from, Point to)
     }
     if (pen->width <= 1) {
         const Point o = viewport_org();
-        raster::thin_line(*image, clip, QPoint(from.x + o.x, from.y + o.y), QPoint(to.x + o.x, to.y + o.y), raster::solid(pen->colour));
+        raster::thin_line(*image, clip, QPoint(from.x + o.x, from.y + o.y), QPoint(to.x + o.x, to.y + o.y),
+                          raster::solid(pen->colour));
         return;
     }
     const Point o = viewport_org();
@@ -610,7 +643,8 @@ void ImageDeviceContext::paint_bezier(Point from, const Point* points)
         return;
     if (pen->width > 1 && extent.fits(raster::shape_cache_side, width)) {
         const QPoint device[4] = {QPoint(from.x + o.x, from.y + o.y), QPoint(points[0].x + o.x, points[0].y + o.y),
-                                  QPoint(points[1].x + o.x, points[1].y + o.y), QPoint(points[2].x + o.x, points[2].y + o.y)};
+                                  QPoint(points[1].x + o.x, points[1].y + o.y),
+                                  QPoint(points[2].x + o.x, points[2].y + o.y)};
         raster::stroke_small(*image, clip, device, width, raster::solid(pen->colour));
         return;
     }
@@ -628,7 +662,8 @@ void ImageDeviceContext::paint_fill_path(const std::vector<PathElement>& element
         return;
     }
     const Brush& brush = *selected_brush();
-    const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color()) : raster::solid(brush.colour);
+    const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color())
+                                                               : raster::solid(brush.colour);
     const bool winding = mode == FillMode::Winding;
     // A path that does not start with a move starts at the device origin (so
     // the toolkit's paths do) and is drawn the plain way.
@@ -647,7 +682,8 @@ void ImageDeviceContext::paint_fill_path(const std::vector<PathElement>& element
             return;
         }
     }
-    raster::fill_path(*image, clip, raster::element_path(elements, QPointF(viewport_org().x, viewport_org().y)), winding, ink);
+    raster::fill_path(*image, clip, raster::element_path(elements, QPointF(viewport_org().x, viewport_org().y)),
+                      winding, ink);
 }
 
 namespace {
@@ -663,7 +699,7 @@ QPainterPath ring(const QRectF& outer, int pen_width, AddShape add)
         add(path, inner);
     return path;
 }
-}  // namespace
+}   // namespace
 
 void ImageDeviceContext::paint_ellipse(const Rect& box)
 {
@@ -686,7 +722,9 @@ void ImageDeviceContext::paint_ellipse(const Rect& box)
         const QRect device = outer.toRect();
         if (brush && brush->style != BrushStyle::Hollow)
             raster::ellipse_small(*image, clip, device, 0,
-                                  brush->style == BrushStyle::Pattern ? raster::patterned(*brush, text_color(), bk_color()) : raster::solid(brush->colour));
+                                  brush->style == BrushStyle::Pattern
+                                      ? raster::patterned(*brush, text_color(), bk_color())
+                                      : raster::solid(brush->colour));
         if (pen && pen->style != PenStyle::Null)
             raster::ellipse_small(*image, clip, device, std::max(1, pen->width), raster::solid(pen->colour));
         return;
@@ -695,7 +733,9 @@ void ImageDeviceContext::paint_ellipse(const Rect& box)
     if (brush && brush->style != BrushStyle::Hollow) {
         QPainterPath inside;
         inside.addEllipse(outer);
-        const raster::Ink ink = brush->style == BrushStyle::Pattern ? raster::patterned(*brush, text_color(), bk_color()) : raster::solid(brush->colour);
+        const raster::Ink ink = brush->style == BrushStyle::Pattern
+            ? raster::patterned(*brush, text_color(), bk_color())
+            : raster::solid(brush->colour);
         raster::fill_path(*image, clip, inside, true, ink);
     }
     if (pen && pen->style != PenStyle::Null)
@@ -720,7 +760,9 @@ void ImageDeviceContext::paint_rectangle(const Rect& box)
     auto add = [](QPainterPath& p, const QRectF& r) { p.addRect(r); };
     const Brush* brush = selected_brush().get();
     if (brush && brush->style != BrushStyle::Hollow) {
-        const raster::Ink ink = brush->style == BrushStyle::Pattern ? raster::patterned(*brush, text_color(), bk_color()) : raster::solid(brush->colour);
+        const raster::Ink ink = brush->style == BrushStyle::Pattern
+            ? raster::patterned(*brush, text_color(), bk_color())
+            : raster::solid(brush->colour);
         raster::fill_rect(*image, clip, outer.toRect(), ink);
     }
     const Pen* pen = selected_pen().get();
@@ -737,7 +779,8 @@ void ImageDeviceContext::paint_fill_rect(const Rect& box, const Brush& brush)
         return;
     }
     const Point o = viewport_org();
-    const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color()) : raster::solid(brush.colour);
+    const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color())
+                                                               : raster::solid(brush.colour);
     raster::fill_rect(*image, clip, QRect(box.left + o.x, box.top + o.y, box.width(), box.height()), ink);
 }
 
@@ -746,18 +789,25 @@ void ImageDeviceContext::paint_invert_rect(const Rect& box)
     QImage* image = surface_image();
     if (!image)
         return;
-    const QRect r = QRect(box.left + viewport_org().x, box.top + viewport_org().y, box.width(), box.height()) & device_bounds(*image, device_clip_);
+    const QRect r = QRect(box.left + viewport_org().x, box.top + viewport_org().y, box.width(), box.height()) &
+        device_bounds(*image, device_clip_);
     for (int y = r.top(); y <= r.bottom(); ++y) {
         uchar* line = image->scanLine(y);
         for (int x = r.left(); x <= r.right(); ++x) {
             switch (image->format()) {
-            case QImage::Format_Mono: set_bit(line, x, !bit_at(line, x)); break;
-            case QImage::Format_RGB16: reinterpret_cast<quint16*>(line)[x] ^= 0xFFFF; break;
+            case QImage::Format_Mono:
+                set_bit(line, x, !bit_at(line, x));
+                break;
+            case QImage::Format_RGB16:
+                reinterpret_cast<quint16*>(line)[x] ^= 0xFFFF;
+                break;
             case QImage::Format_BGR888:
                 for (int k = 0; k < 3; ++k)
                     line[x * 3 + k] ^= 0xFF;
                 break;
-            default: reinterpret_cast<QRgb*>(line)[x] ^= 0x00FFFFFF; break;
+            default:
+                reinterpret_cast<QRgb*>(line)[x] ^= 0x00FFFFFF;
+                break;
             }
         }
     }
@@ -807,7 +857,9 @@ bool ImageDeviceContext::paint_blit(Point dst, Size size, DeviceContext& src, Po
                     if (is_mono(source))
                         s = static_cast<std::uint32_t>(bit_at(source.constScanLine(y), x));
                     else
-                        s = ((reinterpret_cast<const QRgb*>(colour_source.constScanLine(y))[x] & 0xFFFFFF) == key_rgb) ? 1u : 0u;
+                        s = ((reinterpret_cast<const QRgb*>(colour_source.constScanLine(y))[x] & 0xFFFFFF) == key_rgb)
+                            ? 1u
+                            : 0u;
                 }
                 const std::uint32_t d = static_cast<std::uint32_t>(bit_at(out, to.left() + x));
                 set_bit(out, to.left() + x, static_cast<int>(apply_rop(s, d, op) & 1u));
@@ -818,7 +870,8 @@ bool ImageDeviceContext::paint_blit(Point dst, Size size, DeviceContext& src, Po
 
     QImage s32;
     if (needs_source)
-        s32 = is_mono(source) ? mono_to_rgb32(source, text_color(), bk_color()) : source.convertToFormat(QImage::Format_RGB32);
+        s32 = is_mono(source) ? mono_to_rgb32(source, text_color(), bk_color())
+                              : source.convertToFormat(QImage::Format_RGB32);
     QImage d32 = image->copy(to).convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < to.height(); ++y) {
         auto* d = reinterpret_cast<QRgb*>(d32.scanLine(y));
@@ -842,7 +895,8 @@ bool ImageDeviceContext::paint_scroll(int dx, int dy, const Rect& scroll, const 
     const Rect area = clip ? *clip : scroll;
     QRect from(scroll.left + o.x, scroll.top + o.y, scroll.width(), scroll.height());
     QRect to = from.translated(dx, dy);
-    const QRect limit = QRect(area.left + o.x, area.top + o.y, area.width(), area.height()) & device_bounds(*image, device_clip_);
+    const QRect limit =
+        QRect(area.left + o.x, area.top + o.y, area.width(), area.height()) & device_bounds(*image, device_clip_);
     QRect covered;
     if (clip_transfer(to, from, limit, image->rect())) {
         const QImage snapshot = image->copy(from);
@@ -869,7 +923,8 @@ bool ImageDeviceContext::paint_scroll(int dx, int dy, const Rect& scroll, const 
 
 // ---- contexts over a caller's painter
 
-PaintDeviceContext::PaintDeviceContext(QPainter* painter, const Rect& device_clip, int bits_per_pixel, Scroller scroller)
+PaintDeviceContext::PaintDeviceContext(QPainter* painter, const Rect& device_clip, int bits_per_pixel,
+                                       Scroller scroller)
     : device_clip_(device_clip), bpp_(bits_per_pixel), scroller_(std::move(scroller))
 {
     use_external_painter(painter);
@@ -904,7 +959,7 @@ int screen_bits(QPainter* painter)
     const int depth = painter && painter->device() ? painter->device()->depth() : 32;
     return depth >= 24 ? 32 : depth;
 }
-}  // namespace
+}   // namespace
 
 WidgetDeviceContext::WidgetDeviceContext(QPainter* painter, const Rect& update_rect, Scroller scroller)
     : PaintDeviceContext(painter, update_rect, screen_bits(painter), std::move(scroller))
@@ -912,9 +967,8 @@ WidgetDeviceContext::WidgetDeviceContext(QPainter* painter, const Rect& update_r
 }
 
 PrinterDeviceContext::PrinterDeviceContext(QPainter* painter, QPrinter* printer)
-    : PaintDeviceContext(painter,
-                         printer ? Rect{0, 0, printer->width(), printer->height()} : Rect{}, 24)
+    : PaintDeviceContext(painter, printer ? Rect{0, 0, printer->width(), printer->height()} : Rect{}, 24)
 {
 }
 
-}  // namespace lorv
+}   // namespace lorv

@@ -163,4 +163,4 @@ protected:
     bool supports_raster_ops() const override { return false; }
 };
 
-}  // namespace lorv
+}   // namespace lorv

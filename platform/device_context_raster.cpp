@@ -23,7 +23,8 @@ struct MonoRun {
 
 MonoRun mono_bytes(int x0, int x1)
 {
-    MonoRun r{x0 >> 3, (x1 - 1) >> 3, static_cast<uchar>(0xFF >> (x0 & 7)), static_cast<uchar>(0xFF << (7 - ((x1 - 1) & 7)))};
+    MonoRun r{x0 >> 3, (x1 - 1) >> 3, static_cast<uchar>(0xFF >> (x0 & 7)),
+              static_cast<uchar>(0xFF << (7 - ((x1 - 1) & 7)))};
     if (r.first == r.last)
         r.first_mask = r.last_mask = static_cast<uchar>(r.first_mask & r.last_mask);
     return r;
@@ -72,14 +73,20 @@ Surface surface_of(QImage& image) { return Surface{image.bits(), image.bytesPerL
 void put_pixel(QImage::Format format, uchar* line, int x, Rgb c)
 {
     switch (format) {
-    case QImage::Format_Mono: mono_run(line, x, x + 1, white(c)); break;
-    case QImage::Format_RGB16: reinterpret_cast<quint16*>(line)[x] = rgb16(c); break;
+    case QImage::Format_Mono:
+        mono_run(line, x, x + 1, white(c));
+        break;
+    case QImage::Format_RGB16:
+        reinterpret_cast<quint16*>(line)[x] = rgb16(c);
+        break;
     case QImage::Format_BGR888:
         line[x * 3] = c.b;
         line[x * 3 + 1] = c.g;
         line[x * 3 + 2] = c.r;
         break;
-    default: reinterpret_cast<QRgb*>(line)[x] = qRgb(c.r, c.g, c.b); break;
+    default:
+        reinterpret_cast<QRgb*>(line)[x] = qRgb(c.r, c.g, c.b);
+        break;
     }
 }
 
@@ -115,7 +122,8 @@ void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, cons
             break;
         default: {
             // The row's eight pixels once, then copied along the span.
-            const QRgb on = qRgb(ink.background.r, ink.background.g, ink.background.b), off = qRgb(ink.text.r, ink.text.g, ink.text.b);
+            const QRgb on = qRgb(ink.background.r, ink.background.g, ink.background.b),
+                       off = qRgb(ink.text.r, ink.text.g, ink.text.b);
             QRgb eight[8];
             for (int k = 0; k < 8; ++k)
                 eight[k] = (row & (0x80 >> k)) ? on : off;
@@ -133,8 +141,12 @@ void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, cons
         return;
     }
     switch (surface.format) {
-    case QImage::Format_Mono: mono_run(line, x0, x1, white(ink.colour)); break;
-    case QImage::Format_RGB16: std::fill(reinterpret_cast<quint16*>(line) + x0, reinterpret_cast<quint16*>(line) + x1, rgb16(ink.colour)); break;
+    case QImage::Format_Mono:
+        mono_run(line, x0, x1, white(ink.colour));
+        break;
+    case QImage::Format_RGB16:
+        std::fill(reinterpret_cast<quint16*>(line) + x0, reinterpret_cast<quint16*>(line) + x1, rgb16(ink.colour));
+        break;
     case QImage::Format_BGR888:
         for (int x = x0; x < x1; ++x)
             put_pixel(surface.format, line, x, ink.colour);
@@ -161,7 +173,7 @@ struct Crossing {
     int dir;
 };
 
-}  // namespace
+}   // namespace
 
 Ink solid(Rgb colour)
 {
@@ -186,8 +198,10 @@ bool supports(const QImage& image)
     case QImage::Format_Mono:
     case QImage::Format_RGB16:
     case QImage::Format_BGR888:
-    case QImage::Format_RGB32: return true;
-    default: return false;
+    case QImage::Format_RGB32:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -255,7 +269,8 @@ void scan_path(const QPainterPath& path, bool winding, int row_lo, int row_hi, C
             active.push_back(&edges[next]);
             ++next;
         }
-        active.erase(std::remove_if(active.begin(), active.end(), [yc](const Edge* e) { return e->y1 <= yc; }), active.end());
+        active.erase(std::remove_if(active.begin(), active.end(), [yc](const Edge* e) { return e->y1 <= yc; }),
+                     active.end());
         crossings.clear();
         for (const Edge* e : active)
             if (e->y0 <= yc && yc < e->y1)
@@ -274,7 +289,7 @@ void scan_path(const QPainterPath& path, bool winding, int row_lo, int row_hi, C
     }
 }
 
-}  // namespace
+}   // namespace
 
 QPainterPath element_path(std::span<const PathElement> elements, QPointF offset)
 {
@@ -286,8 +301,12 @@ QPainterPath element_path(std::span<const PathElement> elements, QPointF offset)
             path.closeSubpath();
             path.moveTo(at(e.p[0]));
             break;
-        case PathElement::Line: path.lineTo(at(e.p[0])); break;
-        case PathElement::Bezier: path.cubicTo(at(e.p[0]), at(e.p[1]), at(e.p[2])); break;
+        case PathElement::Line:
+            path.lineTo(at(e.p[0]));
+            break;
+        case PathElement::Bezier:
+            path.cubicTo(at(e.p[0]), at(e.p[1]), at(e.p[2]));
+            break;
         }
     }
     path.closeSubpath();
@@ -336,16 +355,23 @@ void fill_spans(QImage& image, const QRect& clip, QPoint offset, std::span<const
         const long long y = s.y + dy;
         if (y < clip.top() || y > clip.bottom())
             continue;
-        const long long x0 = std::max<long long>(s.x0 + dx, clip.left()), x1 = std::min<long long>(s.x1 + dx, clip.right() + 1LL);
+        const long long x0 = std::max<long long>(s.x0 + dx, clip.left()),
+                        x1 = std::min<long long>(s.x1 + dx, clip.right() + 1LL);
         if (x0 >= x1)
             continue;
         if (!surface.bits)
             surface = surface_of(image);
         uchar* line = surface.bits + static_cast<qsizetype>(y) * surface.stride;
         switch (kind) {
-        case colour32: std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, value); break;
-        case mask: mono_run(line, static_cast<int>(x0), static_cast<int>(x1), bit); break;
-        case general: span(surface, clip, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), ink); break;
+        case colour32:
+            std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, value);
+            break;
+        case mask:
+            mono_run(line, static_cast<int>(x0), static_cast<int>(x1), bit);
+            break;
+        case general:
+            span(surface, clip, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), ink);
+            break;
         }
     }
 }
@@ -413,7 +439,8 @@ void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& 
             if (ink.pattern)
                 span(surface, clip, static_cast<int>(y), static_cast<int>(x), static_cast<int>(x) + 1, ink);
             else
-                put_pixel(surface.format, surface.bits + static_cast<qsizetype>(y) * surface.stride, static_cast<int>(x), ink.colour);
+                put_pixel(surface.format, surface.bits + static_cast<qsizetype>(y) * surface.stride,
+                          static_cast<int>(x), ink.colour);
         }
         r += 2 * minor;
         if (r >= den) {
@@ -450,4 +477,4 @@ void thin_stroke(QImage& image, const QRect& clip, const QPainterPath& path, con
     }
 }
 
-}  // namespace lorv::raster
+}   // namespace lorv::raster

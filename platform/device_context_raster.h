@@ -59,4 +59,4 @@ void wide_stroke(QImage& image, const QRect& clip, const QPainterPath& path, int
 // One pixel wide along a path (curves flattened), end point excluded.
 void thin_stroke(QImage& image, const QRect& clip, const QPainterPath& path, const Ink& ink);
 
-}  // namespace lorv::raster
+}   // namespace lorv::raster

@@ -5,7 +5,7 @@ namespace lorv {
 namespace {
 int object_id(const GdiRef& object) { return object ? object->id() : 0; }
 int rgb_value(Rgb c) { return (c.r << 16) | (c.g << 8) | c.b; }
-}  // namespace
+}   // namespace
 
 std::string RecordedCall::str() const
 {
@@ -69,8 +69,9 @@ BrushRef RecordingDeviceContext::select_brush(BrushRef brush)
 FontRef RecordingDeviceContext::select_font(FontRef font)
 {
     if (font)
-        record("SelectFont", {font->id(), font->request.height, font->request.width, font->request.weight, font->request.italic ? 1 : 0,
-                              font->request.underline ? 1 : 0},
+        record("SelectFont",
+               {font->id(), font->request.height, font->request.width, font->request.weight,
+                font->request.italic ? 1 : 0, font->request.underline ? 1 : 0},
                font->request.face);
     else
         record("SelectFont", {0});
@@ -240,7 +241,8 @@ Rect RecordingDeviceContext::clip_box() const { return target_ ? target_->clip_b
 
 bool RecordingDeviceContext::bit_blt(Point dst_point, Size size, DeviceContext* src, Point src_point, RasterOp op)
 {
-    record("BitBlt", {dst_point.x, dst_point.y, size.cx, size.cy, src_point.x, src_point.y, static_cast<int>(op)}, raster_op_name(op));
+    record("BitBlt", {dst_point.x, dst_point.y, size.cx, size.cy, src_point.x, src_point.y, static_cast<int>(op)},
+           raster_op_name(op));
     if (target_)
         return target_->bit_blt(dst_point, size, src, src_point, op);
     return DeviceContext::bit_blt(dst_point, size, src, src_point, op);
@@ -270,7 +272,10 @@ std::unique_ptr<DeviceContext> RecordingDeviceContext::create_compatible_dc()
     return make_compatible_dc();
 }
 
-std::unique_ptr<DeviceContext> RecordingDeviceContext::make_compatible_dc() { return std::make_unique<RecordingDeviceContext>(); }
+std::unique_ptr<DeviceContext> RecordingDeviceContext::make_compatible_dc()
+{
+    return std::make_unique<RecordingDeviceContext>();
+}
 
 BitmapRef RecordingDeviceContext::create_compatible_bitmap(int width, int height)
 {
@@ -282,4 +287,4 @@ BitmapRef RecordingDeviceContext::create_compatible_bitmap(int width, int height
 
 QImage* RecordingDeviceContext::surface_image() { return target_ ? target_->surface_image() : nullptr; }
 
-}  // namespace lorv
+}   // namespace lorv

@@ -12,10 +12,10 @@
 namespace lorv {
 
 struct RecordedCall {
-    std::string name;           // "MoveTo", "LineTo", "SelectPen", ...
-    std::vector<int> args;      // coordinates, sizes, ids, modes
-    std::string text;           // text of TextOut / GetTextExtent, GBK
-    std::string str() const;    // "LineTo 10 -20"
+    std::string name;          // "MoveTo", "LineTo", "SelectPen", ...
+    std::vector<int> args;     // coordinates, sizes, ids, modes
+    std::string text;          // text of TextOut / GetTextExtent, GBK
+    std::string str() const;   // "LineTo 10 -20"
 };
 
 class RecordingDeviceContext : public DeviceContext {
@@ -87,4 +87,4 @@ private:
     int bpp_ = 32;
 };
 
-}  // namespace lorv
+}   // namespace lorv

@@ -7,9 +7,9 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <functional>
 #include <QSize>
 #include <QTransform>
+#include <functional>
 
 class QPainter;
 class QPaintDevice;

@@ -42,7 +42,7 @@ bool write_all(int fd, std::string_view bytes)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool replace_file_contents(const QString& path, std::string_view bytes, std::string_view prefix)
 {
@@ -129,4 +129,4 @@ FileStamp file_stamp(const QString& path)
     return stamp;
 }
 
-}  // namespace lorv
+}   // namespace lorv

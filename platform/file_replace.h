@@ -11,8 +11,7 @@ namespace lorv {
 // The temporary file's name starts with prefix. A link is followed: what it
 // points at is replaced. False when the target is no regular file, or any
 // create, write, flush or rename fails.
-bool replace_file_contents(const QString& path, std::string_view bytes,
-                           std::string_view prefix = "CRE");
+bool replace_file_contents(const QString& path, std::string_view bytes, std::string_view prefix = "CRE");
 
 // The errno of this thread's last failed replace_file_contents (0 after a
 // success): EISDIR when the target is no regular file.
@@ -32,4 +31,4 @@ struct FileStamp {
 };
 FileStamp file_stamp(const QString& path);
 
-}  // namespace lorv
+}   // namespace lorv

@@ -16,8 +16,9 @@ namespace {
 
 // Windows faces of Chinese scores, mapped to the CJK family we ship with.
 const char* const cjk_faces[] = {
-    "黑体", "宋体", "新宋体", "楷体", "楷体_GB2312", "仿宋", "仿宋_GB2312", "微软雅黑", "隶书", "幼圆", "华文细黑", "华文宋体",
-    "SimHei", "SimSun", "NSimSun", "KaiTi", "FangSong", "Microsoft YaHei", "MingLiU", "PMingLiU",
+    "黑体",    "宋体",     "新宋体",   "楷体",   "楷体_GB2312", "仿宋",    "仿宋_GB2312", "微软雅黑", "隶书",
+    "幼圆",    "华文细黑", "华文宋体", "SimHei", "SimSun",      "NSimSun", "KaiTi",       "FangSong", "Microsoft YaHei",
+    "MingLiU", "PMingLiU",
 };
 const char* const cjk_family = "WenQuanYi Micro Hei";
 
@@ -27,10 +28,12 @@ struct MetricTwin {
     const char* face;
     const char* family;
 };
+// clang-format off
 const MetricTwin metric_twins[] = {
     {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},   {"Times-Roman", "Liberation Serif"},
     {"Arial", "Liberation Sans"},            {"Helvetica", "Liberation Sans"},
     {"Courier New", "Liberation Mono"},      {"Courier", "Liberation Mono"},
+    // clang-format on
 };
 
 bool installed(const char* family)
@@ -83,7 +86,7 @@ int pixel_size_for_cell(const QFont& base, int cell)
     return best;
 }
 
-}  // namespace
+}   // namespace
 
 QString resolve_font_family(std::string_view gbk_face)
 {
@@ -159,7 +162,7 @@ QFont make_qfont(const FontRequest& request)
 bool FontRequestLess::operator()(const FontRequest& a, const FontRequest& b) const
 {
     return std::tie(a.height, a.width, a.weight, a.italic, a.underline, a.face) <
-           std::tie(b.height, b.width, b.weight, b.italic, b.underline, b.face);
+        std::tie(b.height, b.width, b.weight, b.italic, b.underline, b.face);
 }
 
 FontRef create_font(const FontRequest& request)
@@ -185,4 +188,4 @@ std::vector<std::string> installed_font_families()
     return names;
 }
 
-}  // namespace lorv
+}   // namespace lorv

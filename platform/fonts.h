@@ -58,4 +58,4 @@ struct FontRequestLess {
 // The installed families (GBK names), sorted, for font lists.
 std::vector<std::string> installed_font_families();
 
-}  // namespace lorv
+}   // namespace lorv

@@ -114,14 +114,13 @@ std::string convert(Converter& conv, std::string_view in, std::string_view repla
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 std::size_t gbk_boundary(std::string_view text, std::size_t max_bytes)
 {
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t len =
-            (gbk_is_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+        const std::size_t len = (gbk_is_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
         if (i + len > max_bytes)
             break;
         i += len;
@@ -147,9 +146,7 @@ std::string gbk_to_utf8(std::string_view gbk)
 {
     if (is_ascii(gbk))
         return std::string(gbk);
-    return convert(from_gbk(), gbk, "\xEF\xBF\xBD", [](const unsigned char*, std::size_t) {
-        return std::size_t{1};
-    });
+    return convert(from_gbk(), gbk, "\xEF\xBF\xBD", [](const unsigned char*, std::size_t) { return std::size_t{1}; });
 }
 
 std::string utf8_to_gbk(std::string_view utf8)
@@ -187,4 +184,4 @@ std::size_t gbk_find(std::string_view text, std::string_view needle, std::size_t
     return std::string_view::npos;
 }
 
-}  // namespace lorv
+}   // namespace lorv

@@ -33,4 +33,4 @@ std::string qstring_to_gbk(const QString& text);
 std::string gbk_to_utf8(std::string_view gbk);
 std::string utf8_to_gbk(std::string_view utf8);
 
-}  // namespace lorv
+}   // namespace lorv

@@ -19,8 +19,9 @@ QEvent::Type posted_message_type()
 
 class PostedMessage : public QEvent {
 public:
-    PostedMessage(unsigned msg, MessageWParam w, MessageLParam l)
-        : QEvent(posted_message_type()), msg(msg), w(w), l(l) {}
+    PostedMessage(unsigned msg, MessageWParam w, MessageLParam l) : QEvent(posted_message_type()), msg(msg), w(w), l(l)
+    {
+    }
     unsigned msg;
     MessageWParam w;
     MessageLParam l;
@@ -37,7 +38,7 @@ std::unordered_map<MessageHandle, MessageTarget*>& registry()
 }
 MessageHandle next_handle = 1;
 
-}  // namespace
+}   // namespace
 
 class MessageReceiver : public QObject {
 public:
@@ -63,6 +64,7 @@ public:
         }
         return QObject::event(e);
     }
+
 private:
     MessageTarget* target_;
 };
@@ -111,4 +113,4 @@ bool send_message(MessageHandle target, unsigned msg, MessageWParam wParam, Mess
     return true;
 }
 
-}  // namespace lorv
+}   // namespace lorv

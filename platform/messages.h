@@ -42,4 +42,4 @@ bool post_message(MessageHandle target, unsigned msg, MessageWParam wParam, Mess
 // is no such target or it belongs to another thread.
 bool send_message(MessageHandle target, unsigned msg, MessageWParam wParam, MessageLParam lParam);
 
-}  // namespace lorv
+}   // namespace lorv

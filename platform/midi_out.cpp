@@ -48,7 +48,7 @@ public:
 MachineMidiOutSystem machine_system;
 std::atomic<MidiOutSystem*> installed_system{nullptr};
 
-}  // namespace
+}   // namespace
 
 MidiOutSystem& midi_out_system()
 {
@@ -56,15 +56,9 @@ MidiOutSystem& midi_out_system()
     return s ? *s : machine_system;
 }
 
-void set_midi_out_system(MidiOutSystem* system)
-{
-    installed_system.store(system);
-}
+void set_midi_out_system(MidiOutSystem* system) { installed_system.store(system); }
 
-unsigned midi_out_num_devs()
-{
-    return midi_out_system().device_count();
-}
+unsigned midi_out_num_devs() { return midi_out_system().device_count(); }
 
 MidiResult midi_out_get_dev_caps(unsigned index, MidiOutCaps& caps)
 {
@@ -138,4 +132,4 @@ MidiResult midi_out_close(MidiOutHandle& handle)
     return kMidiOk;
 }
 
-}  // namespace lorv
+}   // namespace lorv

@@ -71,8 +71,8 @@ MidiResult midi_out_close(MidiOutHandle& handle);
 unsigned short_message_length(std::uint8_t status);
 constexpr std::uint32_t short_message(std::uint8_t status, std::uint8_t data1 = 0, std::uint8_t data2 = 0)
 {
-    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(data1) << 8
-        | static_cast<std::uint32_t>(data2) << 16;
+    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(data1) << 8 |
+        static_cast<std::uint32_t>(data2) << 16;
 }
 
-}  // namespace lorv
+}   // namespace lorv

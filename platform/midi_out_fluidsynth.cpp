@@ -6,12 +6,12 @@
 
 #include <QFileInfo>
 #include <QSettings>
-#include <fluidsynth.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <memory>
 #include <condition_variable>
+#include <fluidsynth.h>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -262,7 +262,7 @@ private:
     int period_ = 64;
 };
 
-}  // namespace
+}   // namespace
 
 QString find_sound_font()
 {
@@ -328,7 +328,7 @@ MidiResult new_live_synth(std::unique_ptr<FluidSynthDevice>& synth)
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 MidiResult open_fluidsynth_audio(MidiOutHandle& device)
 {
@@ -410,4 +410,4 @@ MidiResult open_fluidsynth_file(const QString& wav_path, const QString& sound_fo
     return kMidiOk;
 }
 
-}  // namespace lorv
+}   // namespace lorv

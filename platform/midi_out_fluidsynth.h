@@ -31,4 +31,4 @@ void close_built_in_synthesizer();
 MidiResult open_fluidsynth_file(const QString& wav_path, const QString& sound_font, const TimerClock& clock,
                                 MidiOutHandle& device);
 
-}  // namespace lorv
+}   // namespace lorv

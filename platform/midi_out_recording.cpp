@@ -15,6 +15,7 @@ public:
         system_.record(index_, message);
         return kMidiOk;
     }
+
 private:
     RecordingMidiOutSystem& system_;
     unsigned index_;
@@ -101,4 +102,4 @@ int RecordingMidiOutSystem::open_devices() const
     return opens_ - closes_;
 }
 
-}  // namespace lorv
+}   // namespace lorv

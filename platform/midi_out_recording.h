@@ -58,4 +58,4 @@ public:
     ScopedMidiOutSystem& operator=(const ScopedMidiOutSystem&) = delete;
 };
 
-}  // namespace lorv
+}   // namespace lorv

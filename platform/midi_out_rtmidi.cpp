@@ -14,10 +14,7 @@ constexpr const char* kClientName = "Lorv";
 
 void ignore_rtmidi_error(RtMidiError::Type, const std::string&, void*) {}
 
-bool sequencer_present()
-{
-    return ::access("/dev/snd/seq", R_OK | W_OK) == 0;
-}
+bool sequencer_present() { return ::access("/dev/snd/seq", R_OK | W_OK) == 0; }
 
 // A client for listing; none when the sequencer cannot be reached.
 std::unique_ptr<RtMidiOut> make_client()
@@ -56,13 +53,14 @@ public:
         }
         return kMidiOk;
     }
+
 private:
     std::unique_ptr<RtMidiOut> out_;
 };
 
 void no_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 
-}  // namespace
+}   // namespace
 
 void quiet_alsa_diagnostics()
 {
@@ -122,4 +120,4 @@ MidiResult open_rtmidi_output(unsigned port, MidiOutHandle& device)
     return kMidiOk;
 }
 
-}  // namespace lorv
+}   // namespace lorv

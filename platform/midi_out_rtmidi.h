@@ -16,4 +16,4 @@ MidiResult open_rtmidi_output(unsigned port, MidiOutHandle& device);
 // on standard error; the results say the same, so they are silenced.
 void quiet_alsa_diagnostics();
 
-}  // namespace lorv
+}   // namespace lorv

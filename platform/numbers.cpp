@@ -1,7 +1,7 @@
 #include "platform/numbers.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <system_error>
@@ -11,10 +11,7 @@ namespace lorv {
 namespace {
 
 // The white space of the C locale's isspace.
-bool is_c_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t skip_space(std::string_view text, std::size_t i)
@@ -57,7 +54,7 @@ std::size_t decimal_length(std::string_view text, std::size_t i)
     return i - start;
 }
 
-}  // namespace
+}   // namespace
 
 ParsedInt parse_int_prefix(std::string_view text)
 {
@@ -149,8 +146,7 @@ std::string format_fixed(double value, int decimals)
         return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
     std::string buffer(static_cast<std::size_t>(decimals) + DBL_MAX_10_EXP + 8, '\0');
     char* first = buffer.data();
-    const auto [ptr, ec] =
-        std::to_chars(first, first + buffer.size(), value, std::chars_format::fixed, decimals);
+    const auto [ptr, ec] = std::to_chars(first, first + buffer.size(), value, std::chars_format::fixed, decimals);
     if (ec != std::errc())
         return "0";
     buffer.resize(static_cast<std::size_t>(ptr - first));
@@ -162,11 +158,10 @@ std::string format_general(double value)
     if (!std::isfinite(value))
         return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
     char buffer[64];
-    const auto [ptr, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     if (ec != std::errc())
         return "0";
     return std::string(buffer, ptr);
 }
 
-}  // namespace lorv
+}   // namespace lorv

@@ -36,4 +36,4 @@ std::string format_fixed(double value, int decimals);
 // printf("%g") (six significant digits) with a decimal point.
 std::string format_general(double value);
 
-}  // namespace lorv
+}   // namespace lorv

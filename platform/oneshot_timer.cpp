@@ -16,10 +16,7 @@ std::optional<std::chrono::steady_clock::time_point> SteadyTimerClock::real_time
     return epoch_ + std::chrono::milliseconds(ms);
 }
 
-std::int64_t VirtualClock::now_ms() const
-{
-    return now_.load();
-}
+std::int64_t VirtualClock::now_ms() const { return now_.load(); }
 
 void VirtualClock::attach(OneShotTimer* timer)
 {
@@ -67,10 +64,7 @@ void VirtualClock::advance(std::int64_t ms)
     settle_all();
 }
 
-OneShotTimer::OneShotTimer(TimerClock& clock) : clock_(clock)
-{
-    clock_.attach(this);
-}
+OneShotTimer::OneShotTimer(TimerClock& clock) : clock_(clock) { clock_.attach(this); }
 
 OneShotTimer::~OneShotTimer()
 {
@@ -156,7 +150,9 @@ std::optional<std::int64_t> OneShotTimer::next_due() const
 
 void OneShotTimer::wake()
 {
-    { std::lock_guard<std::mutex> lock(lock_); }
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+    }
     wake_.notify_all();
 }
 
@@ -207,4 +203,4 @@ OneShotTimer& default_oneshot_timer()
     return timer;
 }
 
-}  // namespace lorv
+}   // namespace lorv

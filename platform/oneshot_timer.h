@@ -32,6 +32,7 @@ public:
     SteadyTimerClock();
     std::int64_t now_ms() const override;
     std::optional<std::chrono::steady_clock::time_point> real_time_of(std::int64_t ms) const override;
+
 private:
     std::chrono::steady_clock::time_point epoch_;
 };
@@ -42,10 +43,14 @@ private:
 class VirtualClock : public TimerClock {
 public:
     std::int64_t now_ms() const override;
-    std::optional<std::chrono::steady_clock::time_point> real_time_of(std::int64_t) const override { return std::nullopt; }
+    std::optional<std::chrono::steady_clock::time_point> real_time_of(std::int64_t) const override
+    {
+        return std::nullopt;
+    }
     void attach(OneShotTimer* timer) override;
     void detach(OneShotTimer* timer) override;
     void advance(std::int64_t ms);
+
 private:
     void settle_all();
     std::vector<OneShotTimer*> timers() const;
@@ -115,4 +120,4 @@ private:
 // timer armed.
 OneShotTimer& default_oneshot_timer();
 
-}  // namespace lorv
+}   // namespace lorv

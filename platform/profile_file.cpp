@@ -99,7 +99,7 @@ bool key_line(std::string_view line, std::string_view& key, std::string_view& va
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 ProfileFile::ProfileFile(std::string_view path, bool relative) : relative_(relative)
 {
@@ -114,8 +114,7 @@ ProfileFile::ProfileFile(std::string_view path, bool relative) : relative_(relat
 
 ProfileFile::~ProfileFile() = default;
 
-const std::string& ProfileFile::ReadString(std::string_view key, std::string_view default_value,
-                                           const char* section)
+const std::string& ProfileFile::ReadString(std::string_view key, std::string_view default_value, const char* section)
 {
     if (section)
         section_ = section;
@@ -201,4 +200,4 @@ bool ProfileFile::WriteString(std::string_view key, std::string_view value, cons
     return replace_file_contents(gbk_to_qstring(path_), bytes, "ini");
 }
 
-}  // namespace lorv
+}   // namespace lorv

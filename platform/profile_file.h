@@ -21,8 +21,7 @@ public:
     virtual ~ProfileFile();
 
     // A given section becomes the current one first.
-    const std::string& ReadString(std::string_view key, std::string_view default_value,
-                                  const char* section = nullptr);
+    const std::string& ReadString(std::string_view key, std::string_view default_value, const char* section = nullptr);
     int ReadInt(std::string_view key, int default_value);
     bool WriteInt(std::string_view key, int value, const char* section = nullptr);
     bool WriteString(std::string_view key, std::string_view value, const char* section = nullptr);
@@ -37,4 +36,4 @@ private:
     std::string section_;
 };
 
-}  // namespace lorv
+}   // namespace lorv

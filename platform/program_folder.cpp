@@ -63,7 +63,7 @@ std::string resolve_folder()
     return user_gbk;
 }
 
-}  // namespace
+}   // namespace
 
 std::string program_folder()
 {
@@ -94,9 +94,6 @@ void seed_data_files(std::string_view shipped_folder, std::string_view target_fo
     }
 }
 
-std::string native_path(std::string_view gbk_path)
-{
-    return QFile::encodeName(gbk_to_qstring(gbk_path)).toStdString();
-}
+std::string native_path(std::string_view gbk_path) { return QFile::encodeName(gbk_to_qstring(gbk_path)).toStdString(); }
 
-}  // namespace lorv
+}   // namespace lorv

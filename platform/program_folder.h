@@ -20,4 +20,4 @@ void seed_data_files(std::string_view shipped_folder, std::string_view target_fo
 // A GBK path as the bytes the operating system takes for a file name.
 std::string native_path(std::string_view gbk_path);
 
-}  // namespace lorv
+}   // namespace lorv

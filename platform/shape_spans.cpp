@@ -39,7 +39,8 @@ struct Cache {
             if (slot == 0)
                 return nullptr;
             const Entry& e = entries[slot - 1];
-            if (e.hash == hash && e.key_len == key.size() && std::equal(key.begin(), key.end(), keys.begin() + e.key_at))
+            if (e.hash == hash && e.key_len == key.size() &&
+                std::equal(key.begin(), key.end(), keys.begin() + e.key_at))
                 return &e;
         }
     }
@@ -84,7 +85,8 @@ std::uint64_t hash_of(std::span<const std::int32_t> words)
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ words.size();
     std::size_t i = 0;
     for (; i + 1 < words.size(); i += 2) {
-        h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(words[i])) << 32) | static_cast<std::uint32_t>(words[i + 1]);
+        h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(words[i])) << 32) |
+            static_cast<std::uint32_t>(words[i + 1]);
         h *= 0xFF51AFD7ED558CCDull;
         h ^= h >> 29;
     }
@@ -103,7 +105,8 @@ bool add_point(Point p, Point first, int tag)
     const long long dx = static_cast<long long>(p.x) - first.x, dy = static_cast<long long>(p.y) - first.y;
     if (dx < -16384 || dx > 16383 || dy < -16384 || dy > 16383)
         return false;
-    key.push_back(static_cast<std::int32_t>((static_cast<std::uint32_t>(tag) << 30) | ((static_cast<std::uint32_t>(dx) & 0x7FFFu) << 15) |
+    key.push_back(static_cast<std::int32_t>((static_cast<std::uint32_t>(tag) << 30) |
+                                            ((static_cast<std::uint32_t>(dx) & 0x7FFFu) << 15) |
                                             (static_cast<std::uint32_t>(dy) & 0x7FFFu)));
     return true;
 }
@@ -127,10 +130,10 @@ void draw(QImage& image, const QRect& clip, QPoint at, const Ink& ink, Scan&& sc
     fill_spans(image, clip, at, scanned, ink);
 }
 
-}  // namespace
+}   // namespace
 
-void fill_small_path(QImage& image, const QRect& clip, std::span<const PathElement> elements, Point origin, bool winding,
-                     const Ink& ink)
+void fill_small_path(QImage& image, const QRect& clip, std::span<const PathElement> elements, Point origin,
+                     bool winding, const Ink& ink)
 {
     if (elements.empty())
         return;
@@ -197,7 +200,10 @@ void ellipse_small(QImage& image, const QRect& clip, const QRect& box, int pen, 
     });
 }
 
-ShapeCacheUse shape_cache_use() { return ShapeCacheUse{cache.entries.size(), cache.spans.size(), cache.hits, cache.misses}; }
+ShapeCacheUse shape_cache_use()
+{
+    return ShapeCacheUse{cache.entries.size(), cache.spans.size(), cache.hits, cache.misses};
+}
 
 ShapeCacheOff::ShapeCacheOff() : previous_(cache.on) { cache.on = false; }
 
@@ -205,4 +211,4 @@ ShapeCacheOff::~ShapeCacheOff() { cache.on = previous_; }
 
 void clear_shape_cache() { cache.clear(); }
 
-}  // namespace lorv::raster
+}   // namespace lorv::raster

@@ -19,8 +19,8 @@ inline constexpr int shape_cache_side = 512;
 
 // Fills a closed path whose device points are the elements' points plus
 // origin; elements start with a Move.
-void fill_small_path(QImage& image, const QRect& clip, std::span<const PathElement> elements, Point origin, bool winding,
-                     const Ink& ink);
+void fill_small_path(QImage& image, const QRect& clip, std::span<const PathElement> elements, Point origin,
+                     bool winding, const Ink& ink);
 // A wide round-capped stroke along a line (two points) or a cubic (four), device points.
 void stroke_small(QImage& image, const QRect& clip, std::span<const QPoint> points, int width, const Ink& ink);
 // An ellipse inside box (device pixels, right and bottom edges excluded):
@@ -51,4 +51,4 @@ private:
 // Empties the calling thread's cache.
 void clear_shape_cache();
 
-}  // namespace lorv::raster
+}   // namespace lorv::raster

@@ -45,7 +45,7 @@ mode_t new_file_mode()
     return 0666 & ~mask;
 }
 
-}  // namespace
+}   // namespace
 
 void append_vlq(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -91,15 +91,9 @@ MidiFileWriter::MidiFileWriter(const QString& path)
     ::fchmod(fd_, mode);
 }
 
-MidiFileWriter::~MidiFileWriter()
-{
-    close();
-}
+MidiFileWriter::~MidiFileWriter() { close(); }
 
-bool MidiFileWriter::is_open() const
-{
-    return fd_ >= 0;
-}
+bool MidiFileWriter::is_open() const { return fd_ >= 0; }
 
 void MidiFileWriter::header(int format, int tracks, int division)
 {
@@ -159,7 +153,7 @@ void append_delta(std::vector<std::uint8_t>& track, std::uint64_t delta)
     append_vlq(track, static_cast<std::uint32_t>(delta > kMaxDelta ? kMaxDelta : delta));
 }
 
-}  // namespace
+}   // namespace
 
 // The tempo changes due by the time of the next event go first.
 bool MidiFileWriter::write_delta()
@@ -173,10 +167,10 @@ bool MidiFileWriter::write_delta()
     for (; written < tempi_.size() && tempi_[written].tick <= due; ++written) {
         const ScheduledTempo& t = tempi_[written];
         append_delta(track_, t.tick - track_time_);
-        for (const std::uint8_t b : {std::uint8_t{0xFF}, std::uint8_t{0x51}, std::uint8_t{0x03},
-                                     static_cast<std::uint8_t>(t.microseconds >> 16),
-                                     static_cast<std::uint8_t>(t.microseconds >> 8),
-                                     static_cast<std::uint8_t>(t.microseconds)})
+        for (const std::uint8_t b :
+             {std::uint8_t{0xFF}, std::uint8_t{0x51}, std::uint8_t{0x03},
+              static_cast<std::uint8_t>(t.microseconds >> 16), static_cast<std::uint8_t>(t.microseconds >> 8),
+              static_cast<std::uint8_t>(t.microseconds)})
             track_.push_back(b);
         running_status_ = 0;
         track_time_ = t.tick;
@@ -310,4 +304,4 @@ bool MidiFileWriter::close()
     return close_result_ = true;
 }
 
-}  // namespace lorv
+}   // namespace lorv

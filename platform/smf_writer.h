@@ -73,4 +73,4 @@ private:
     std::uint8_t running_status_ = 0;
 };
 
-}  // namespace lorv
+}   // namespace lorv

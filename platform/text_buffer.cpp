@@ -25,7 +25,7 @@ std::vector<std::string> split_lines(std::string_view text)
     return pieces;
 }
 
-}  // namespace
+}   // namespace
 
 CCrystalTextBuffer::CCrystalTextBuffer() = default;
 CCrystalTextBuffer::~CCrystalTextBuffer() = default;
@@ -162,9 +162,7 @@ std::string CCrystalTextBuffer::GetText(int start_line, int start_char, int end_
     const std::string_view sep = eol ? eol : LineEndSequence(crlf_);
     for (int l = start_line; l <= end_line; ++l) {
         const std::string& line = lines_[static_cast<std::size_t>(l)];
-        const auto clamped = [&line](int c) {
-            return std::min(static_cast<std::size_t>(std::max(c, 0)), line.size());
-        };
+        const auto clamped = [&line](int c) { return std::min(static_cast<std::size_t>(std::max(c, 0)), line.size()); };
         const std::size_t from = l == start_line ? clamped(start_char) : 0;
         const std::size_t to = l == end_line ? clamped(end_char) : line.size();
         if (to > from)
@@ -181,8 +179,8 @@ void CCrystalTextBuffer::SetCRLFMode(int crlf)
         crlf_ = crlf;
 }
 
-void CCrystalTextBuffer::insert_lines(int line, int pos, const std::vector<std::string>& pieces,
-                                      int& end_line, int& end_char)
+void CCrystalTextBuffer::insert_lines(int line, int pos, const std::vector<std::string>& pieces, int& end_line,
+                                      int& end_char)
 {
     std::string& first = lines_[static_cast<std::size_t>(line)];
     const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(pos, 0)), first.size());
@@ -222,8 +220,7 @@ std::vector<std::string> CCrystalTextBuffer::remove_range(int sl, int sc, int el
     return removed;
 }
 
-bool CCrystalTextBuffer::InsertText(int line, int pos, std::string_view text, int& end_line,
-                                    int& end_char, int action)
+bool CCrystalTextBuffer::InsertText(int line, int pos, std::string_view text, int& end_line, int& end_char, int action)
 {
     if (!initialized_ || read_only_ || line < 0 || line >= GetLineCount())
         return false;
@@ -300,7 +297,7 @@ void CCrystalTextBuffer::add_record(Record record)
     }
     const bool joins_group = group_depth_ > 0 && group_has_step_ && !history_.empty();
     const bool merges = group_depth_ > 0 && !group_has_step_ && group_merge_ && !history_.empty() &&
-                        saved_position_ != static_cast<long>(history_.size());
+        saved_position_ != static_cast<long>(history_.size());
     if (joins_group || merges) {
         history_.back().push_back(std::move(record));
     } else {
@@ -332,15 +329,9 @@ void CCrystalTextBuffer::FlushUndoGroup()
 bool CCrystalTextBuffer::CanUndo() const { return initialized_ && position_ > 0; }
 bool CCrystalTextBuffer::CanRedo() const { return initialized_ && position_ < history_.size(); }
 
-int CCrystalTextBuffer::GetUndoAction() const
-{
-    return CanUndo() ? history_[position_ - 1].front().action : -1;
-}
+int CCrystalTextBuffer::GetUndoAction() const { return CanUndo() ? history_[position_ - 1].front().action : -1; }
 
-int CCrystalTextBuffer::GetRedoAction() const
-{
-    return CanRedo() ? history_[position_].front().action : -1;
-}
+int CCrystalTextBuffer::GetRedoAction() const { return CanRedo() ? history_[position_].front().action : -1; }
 
 bool CCrystalTextBuffer::Undo(int* line, int* ch)
 {

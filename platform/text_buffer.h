@@ -12,7 +12,7 @@ constexpr int automatic = -1;   // detect on loading; the buffer's own on saving
 constexpr int dos = 0;          // "\r\n"
 constexpr int lf_cr = 1;        // "\n\r"
 constexpr int lf = 2;           // "\n"
-}  // namespace crlf_style
+}   // namespace crlf_style
 
 // Undo action codes carried by insertions and deletions.
 namespace text_action {
@@ -27,7 +27,7 @@ constexpr int drag_drop = 7;
 constexpr int replace = 8;
 constexpr int delete_key = 9;
 constexpr int auto_indent = 10;
-}  // namespace text_action
+}   // namespace text_action
 
 class CCrystalTextBuffer {
 public:
@@ -67,8 +67,7 @@ public:
     const char* GetLineChars(int line) const;
     const std::vector<std::string>& GetLines() const { return lines_; }
     // The text of a range, lines joined by eol (nullptr: the buffer's style).
-    std::string GetText(int start_line, int start_char, int end_line, int end_char,
-                        const char* eol = nullptr) const;
+    std::string GetText(int start_line, int start_char, int end_line, int end_char, const char* eol = nullptr) const;
 
     int GetCRLFMode() const { return crlf_; }
     void SetCRLFMode(int crlf);
@@ -87,8 +86,7 @@ public:
     // start of the last line (not the first) that removes the line together
     // with the line end before it. Fails for a start line out of range or an
     // end before the start.
-    bool DeleteText(int start_line, int start_char, int end_line, int end_char,
-                    int action = text_action::unknown);
+    bool DeleteText(int start_line, int start_char, int end_line, int end_char, int action = text_action::unknown);
 
     // Changes between BeginUndoGroup and FlushUndoGroup are one undo step;
     // with merge they join the previous step. Nested groups join the
@@ -126,8 +124,7 @@ private:
     };
     using Step = std::vector<Record>;
 
-    void insert_lines(int line, int pos, const std::vector<std::string>& pieces, int& end_line,
-                      int& end_char);
+    void insert_lines(int line, int pos, const std::vector<std::string>& pieces, int& end_line, int& end_char);
     std::vector<std::string> remove_range(int sl, int sc, int el, int ec);
     void add_record(Record record);
     void notify(Change::Kind kind, int sl, int sc, int el, int ec);
@@ -140,8 +137,8 @@ private:
     bool modified_ = false;
 
     std::vector<Step> history_;
-    std::size_t position_ = 0;     // steps applied
-    long saved_position_ = 0;      // -1: the saved text is no longer reachable
+    std::size_t position_ = 0;   // steps applied
+    long saved_position_ = 0;    // -1: the saved text is no longer reachable
     int undo_limit_ = 1024;
     int group_depth_ = 0;
     bool group_merge_ = false;

@@ -78,7 +78,7 @@ bool four_row_counts(const std::uint8_t* const* rows, int at, std::uint64_t& lef
 
 int clamp_shift(int s) { return std::clamp(s, 0, 15); }
 
-}  // namespace
+}   // namespace
 
 AntiAliasRenderer::AntiAliasRenderer()
 {
@@ -99,7 +99,10 @@ void AntiAliasRenderer::Set16BitShifts(int red, int green, int blue)
     blue_shift_ = clamp_shift(blue);
 }
 
-void AntiAliasRenderer::SetOutputRect(int left, int top, int right, int bottom) { output_ = Rect{left, top, right, bottom}; }
+void AntiAliasRenderer::SetOutputRect(int left, int top, int right, int bottom)
+{
+    output_ = Rect{left, top, right, bottom};
+}
 
 void AntiAliasRenderer::Render(DeviceContext& target, BitmapRef& result, int /*use_background*/)
 {
@@ -461,7 +464,7 @@ private:
     const AntiAliasScene& scene_;
 };
 
-}  // namespace
+}   // namespace
 
 BitmapRef render_antialiased(DeviceContext& target, const Rect& output, int factor, const AntiAliasScene& scene)
 {

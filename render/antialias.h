@@ -82,10 +82,10 @@ private:
     std::array<std::uint8_t, 256> bit_count_{};
     lorv::Rect output_;
     std::unique_ptr<lorv::DeviceContext> memory_dc_;
-    lorv::BitmapRef mask_;          // the scene's mask, set bits white
-    std::vector<std::uint8_t> coverage_;   // white sub-pixels per output pixel of the row
+    lorv::BitmapRef mask_;                     // the scene's mask, set bits white
+    std::vector<std::uint8_t> coverage_;       // white sub-pixels per output pixel of the row
     std::array<std::uint32_t, 65> levels_{};   // pixel value per count
-    lorv::BitmapRef picture_;       // the picture being built
+    lorv::BitmapRef picture_;                  // the picture being built
 };
 
 // A scene as a function: draws onto dc with device lengths multiplied by factor.

@@ -45,7 +45,7 @@ float minimum_stem(const SymbolRecord& s)
     return chord ? 12.0f : 16.0f;
 }
 
-}  // namespace
+}   // namespace
 
 float staff_line_snap(float y)
 {
@@ -124,8 +124,7 @@ int compute_beam(int start, BeamGeometry& beam_out)
     }
     a = a >= 0 ? 0.5 * a / (a + 0.5) : 0.5 * a / (0.5 - a);
     if (k >= 2) {
-        const double spread =
-            a * (line_symbols[end].stem_x - line_symbols[start].stem_x) / (20.0 * k - 20.0);
+        const double spread = a * (line_symbols[end].stem_x - line_symbols[start].stem_x) / (20.0 * k - 20.0);
         if (spread > -0.06 && spread < 0.06)
             a = 0;
     } else {

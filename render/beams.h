@@ -6,16 +6,16 @@
 
 // One beam group of line_symbols; the beam's y at x is slope * x + intercept.
 struct BeamGeometry {
-    int start = 0;          // index of the group's first note
-    int end = 0;            // index of its last note (the first beam_end at or after start)
+    int start = 0;   // index of the group's first note
+    int end = 0;     // index of its last note (the first beam_end at or after start)
     float slope = 0;
     float intercept = 0;
-    float thickness = 0;    // direction * beam_thickness, as draw_beam takes it
-    int direction = 1;      // 1 stems up, -1 stems down
+    float thickness = 0;   // direction * beam_thickness, as draw_beam takes it
+    int direction = 1;     // 1 stems up, -1 stems down
 };
 
 constexpr float beam_thickness = 2.6f;
-constexpr float beam_spacing = 5.3f;    // from one beam to the next
+constexpr float beam_spacing = 5.3f;   // from one beam to the next
 
 // Fits the group that opens at start; 0 (and nothing written) when no symbol up
 // to the line's end carries the beam-end mark, so the notes keep their flags.

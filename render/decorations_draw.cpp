@@ -47,7 +47,7 @@ float slide_width(const SymbolRecord& s)
     return w;
 }
 
-}  // namespace
+}   // namespace
 
 void draw_text_decoration(float x, const std::string& text, float above_y)
 {
@@ -100,13 +100,14 @@ void place_text_decoration(float x, const std::string& text, float& top)
     bool has_font = false;
     parse_font_prefix(rest, nullptr, spec, has_font);
     // The page view shows the text in the jianpu font, whatever its codes say.
-    const float size = has_font && spec.size > 0 && output_mode != OutputMode::paged ? spec.size : current_format.jianpufont.size;
+    const float size =
+        has_font && spec.size > 0 && output_mode != OutputMode::paged ? spec.size : current_format.jianpufont.size;
     const float base = std::max(30.0f, top + 4);
     draw_text_decoration(x, text, base);
     top = std::max(top, base + dy + size);
 }
 
-}  // namespace
+}   // namespace
 
 void place_user_decoration(float x, const SymbolRecord& s, int code, float& top)
 {

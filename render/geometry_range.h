@@ -14,9 +14,6 @@ inline void clamp_range(int& first, int& end, const std::vector<SymbolRecord>& s
 }
 
 // Heads in use: head_count, never more than the vector holds.
-inline int used_heads(const SymbolRecord& s)
-{
-    return std::clamp(s.head_count, 0, static_cast<int>(s.heads.size()));
-}
+inline int used_heads(const SymbolRecord& s) { return std::clamp(s.head_count, 0, static_cast<int>(s.heads.size())); }
 
 inline bool is_note_or_rest(const SymbolRecord& s) { return s.type == NOTE || s.type == REST; }

@@ -53,8 +53,8 @@ void draw_beam(float x, float y, float thickness, float dx, float dy);
 void draw_line_with_tick(float x1, float y1, float x2, float y2);
 void draw_line(float x1, float y1, float x2, float y2);
 // Filled crescent: p0 -> (Bezier c1 c2) p1 -> line p2 -> (Bezier c3 c4) p3 -> back to p0.
-void draw_slur(float p0x, float p0y, float c1x, float c1y, float c2x, float c2y, float p1x, float p1y,
-               float p2x, float p2y, float c3x, float c3y, float c4x, float c4y, float p3x, float p3y);
+void draw_slur(float p0x, float p0y, float c1x, float c1y, float c2x, float c2y, float p1x, float p1y, float p2x,
+               float p2y, float c3x, float c3y, float c4x, float c4y, float p3x, float p3y);
 void draw_number(float x, float y, int n);
 
 // Bar lines; the _h forms take a height instead of the staff's 24.

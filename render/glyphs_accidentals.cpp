@@ -43,7 +43,7 @@ void flat_outline(float x, float y, float stem, float outer, float inner)
 
 float anchor_x(float d) { return graphics.glyph_anchor_x - d; }
 float anchor_y() { return graphics.glyph_anchor_y; }
-}  // namespace
+}   // namespace
 
 void draw_flat(float x, float y) { flat_outline(x, y, 1.6f, 6.4f, 4.8f); }
 void draw_flat_narrow(float x, float y) { flat_outline(x, y, 1.42f, 5.69f, 4.27f); }
@@ -80,7 +80,7 @@ void draw_natural(float x, float y)
 void draw_double_sharp(float x, float y)
 {
     start(x, y);
-    run({{'m', {0.39f, 0}},      {'l', {1.78f, 1.67f}},   {'l', {1.17f, 0}},       {'l', {0.11f, 1.78f}},
+    run({{'m', {0.39f, 0}},       {'l', {1.78f, 1.67f}},   {'l', {1.17f, 0}},       {'l', {0.11f, 1.78f}},
          {'l', {-1.78f, -0.11f}}, {'l', {0, -1.17f}},      {'l', {-1.67f, -1.78f}}, {'l', {-1.67f, 1.78f}},
          {'l', {0, 1.17f}},       {'l', {-1.78f, 0.11f}},  {'l', {0.11f, -1.78f}},  {'l', {1.17f, 0}},
          {'l', {1.78f, -1.67f}},  {'l', {-1.78f, -1.67f}}, {'l', {-1.17f, 0}},      {'l', {-0.11f, -1.78f}},
@@ -115,7 +115,7 @@ void in_text(void (*glyph)(float, float), float dx, float dy)
     small(glyph, cx, cy, 0.75f, 0.75f);
     ps_moveto(cx + 7, cy);
 }
-}  // namespace
+}   // namespace
 
 void draw_small_sharp(float x, float y) { small(draw_sharp, x, y, 0.7f, 0.7f); }
 void draw_small_flat(float x, float y) { small(draw_flat, x, y, 0.7f, 0.7f); }

@@ -16,7 +16,7 @@ void in_text(void (*glyph)())
     ps_moveto(-6, 8);
     glyph();
 }
-}  // namespace
+}   // namespace
 
 const std::vector<GlyphSample>& glyph_samples()
 {
@@ -25,22 +25,80 @@ const std::vector<GlyphSample>& glyph_samples()
         {"head_open", true, [] { draw_head_open(0, 12); }},
         {"head_whole", true, [] { draw_head_whole(0, 12); }},
         {"head_breve", true, [] { draw_head_breve(0, 12); }},
-        {"stem_up", true, [] { draw_head_filled(0, 6); draw_stem_up(0, 6, 21); }},
-        {"stem_down", true, [] { draw_head_filled(0, 18); draw_stem_down(0, 18, 21); }},
-        {"ledger_line", true, [] { draw_head_filled(0, -6); draw_ledger_line(0, -6); }},
-        {"flag1_up", true, [] { draw_stem_up(0, 6, 21); draw_flag1_up(0, 6, 21); }},
-        {"flag1_down", true, [] { draw_stem_down(0, 18, 21); draw_flag1_down(0, 18, 21); }},
-        {"flag2_up", true, [] { draw_stem_up(0, 6, 21); draw_flag2_up(0, 6, 21); }},
-        {"flag2_down", true, [] { draw_stem_down(0, 18, 21); draw_flag2_down(0, 18, 21); }},
-        {"flag_extra_up", true, [] { draw_stem_up(0, 6, 21); draw_flag_extra_up(0, 6, 21); }},
-        {"flag_extra_down", true, [] { draw_stem_down(0, 18, 21); draw_flag_extra_down(0, 18, 21); }},
-        {"flag3_up", true, [] { draw_stem_up(0, 0, 27); draw_flag3_up(0, 0, 27); }},
-        {"flag3_down", true, [] { draw_stem_down(0, 24, 27); draw_flag3_down(0, 24, 27); }},
-        {"flag4_up", true, [] { draw_stem_up(0, -3, 33); draw_flag4_up(0, -3, 33); }},
-        {"flag4_down", true, [] { draw_stem_down(0, 27, 33); draw_flag4_down(0, 27, 33); }},
+        {"stem_up", true,
+         [] {
+             draw_head_filled(0, 6);
+             draw_stem_up(0, 6, 21);
+         }},
+        {"stem_down", true,
+         [] {
+             draw_head_filled(0, 18);
+             draw_stem_down(0, 18, 21);
+         }},
+        {"ledger_line", true,
+         [] {
+             draw_head_filled(0, -6);
+             draw_ledger_line(0, -6);
+         }},
+        {"flag1_up", true,
+         [] {
+             draw_stem_up(0, 6, 21);
+             draw_flag1_up(0, 6, 21);
+         }},
+        {"flag1_down", true,
+         [] {
+             draw_stem_down(0, 18, 21);
+             draw_flag1_down(0, 18, 21);
+         }},
+        {"flag2_up", true,
+         [] {
+             draw_stem_up(0, 6, 21);
+             draw_flag2_up(0, 6, 21);
+         }},
+        {"flag2_down", true,
+         [] {
+             draw_stem_down(0, 18, 21);
+             draw_flag2_down(0, 18, 21);
+         }},
+        {"flag_extra_up", true,
+         [] {
+             draw_stem_up(0, 6, 21);
+             draw_flag_extra_up(0, 6, 21);
+         }},
+        {"flag_extra_down", true,
+         [] {
+             draw_stem_down(0, 18, 21);
+             draw_flag_extra_down(0, 18, 21);
+         }},
+        {"flag3_up", true,
+         [] {
+             draw_stem_up(0, 0, 27);
+             draw_flag3_up(0, 0, 27);
+         }},
+        {"flag3_down", true,
+         [] {
+             draw_stem_down(0, 24, 27);
+             draw_flag3_down(0, 24, 27);
+         }},
+        {"flag4_up", true,
+         [] {
+             draw_stem_up(0, -3, 33);
+             draw_flag4_up(0, -3, 33);
+         }},
+        {"flag4_down", true,
+         [] {
+             draw_stem_down(0, 27, 33);
+             draw_flag4_down(0, 27, 33);
+         }},
         {"flags 2 u", true, [] { draw_flags(2, 'u', 0, 6, 21); }},
         {"flags 2 d", true, [] { draw_flags(2, 'd', 0, 18, 21); }},
-        {"dot_at", true, [] { graphics.glyph_anchor_x = 0; graphics.glyph_anchor_y = 12; draw_head_filled(0, 12); draw_dot_at(8, 3); }},
+        {"dot_at", true,
+         [] {
+             graphics.glyph_anchor_x = 0;
+             graphics.glyph_anchor_y = 12;
+             draw_head_filled(0, 12);
+             draw_dot_at(8, 3);
+         }},
         {"dot", false, [] { draw_dot(0, 12, 2); }},
         {"rest_quarter", true, [] { draw_rest_quarter(0, 6); }},
         {"rest_8th", true, [] { draw_rest_8th(0, 6); }},
@@ -54,7 +112,11 @@ const std::vector<GlyphSample>& glyph_samples()
         {"line_with_tick", false, [] { draw_line_with_tick(-12, 20, 12, 20); }},
         {"line", false, [] { draw_line(-12, 4, 12, 4); }},
         {"slur", false, [] { draw_slur(-14, 8, -8, 18, 8, 18, 14, 8, 14, 8, 8, 16, -8, 16, -14, 8); }},
-        {"number", false, [] { select_text_font(12, 0); draw_number(0, 8, 3); }},
+        {"number", false,
+         [] {
+             select_text_font(12, 0);
+             draw_number(0, 8, 3);
+         }},
         {"bar_thin", true, [] { draw_bar_thin(0, 0); }},
         {"bar_thin_h", true, [] { draw_bar_thin_h(0, 0, 12); }},
         {"bar_double", true, [] { draw_bar_double(0, 0); }},
@@ -63,21 +125,45 @@ const std::vector<GlyphSample>& glyph_samples()
         {"bar_thin_thick", true, [] { draw_bar_thin_thick(3, 0); }},
         {"bar_thick_thin_h", true, [] { draw_bar_thick_thin_h(-3, 0, 12); }},
         {"bar_thin_thick_h", true, [] { draw_bar_thin_thick_h(3, 0, 12); }},
-        {"repeat_dots", true, [] { draw_bar_thick_thin(-8, 0); draw_repeat_dots(2, 0); }},
+        {"repeat_dots", true,
+         [] {
+             draw_bar_thick_thin(-8, 0);
+             draw_repeat_dots(2, 0);
+         }},
         {"repeat_dots_h", true, [] { draw_repeat_dots_h(0, 0, 12); }},
         {"bar_dotted", true, [] { draw_bar_dotted(0, 0); }},
         {"bar_dotted_h", true, [] { draw_bar_dotted_h(0, 0, 16); }},
         {"sharp", true, [] { draw_sharp(0, 12); }},
-        {"sharp_at", true, [] { draw_head_filled(0, 12); anchored(draw_sharp_at, 9); }},
+        {"sharp_at", true,
+         [] {
+             draw_head_filled(0, 12);
+             anchored(draw_sharp_at, 9);
+         }},
         {"flat", true, [] { draw_flat(0, 12); }},
-        {"flat_at", true, [] { draw_head_filled(0, 12); anchored(draw_flat_at, 9); }},
+        {"flat_at", true,
+         [] {
+             draw_head_filled(0, 12);
+             anchored(draw_flat_at, 9);
+         }},
         {"flat_narrow", true, [] { draw_flat_narrow(0, 12); }},
         {"double_flat", true, [] { draw_double_flat(0, 12); }},
-        {"double_flat_at", true, [] { draw_head_filled(0, 12); anchored(draw_double_flat_at, 9); }},
+        {"double_flat_at", true,
+         [] {
+             draw_head_filled(0, 12);
+             anchored(draw_double_flat_at, 9);
+         }},
         {"natural", true, [] { draw_natural(0, 12); }},
-        {"natural_at", true, [] { draw_head_filled(0, 12); anchored(draw_natural_at, 9); }},
+        {"natural_at", true,
+         [] {
+             draw_head_filled(0, 12);
+             anchored(draw_natural_at, 9);
+         }},
         {"double_sharp", true, [] { draw_double_sharp(0, 12); }},
-        {"double_sharp_at", true, [] { draw_head_filled(0, 12); anchored(draw_double_sharp_at, 9); }},
+        {"double_sharp_at", true,
+         [] {
+             draw_head_filled(0, 12);
+             anchored(draw_double_sharp_at, 9);
+         }},
         {"small_sharp", true, [] { draw_small_sharp(0, 12); }},
         {"small_flat", true, [] { draw_small_flat(0, 12); }},
         {"small_natural", true, [] { draw_small_natural(0, 12); }},
@@ -107,12 +193,24 @@ const std::vector<GlyphSample>& glyph_samples()
         {"clef_c_default -1", true, [] { draw_clef_c_default(4, -1); }},
         {"timesig_common", true, [] { draw_timesig_common(0); }},
         {"timesig_cut", true, [] { draw_timesig_cut(0); }},
-        {"timesig_stacked", true, [] { select_text_font(18, 0); draw_timesig_stacked(0, "3", "4"); }},
-        {"timesig_fraction", true, [] { select_text_font(12, 0); draw_timesig_fraction(0, "6", "8"); }},
+        {"timesig_stacked", true,
+         [] {
+             select_text_font(18, 0);
+             draw_timesig_stacked(0, "3", "4");
+         }},
+        {"timesig_fraction", true,
+         [] {
+             select_text_font(12, 0);
+             draw_timesig_fraction(0, "6", "8");
+         }},
         {"timesig_three", true, [] { draw_timesig_three(0); }},
         {"deco_tilde", false, [] { draw_deco_tilde(0, 12); }},
         {"deco_stacc", false, [] { draw_deco_stacc(0, 12); }},
-        {"deco_slide", true, [] { draw_head_filled(0, 12); draw_deco_slide(0, 12, 4); }},
+        {"deco_slide", true,
+         [] {
+             draw_head_filled(0, 12);
+             draw_deco_slide(0, 12, 4);
+         }},
         {"deco_embar", false, [] { draw_deco_embar(0, 12); }},
         {"deco_hold", false, [] { draw_deco_hold(0, 12); }},
         {"deco_upbow", false, [] { draw_deco_upbow(0, 8); }},
@@ -125,12 +223,40 @@ const std::vector<GlyphSample>& glyph_samples()
         {"deco_segno", false, [] { draw_deco_segno(0, 2); }},
         {"deco_coda", false, [] { draw_deco_coda(0, 2); }},
         {"brace", false, [] { draw_brace(0, 12, 0.2f); }},
-        {"brace_half", false, [] { ps_moveto(0, 0); ps_gsave(); ps_scale(1, 0.4f); draw_brace_half(); ps_grestore(); }},
+        {"brace_half", false,
+         [] {
+             ps_moveto(0, 0);
+             ps_gsave();
+             ps_scale(1, 0.4f);
+             draw_brace_half();
+             ps_grestore();
+         }},
         {"bracket", true, [] { draw_bracket(0, 0, 24); }},
-        {"bracket_end", false, [] { ps_moveto(0, 12); draw_bracket_end(); }},
-        {"ending_start", true, [] { ps_translate(0, -24); draw_ending_start(-14, 14, "1."); ps_translate(0, 24); }},
-        {"ending_cont", true, [] { ps_translate(0, -24); draw_ending_cont(-14, 14, "2."); ps_translate(0, 24); }},
-        {"page_emblem", false, [] { ps_gsave(); ps_translate(0, 12); ps_scale(0.6f, 0.6f); draw_page_emblem(0); ps_grestore(); }},
+        {"bracket_end", false,
+         [] {
+             ps_moveto(0, 12);
+             draw_bracket_end();
+         }},
+        {"ending_start", true,
+         [] {
+             ps_translate(0, -24);
+             draw_ending_start(-14, 14, "1.");
+             ps_translate(0, 24);
+         }},
+        {"ending_cont", true,
+         [] {
+             ps_translate(0, -24);
+             draw_ending_cont(-14, 14, "2.");
+             ps_translate(0, 24);
+         }},
+        {"page_emblem", false,
+         [] {
+             ps_gsave();
+             ps_translate(0, 12);
+             ps_scale(0.6f, 0.6f);
+             draw_page_emblem(0);
+             ps_grestore();
+         }},
     };
     return samples;
 }

@@ -8,7 +8,7 @@
 
 struct GlyphSample {
     const char* name;
-    bool on_staff;                 // drawn in the staff frame
+    bool on_staff;   // drawn in the staff frame
     std::function<void()> draw;
 };
 

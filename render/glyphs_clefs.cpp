@@ -19,7 +19,7 @@ void octave_figure(float x, float y)
     ps_cshow("8");
     ps_grestore();
 }
-}  // namespace
+}   // namespace
 
 void draw_clef_treble(float x)
 {
@@ -145,7 +145,7 @@ void c_clef_half(float x)
     l(-0.6f, -2.5f);
     fill();
 }
-}  // namespace
+}   // namespace
 
 void draw_clef_c(float x, int line_offset)
 {

@@ -79,10 +79,13 @@ namespace {
 void roll(float x, float y, float ky)
 {
     start(x, y);
-    run({{'m', {-5.85f, 0}}, {'c', {0.45f, 7.29f, 11.25f, 7.29f, 11.7f, 0}}, {'c', {-1.35f, 5.99f, -10.35f, 5.99f, -11.7f, 0}}}, 1, ky);
+    run({{'m', {-5.85f, 0}},
+         {'c', {0.45f, 7.29f, 11.25f, 7.29f, 11.7f, 0}},
+         {'c', {-1.35f, 5.99f, -10.35f, 5.99f, -11.7f, 0}}},
+        1, ky);
     fill();
 }
-}  // namespace
+}   // namespace
 
 void draw_deco_roll_above(float x, float y) { roll(x, y, 1); }
 void draw_deco_roll_below(float x, float y) { roll(x, y, -1); }
@@ -214,7 +217,7 @@ void ending_text(float x1, std::string_view text)
     ps_show(text);
     ps_grestore();
 }
-}  // namespace
+}   // namespace
 
 void draw_ending_start(float x1, float x2, std::string_view text)
 {

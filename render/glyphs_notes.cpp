@@ -116,7 +116,7 @@ void flag_down(void (*outline)(float, float), float x, float y, float length)
     fill();
 }
 
-}  // namespace
+}   // namespace
 
 void draw_flag1_up(float x, float y, float length) { flag_up(one_flag, x, y, length); }
 void draw_flag1_down(float x, float y, float length) { flag_down(one_flag, x, y, length); }
@@ -153,11 +153,20 @@ void draw_flags(int count, char direction, float x, float y, float length)
 {
     const bool up = direction == 'u';
     switch (count) {
-    case 1: up ? draw_flag1_up(x, y, length) : draw_flag1_down(x, y, length); break;
-    case 2: up ? draw_flag2_up(x, y, length) : draw_flag2_down(x, y, length); break;
-    case 3: up ? draw_flag3_up(x, y, length) : draw_flag3_down(x, y, length); break;
-    case 4: up ? draw_flag4_up(x, y, length) : draw_flag4_down(x, y, length); break;
-    default: break;
+    case 1:
+        up ? draw_flag1_up(x, y, length) : draw_flag1_down(x, y, length);
+        break;
+    case 2:
+        up ? draw_flag2_up(x, y, length) : draw_flag2_down(x, y, length);
+        break;
+    case 3:
+        up ? draw_flag3_up(x, y, length) : draw_flag3_down(x, y, length);
+        break;
+    case 4:
+        up ? draw_flag4_up(x, y, length) : draw_flag4_down(x, y, length);
+        break;
+    default:
+        break;
     }
 }
 
@@ -201,8 +210,8 @@ void draw_line(float x1, float y1, float x2, float y2)
     ps_rlineto(0, 3);
 }
 
-void draw_slur(float p0x, float p0y, float c1x, float c1y, float c2x, float c2y, float p1x, float p1y,
-               float p2x, float p2y, float c3x, float c3y, float c4x, float c4y, float p3x, float p3y)
+void draw_slur(float p0x, float p0y, float c1x, float c1y, float c2x, float c2y, float p1x, float p1y, float p2x,
+               float p2y, float c3x, float c3y, float c4x, float c4y, float p3x, float p3y)
 {
     start(p0x, p0y);
     ps_curveto(c1x, c1y, c2x, c2y, p1x, p1y);

@@ -28,7 +28,7 @@ void rest_hook(float last_dx)
     c(0, -1.17f, 1.17f, -1.94f, 2.33f, -1.94f);
     c(2.72f, 0, 3.11f, 1.94f, last_dx, 3.5f);
 }
-}  // namespace
+}   // namespace
 
 void draw_rest_8th(float x, float y)
 {
@@ -75,7 +75,7 @@ void block(float left, float bottom, float width, float height)
     l(-width, 0);
     fill();
 }
-}  // namespace
+}   // namespace
 
 void draw_rest_breve(float x, float y) { block(x - 1, y - 6, 3, 6); }
 void draw_rest_whole(float x, float y) { block(x - 3, y + 3, 6, 3); }

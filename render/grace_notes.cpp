@@ -19,8 +19,7 @@ float left_extent(const SymbolRecord& note)
     const int heads = std::min<int>(note.head_count, static_cast<int>(note.heads.size()));
     for (int i = 0; i < heads; ++i) {
         const NoteHead& h = note.heads[i];
-        float e = h.accidental != ACC_NONE ? static_cast<float>(h.shift - h.x_offset)
-                                           : static_cast<float>(-h.x_offset);
+        float e = h.accidental != ACC_NONE ? static_cast<float>(h.shift - h.x_offset) : static_cast<float>(-h.x_offset);
         if (h.accidental == ACC_NATURAL || h.accidental == ACC_FLAT)
             e -= 2;
         p = std::max(p, e);
@@ -31,12 +30,23 @@ float left_extent(const SymbolRecord& note)
 void draw_small_accidental(int accidental, float x, float y)
 {
     switch (accidental) {
-    case ACC_SHARP: draw_small_sharp(x, y); break;
-    case ACC_NATURAL: draw_small_natural(x, y); break;
-    case ACC_FLAT: draw_small_flat(x, y); break;
-    case ACC_DOUBLE_SHARP: draw_small_double_sharp(x, y); break;
-    case ACC_DOUBLE_FLAT: draw_small_double_flat(x, y); break;
-    default: break;
+    case ACC_SHARP:
+        draw_small_sharp(x, y);
+        break;
+    case ACC_NATURAL:
+        draw_small_natural(x, y);
+        break;
+    case ACC_FLAT:
+        draw_small_flat(x, y);
+        break;
+    case ACC_DOUBLE_SHARP:
+        draw_small_double_sharp(x, y);
+        break;
+    case ACC_DOUBLE_FLAT:
+        draw_small_double_flat(x, y);
+        break;
+    default:
+        break;
     }
 }
 
@@ -49,7 +59,7 @@ void draw_ledger_stroke(float x, float gy)
         draw_short_stroke(x, static_cast<float>(t % 6 == 0 ? t : t - 3));
 }
 
-}  // namespace
+}   // namespace
 
 void draw_grace_notes(float x, float /*need*/, float /*room*/, const SymbolRecord& note)
 {

@@ -149,8 +149,14 @@ void replace_object(Ref& own, Ref& previous, Ref fresh, Select select)
     }
 }
 
-void replace_pen(lorv::PenRef pen) { replace_object(graphics.pen, graphics.prev_pen, std::move(pen), &DeviceContext::select_pen); }
-void replace_font(lorv::FontRef font) { replace_object(graphics.font, graphics.prev_font, std::move(font), &DeviceContext::select_font); }
+void replace_pen(lorv::PenRef pen)
+{
+    replace_object(graphics.pen, graphics.prev_pen, std::move(pen), &DeviceContext::select_pen);
+}
+void replace_font(lorv::FontRef font)
+{
+    replace_object(graphics.font, graphics.prev_font, std::move(font), &DeviceContext::select_font);
+}
 
 void make_font(int height, int width, int weight, bool italic, bool underline)
 {
@@ -227,7 +233,7 @@ void show_text(std::string_view text, ShowKind kind)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void ps_init()
 {
@@ -289,7 +295,8 @@ void ps_user_to_device(float x, float y, int& px, int& py)
 
 void ps_device_to_user(int px, int py, float& x, float& y)
 {
-    x = safe_div(safe_div(static_cast<float>(px), graphics.zoom) + graphics.view_off_x - graphics.trans_x, graphics.scale_x);
+    x = safe_div(safe_div(static_cast<float>(px), graphics.zoom) + graphics.view_off_x - graphics.trans_x,
+                 graphics.scale_x);
     float f = safe_div(static_cast<float>(py), graphics.zoom);
     f = graphics.flip_y ? graphics.view_off_y - f : f + graphics.view_off_y;
     y = safe_div(f - graphics.trans_y, graphics.scale_y);
@@ -408,8 +415,7 @@ void ps_setfont_spec(const FontSpec& spec)
 void ps_merge_font_spec(const FontSpec& partial)
 {
     if (partial.face[0] != '\0')
-        lorv::gbk_copy(graphics.font_spec.face, sizeof graphics.font_spec.face,
-                       field_text(partial.face));
+        lorv::gbk_copy(graphics.font_spec.face, sizeof graphics.font_spec.face, field_text(partial.face));
     if (partial.size >= 0)
         graphics.font_spec.size = partial.size;
     if (partial.italic >= 0)

@@ -24,23 +24,23 @@ struct GraphicsState {
     // Not owned: the caller's context for one pass, set and put back by a
     // GraphicsTargetGuard (render/score_layout.h); null between passes.
     lorv::DeviceContext* dc = nullptr;
-    float zoom = 1;                      // device pixels per scaled user unit
-    int flip_y = 1;                      // 1: device y grows downwards
+    float zoom = 1;                         // device pixels per scaled user unit
+    int flip_y = 1;                         // 1: device y grows downwards
     float view_off_x = 0, view_off_y = 0;   // scroll offsets in scaled user units
     float scale_x = 1, scale_y = 1;
-    float trans_x = 0, trans_y = 0;      // origin in unscaled units
-    float cur_x = 0, cur_y = 0;          // current point, user units
-    int dev_x = 0, dev_y = 0;            // the current point as last mapped
+    float trans_x = 0, trans_y = 0;   // origin in unscaled units
+    float cur_x = 0, cur_y = 0;       // current point, user units
+    int dev_x = 0, dev_y = 0;         // the current point as last mapped
     float line_width = 0.5f;
     float font_size = 16;
     FontSpec font_spec;
     lorv::Rgb colour;
-    int boxed = 0;                       // cshow / lshow / rshow draw a box round the text
+    int boxed = 0;                                  // cshow / lshow / rshow draw a box round the text
     float glyph_anchor_x = 0, glyph_anchor_y = 0;   // centre of the note head being decorated
     lorv::PenRef pen;
     lorv::BrushRef brush;
     lorv::FontRef font;
-    lorv::PenRef prev_pen;               // what the context held before the layer's own
+    lorv::PenRef prev_pen;   // what the context held before the layer's own
     lorv::FontRef prev_font;
     SavedGraphicsState state_stack[graphics_save_capacity];
     FontSpec font_stack[graphics_save_capacity];

@@ -28,8 +28,8 @@ float slide_width(const SymbolRecord& s, float top)
         if (static_cast<float>(s.clef_offset + 3 * h.pitch - 54) >= top + 10)
             continue;
         const float c = h.accidental != ACC_NONE
-                            ? 4.0f - static_cast<float>(h.x_offset) + static_cast<float>(h.shift)
-                            : 5.0f - static_cast<float>(h.x_offset) + (s.head_kind == 3 ? 2.5f : 0.0f);
+            ? 4.0f - static_cast<float>(h.x_offset) + static_cast<float>(h.shift)
+            : 5.0f - static_cast<float>(h.x_offset) + (s.head_kind == 3 ? 2.5f : 0.0f);
         w = std::max(w, c);
     }
     return w;
@@ -125,7 +125,7 @@ void show_paren(const char* text, float x, bool ending)
     ps_grestore();
 }
 
-}  // namespace
+}   // namespace
 
 float jianpu_decorations_floor(const SymbolRecord& symbol)
 {

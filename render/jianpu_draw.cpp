@@ -137,12 +137,11 @@ void draw_jianpu_chord_texts()
         s.gchord_base += fmt().gchordspace;
         const int k = static_cast<int>(lines.size());
         for (int m = 0; m < k; ++m)
-            draw_text_with_accidentals(lines[m], s.x - indent,
-                                       s.gchord_base + static_cast<float>(k - 1 - m) * size);
+            draw_text_with_accidentals(lines[m], s.x - indent, s.gchord_base + static_cast<float>(k - 1 - m) * size);
     }
 }
 
-}  // namespace
+}   // namespace
 
 // ---- Pitch and length ---------------------------------------------------------
 int jianpu_digit(int pitch)
@@ -248,8 +247,7 @@ float jianpu_head_height(const SymbolRecord& symbol, int i)
             break;
         }
     }
-    return S + 2.0f * static_cast<float>(dots) * fmt().jpoctavedotspace +
-           static_cast<float>(lines) * fmt().jpbeamspace;
+    return S + 2.0f * static_cast<float>(dots) * fmt().jpoctavedotspace + static_cast<float>(lines) * fmt().jpbeamspace;
 }
 
 float jianpu_symbol_top(const SymbolRecord& symbol)
@@ -338,9 +336,9 @@ void draw_jianpu_head(float x, float, float, const SymbolRecord& symbol, int hea
             for (int k = 0; k < o; ++k)
                 disc(x, hi + step * static_cast<float>(k), r);
         } else if (o < 0 && o >= -7) {
-            const float lo = u == 0 ? yl - f.jplowoctavenotespace
-                                    : yl - f.jpbeamnotespace - static_cast<float>(2 * u - 2) * b -
-                                          f.jplowoctavebeamspace;
+            const float lo = u == 0
+                ? yl - f.jplowoctavenotespace
+                : yl - f.jpbeamnotespace - static_cast<float>(2 * u - 2) * b - f.jplowoctavebeamspace;
             for (int k = 0; k < -o; ++k)
                 disc(x, lo - step * static_cast<float>(k), r);
         }
@@ -386,9 +384,7 @@ void draw_jianpu_graces(float x, float, float, const SymbolRecord& symbol)
     const float gs = S * scale;
     FontSpec grace_font = f.jianpufont;
     grace_font.size = gs;
-    const auto accidental_of = [&](int k) {
-        return k < static_cast<int>(g.accidentals.size()) ? g.accidentals[k] : 0;
-    };
+    const auto accidental_of = [&](int k) { return k < static_cast<int>(g.accidentals.size()) ? g.accidentals[k] : 0; };
 
     ps_gsave();
     ps_setfont_spec(grace_font);

@@ -32,8 +32,7 @@ float jianpu_chord_scale(int head_count);
 
 // The line pass. below: height kept free under the line (positive);
 // bottom_out: the lowest y used; done_out: 0. target and group_flag are not used.
-void draw_jianpu_voice(lorv::DeviceContext* target, float below, float& bottom_out, int group_flag,
-                       float& done_out);
+void draw_jianpu_voice(lorv::DeviceContext* target, float below, float& bottom_out, int group_flag, float& done_out);
 // One NOTE, REST or continuation symbol; writes no field. Returns 1.
 // gchord_base_out: S (2S for a chord; n S in output_mode 1), raised to the
 // top of decorations that stand above that.

@@ -18,7 +18,7 @@ float units_without_device(std::string_view text)
     return w;
 }
 
-}  // namespace
+}   // namespace
 
 int draw_jianpu_key(float x, float y, const SymbolRecord& key, float& width_out)
 {

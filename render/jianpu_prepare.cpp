@@ -224,7 +224,7 @@ int split_beats(std::vector<SymbolRecord>& symbols, int i, int count, int& piece
     return count;
 }
 
-}  // namespace
+}   // namespace
 
 int split_jianpu_symbols(std::vector<SymbolRecord>& symbols, int count)
 {

@@ -3,8 +3,8 @@
 // symbols of every jianpu voice are rewritten into beat pieces. A note longer
 // than a beat becomes its digit and continuation symbols (type 20, drawn as
 // dashes), a long rest repeated quarter rests, and dotted long values plain
-// beat multiples (with a tail piece for what a double dot adds). The script text is not changed; the split stays until the
-// next engine run.
+// beat multiples (with a tail piece for what a double dot adds). The script text is not changed; the split stays until
+// the next engine run.
 #include <vector>
 
 #include "notation/score.h"

@@ -82,7 +82,7 @@ bool tie_connects(int i, int j, int kind)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 void draw_jianpu_tuplets()
 {
@@ -168,7 +168,7 @@ void draw_jianpu_tie_pair(int i, int j, int kind)
     }
     const int heads = kind == 0 ? std::max(used_heads(a), used_heads(line_symbols[j])) : used_heads(a);
     const float y = 1.25f * current_format.jianpufont.size * static_cast<float>(std::max(heads, 1)) *
-                    jianpu_chord_scale(used_heads(a));
+        jianpu_chord_scale(used_heads(a));
     if (!measure_only)
         make_slur_curve(x1, y, x2, y, 1, bow_height(x1, x2), 0);
 }

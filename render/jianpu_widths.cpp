@@ -65,7 +65,7 @@ void set_note_widths(std::vector<SymbolRecord>& symbols, int i, int end, int voi
     s.right_width = wr;
 }
 
-}  // namespace
+}   // namespace
 
 float jianpu_digit_width()
 {

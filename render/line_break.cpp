@@ -40,7 +40,7 @@ void hide(SymbolRecord& s)
     s.type = HIDDEN;
 }
 
-}  // namespace
+}   // namespace
 
 void restore_hidden_symbols()
 {
@@ -117,7 +117,7 @@ bool key_equals_current(int voice)
 {
     const KeyRecord& k = voice_table[voice].key;
     return k.tonic_letter == current_key.tonic_letter && k.tonic_accidental == current_key.tonic_accidental &&
-           k.signature == current_key.signature && k.octave_shift == current_key.octave_shift;
+        k.signature == current_key.signature && k.octave_shift == current_key.octave_shift;
 }
 
 int build_line_start(int v, float& width_out)

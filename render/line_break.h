@@ -42,8 +42,8 @@ int forced_line_end(int c, int limit = 0);
 // The caller counts output_line_number first. start 0 means the tune ended.
 // Without find_end the end is left 0 for a caller that knows it (a redraw).
 struct OutputLine {
-    int start = 0;          // first column of the line's symbols
-    int end = 0;            // first column of the next line, 0 for the last
-    float start_width = 0;  // widest line-start room of the voices
+    int start = 0;           // first column of the line's symbols
+    int end = 0;             // first column of the next line, 0 for the last
+    float start_width = 0;   // widest line-start room of the voices
 };
 OutputLine prepare_output_line(int c, float width, bool break_by_width, bool find_end = true);

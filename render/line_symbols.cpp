@@ -18,7 +18,7 @@ bool is_whole_measure_rest(const SymbolRecord& s) { return s.type == REST && s.l
 
 bool note_or_rest(const SymbolRecord& s) { return s.type == NOTE || s.type == REST; }
 
-}  // namespace
+}   // namespace
 
 int copy_line_symbols(int voice, int first, int stop, float start_width)
 {
@@ -153,8 +153,7 @@ void space_evenly(int from, int to)
         r = (distance - natural) / den;
     }
     for (int i = from + 1; i <= to; ++i) {
-        const float step = f * (1 - r - o) + m * o +
-                           r * (line_symbols[i].left_width + line_symbols[i - 1].right_width);
+        const float step = f * (1 - r - o) + m * o + r * (line_symbols[i].left_width + line_symbols[i - 1].right_width);
         line_symbols[i].x = line_symbols[i - 1].x + step;
     }
 }

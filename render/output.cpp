@@ -71,16 +71,16 @@ struct OutputRun {
     bool continuous = false;
     bool paged = false;
     bool redraw = false;
-    float width = 0;    // W
+    float width = 0;   // W
     float scale = 1;
 };
 
 struct LineSetup {
-    int line = 0;          // L, from 1
-    int start = 0;         // e: first column after the absorbed changes
+    int line = 0;    // L, from 1
+    int start = 0;   // e: first column after the absorbed changes
     int end = 0;
-    float start_width = 0; // S
-    float line_width = 0;  // lw
+    float start_width = 0;   // S
+    float line_width = 0;    // lw
     float indent = 0;
     float staffsep = 0;
 };
@@ -328,8 +328,8 @@ void drawing_pass(const OutputRun& run, const LineSetup& line)
         const int row = k - 1;
         // Rows: the continuous layout keeps them; a redraw records their bands.
         const bool row_band = (run.continuous || run.redraw) && row < display_row_capacity;
-        const bool row_kept = run.continuous && row < display_row_capacity &&
-                              static_cast<std::size_t>(row) < laid_out_symbols.size();
+        const bool row_kept =
+            run.continuous && row < display_row_capacity && static_cast<std::size_t>(row) < laid_out_symbols.size();
 
         int n = 0;
         std::optional<LentRow> lent;
@@ -460,7 +460,7 @@ void report_line_limit()
     note_layout_cut_lines();
 }
 
-}  // namespace
+}   // namespace
 
 int collect_selected_voices()
 {

@@ -33,7 +33,7 @@ float line_height(int line)
     return h;
 }
 
-}  // namespace
+}   // namespace
 
 int paginate_paged_layout(float heading_height)
 {

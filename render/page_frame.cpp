@@ -28,7 +28,7 @@ float current_top_offset()
     return PagedLayout.page_top_offset[page];
 }
 
-}  // namespace
+}   // namespace
 
 void draw_page_background()
 {

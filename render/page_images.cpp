@@ -31,7 +31,7 @@ QImage antialiased_picture(lorv::DeviceContext& target, float zoom, int w, int h
     return picture ? std::move(picture->image) : QImage();
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<QImage> render_page_images(float zoom, int aa_factor)
 {

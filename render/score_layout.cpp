@@ -212,7 +212,7 @@ namespace {
 
 LayoutCut layout_cut;
 
-}  // namespace
+}   // namespace
 
 LayoutCut last_layout_cut() { return layout_cut; }
 void note_layout_cut_lines() { layout_cut.lines = true; }

@@ -20,8 +20,8 @@ constexpr float bar_right_width[bar_kind_count] = {0, 3, 4, 12, 3, 12, 9, 3, 0, 
 
 bool same_font(const FontSpec& a, const FontSpec& b)
 {
-    return std::strcmp(a.face, b.face) == 0 && a.size == b.size && a.italic == b.italic &&
-           a.weight == b.weight && a.underline == b.underline;
+    return std::strcmp(a.face, b.face) == 0 && a.size == b.size && a.italic == b.italic && a.weight == b.weight &&
+        a.underline == b.underline;
 }
 
 // A font with the fields that a "$" prefix sets.
@@ -43,7 +43,7 @@ FontSpec merged_font(const FontSpec& base, const FontSpec& partial)
 
 FontSpec merged_jianpu_font(const FontSpec& partial) { return merged_font(current_format.jianpufont, partial); }
 
-}  // namespace
+}   // namespace
 
 FontMeasure::FontMeasure() { ps_gsave(); }
 FontMeasure::~FontMeasure() { ps_grestore(); }
@@ -126,8 +126,8 @@ void add_slide_widths(const SymbolRecord& s, float& wl)
             wl += 10;
 }
 
-void add_decoration_widths(const SymbolRecord& s, float paren_width, float user_scale, FontMeasure& fonts,
-                           float& wl, float& wr)
+void add_decoration_widths(const SymbolRecord& s, float paren_width, float user_scale, FontMeasure& fonts, float& wl,
+                           float& wr)
 {
     const SymbolDecorations& d = s.decorations;
     const int count = std::clamp(d.count, 0, static_cast<int>(d.codes.size()));
@@ -167,8 +167,8 @@ void add_decoration_widths(const SymbolRecord& s, float paren_width, float user_
     }
 }
 
-void add_chord_text_widths(const std::vector<SymbolRecord>& symbols, int i, int end, float size,
-                           FontMeasure& fonts, float& wl, float& wr)
+void add_chord_text_widths(const std::vector<SymbolRecord>& symbols, int i, int end, float size, FontMeasure& fonts,
+                           float& wl, float& wr)
 {
     const SymbolRecord& s = symbols[i];
     if (!has_text(s))
@@ -185,8 +185,8 @@ void add_chord_text_widths(const std::vector<SymbolRecord>& symbols, int i, int 
     const FontSpec font = own_font ? merged_font(current_format.gchordfont, partial) : current_format.gchordfont;
     const float base_size = current_format.gchordfont.size;
     const float shown_size = own_font && font.size > 0 && base_size > 0 ? size * font.size / base_size : size;
-    const float w = shown.find("\\n") != std::string::npos ? fonts.split_units(font, shown)
-                                                            : fonts.units(font, text_of(s));
+    const float w =
+        shown.find("\\n") != std::string::npos ? fonts.split_units(font, shown) : fonts.units(font, text_of(s));
     const float total = w * shown_size * 1.05f;
     const float left = std::min(0.4f * total, 8.0f);
     // Neighbouring chord texts keep a gap as wide as a blank between them.

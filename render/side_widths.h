@@ -50,11 +50,11 @@ void add_slide_widths(const SymbolRecord& s, float& wl);
 // Widths that the decorations of a note, rest or bar add at its sides:
 // placed annotations, parentheses (paren_width each) and user decorations
 // (their width times user_scale).
-void add_decoration_widths(const SymbolRecord& s, float paren_width, float user_scale, FontMeasure& fonts,
-                           float& wl, float& wr);
+void add_decoration_widths(const SymbolRecord& s, float paren_width, float user_scale, FontMeasure& fonts, float& wl,
+                           float& wr);
 // Room of the chord text of symbol i when its neighbours have texts too; the
 // text's width in units of the chord font is taken at size points.
-void add_chord_text_widths(const std::vector<SymbolRecord>& symbols, int i, int end, float size,
-                           FontMeasure& fonts, float& wl, float& wr);
+void add_chord_text_widths(const std::vector<SymbolRecord>& symbols, int i, int end, float size, FontMeasure& fonts,
+                           float& wl, float& wr);
 // Half the width of each syllable that the voice's verses give the note.
 void add_lyric_widths(int voice, int note_ordinal, FontMeasure& fonts, float& wl, float& wr);

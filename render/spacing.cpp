@@ -47,12 +47,9 @@ void set_xpos_spacing()
                 o.stretch = std::max(o.stretch, 18.0f);
                 o.shrink = std::max(o.shrink, 12.0f);
             } else if (pe.type == NOTE) {
-                o.space = st.nb_lenp * (cp(st.nb_ratp * measure) * (1 - st.nb_balp) + st.nb_balp * cp(pe.dur)) +
-                          o.wl;
+                o.space = st.nb_lenp * (cp(st.nb_ratp * measure) * (1 - st.nb_balp) + st.nb_balp * cp(pe.dur)) + o.wl;
                 o.space = std::max(o.space, 13.0f);
-                o.stretch =
-                    st.nb_lenx * (cx(st.nb_ratx * measure) * (1 - st.nb_balx) + st.nb_balx * cx(pe.dur)) +
-                    o.wl;
+                o.stretch = st.nb_lenx * (cx(st.nb_ratx * measure) * (1 - st.nb_balx) + st.nb_balx * cx(pe.dur)) + o.wl;
                 o.stretch = std::max(o.stretch, 17.0f);
             }
         }
@@ -107,8 +104,7 @@ float set_line_x_positions(int first, int stop, float width)
         a = 0;
         const float a0 = prev_shrink_factor;
         const float b0 = prev_stretch_factor;
-        if (!current_format.stretchlast && stop == 0 &&
-            a0 * shrink + b0 * stretch + (1 - a0 - b0) * space < width) {
+        if (!current_format.stretchlast && stop == 0 && a0 * shrink + b0 * stretch + (1 - a0 - b0) * space < width) {
             a = a0;
             b = b0;
         }

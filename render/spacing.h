@@ -9,19 +9,19 @@
 // One column: at most one symbol of each voice, all starting at the same time
 // and of the same kind.
 struct XposEntry {
-    int type = 0;      // symbol type; notes, rests and jianpu continuations are all NOTE
-    int next = 0;      // next column, 0 ends the list
+    int type = 0;   // symbol type; notes, rests and jianpu continuations are all NOTE
+    int next = 0;   // next column, 0 ends the list
     int prev = 0;
-    int eol = 0;       // a script music line of the first voice ended here
+    int eol = 0;                     // a script music line of the first voice ended here
     std::vector<int> symbol_index;   // per voice of the voice table, -1 none
     float time = 0;
-    float dur = 0;     // time to the next column, 0 for the last
+    float dur = 0;   // time to the next column, 0 for the last
     float wl = 0, wr = 0;
-    float space = 0;   // natural distance from the previous column
-    float shrink = 0;  // minimum distance
-    float stretch = 0; // stretched distance
-    float tfac = 0;    // space factor, below 1 inside beam groups
-    float x = 0;       // x within the line, set per line
+    float space = 0;     // natural distance from the previous column
+    float shrink = 0;    // minimum distance
+    float stretch = 0;   // stretched distance
+    float tfac = 0;      // space factor, below 1 inside beam groups
+    float x = 0;         // x within the line, set per line
 };
 
 // Entry 0 is the head: its next is the first column and its prev the last.

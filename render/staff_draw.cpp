@@ -7,10 +7,10 @@
 #include "notation/engine_flags.h"
 #include "notation/format.h"
 #include "platform/console.h"
+#include "render/beams.h"
 #include "render/graphics.h"
 #include "render/output.h"
 #include "render/spacing.h"
-#include "render/beams.h"
 #include "render/staff_seams.h"
 #include "render/staff_texts.h"
 #include "render/ties_slurs.h"
@@ -96,7 +96,7 @@ int notes_before(int voice, const std::vector<SymbolRecord>& symbols, int end, N
     return carried.notes;
 }
 
-}  // namespace
+}   // namespace
 
 void forget_carried_note_counts()
 {

@@ -47,8 +47,7 @@ void draw_staff_symbols(float below, float staff_length, float& bottom_out, floa
 // need: room the note needs on its left (its left width plus the previous
 // symbol's right width); room: distance to the previous symbol. Returns the
 // decorations extent.
-float draw_note(float x, float need, float room, SymbolRecord& symbol, int flags_allowed,
-                float& gchord_base_out);
+float draw_note(float x, float need, float room, SymbolRecord& symbol, int flags_allowed, float& gchord_base_out);
 void draw_note_head(float x, float need, float room, SymbolRecord& symbol, int head);
 void draw_rest(float x, float y, SymbolRecord& symbol, float& gchord_base_out);
 void draw_bar(float x, SymbolRecord& symbol);

@@ -4,8 +4,8 @@
 #include "platform/console.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
-#include "render/staff_draw.h"
 #include "render/jianpu_draw.h"
+#include "render/staff_draw.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void draw_any_bar(float x, SymbolRecord& s, const BarGlyphs& g)
     draw_decorations_above(x, s, top);
 }
 
-}  // namespace
+}   // namespace
 
 void draw_bar(float x, SymbolRecord& s) { draw_any_bar(x, s, BarGlyphs{0, 24, true}); }
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "notation/engine_flags.h"
+#include "render/decorations_draw.h"
 #include "render/geometry_range.h"
 #include "render/glyphs.h"
+#include "render/grace_notes.h"
 #include "render/graphics.h"
 #include "render/staff_draw.h"
-#include "render/decorations_draw.h"
-#include "render/grace_notes.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void draw_accidental(int accidental, float distance)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void draw_note_head(float x, float need, float room, SymbolRecord& s, int head)
 {

@@ -78,7 +78,7 @@ bool draw_clef_glyph(float x, int type, bool small)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void draw_clef(float x, const SymbolRecord& s)
 {

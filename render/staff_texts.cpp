@@ -100,7 +100,7 @@ private:
     bool applied_ = false, refused_ = false;
 };
 
-}  // namespace
+}   // namespace
 
 bool ends_in_half_char(std::string_view text, int length)
 {
@@ -149,8 +149,7 @@ void lyric_syllable_room(std::string_view syllable, float size, float& left, flo
 float lowest_under_notes()
 {
     int first = 0, last = -1;
-    if (!drawn_range(first, last) || !is_voice_index(current_voice) ||
-        voice_table[current_voice].style != STYLE_STAFF)
+    if (!drawn_range(first, last) || !is_voice_index(current_voice) || voice_table[current_voice].style != STYLE_STAFF)
         return 0;
     float lowest = 0;
     for (int i = first; i <= last; ++i) {

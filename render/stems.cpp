@@ -40,7 +40,7 @@ void set_beam_groups(int first, int end, std::vector<SymbolRecord>& symbols, int
 void set_stems(int first, int end, std::vector<SymbolRecord>& symbols)
 {
     clamp_range(first, end, symbols);
-    int b = 0;             // direction of the previous note, 0 after a non-note
+    int b = 0;   // direction of the previous note, 0 after a non-note
     int group_dir = 0;
     bool in_group = false;
     for (int i = first; i < end; ++i) {
@@ -136,7 +136,7 @@ void store(Field& field, float value)
     field = static_cast<Field>(value);
 }
 
-}  // namespace
+}   // namespace
 
 void place_chord_heads(SymbolRecord& s)
 {

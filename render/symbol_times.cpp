@@ -5,12 +5,18 @@
 int default_tuplet_q(int p, int numerator)
 {
     switch (p) {
-    case 2: return 3;
-    case 3: return 2;
-    case 4: return 3;
-    case 6: return 2;
-    case 8: return 3;
-    default: return numerator % 3 == 0 ? 3 : 2;
+    case 2:
+        return 3;
+    case 3:
+        return 2;
+    case 4:
+        return 3;
+    case 6:
+        return 2;
+    case 8:
+        return 3;
+    default:
+        return numerator % 3 == 0 ? 3 : 2;
     }
 }
 

@@ -33,9 +33,8 @@ char decoration_char(int code)
 
 const char* bar_name(int kind)
 {
-    static const char* const names[] = {"single",     "double",     "left repeat",
-                                        "right repeat", "double repeat", "thick-thin",
-                                        "thin-thick", "invisible",  "dashed"};
+    static const char* const names[] = {"single",     "double",     "left repeat", "right repeat", "double repeat",
+                                        "thick-thin", "thin-thick", "invisible",   "dashed"};
     return kind >= 1 && kind <= 9 ? names[kind - 1] : "no line";
 }
 
@@ -53,8 +52,7 @@ std::string clef_description(int clef_type)
 void print_heads(const SymbolRecord& s)
 {
     for (int h = 0; h < used_heads(s); ++h)
-        lorv::console_printf(" %s%d(%d)", accidental_sign(s.heads[h].accidental), s.heads[h].pitch,
-                             s.heads[h].length);
+        lorv::console_printf(" %s%d(%d)", accidental_sign(s.heads[h].accidental), s.heads[h].pitch, s.heads[h].length);
 }
 
 void print_decorations(const SymbolRecord& s)
@@ -68,7 +66,7 @@ void print_decorations(const SymbolRecord& s)
     lorv::console_write(text);
 }
 
-}  // namespace
+}   // namespace
 
 void print_symbol_list(int first, int end, const std::vector<SymbolRecord>& symbols)
 {
@@ -79,8 +77,8 @@ void print_symbol_list(int first, int end, const std::vector<SymbolRecord>& symb
     lorv::console_write("word  slur  eol  num  description\n");
     for (int i = first; i < end; ++i) {
         const SymbolRecord& s = symbols[i];
-        lorv::console_printf(" %c %c   %c %c   %c  ", mark(s.beam_start), mark(s.beam_end),
-                             mark(s.slur_starts), mark(s.slur_ends), mark(s.line_end));
+        lorv::console_printf(" %c %c   %c %c   %c  ", mark(s.beam_start), mark(s.beam_end), mark(s.slur_starts),
+                             mark(s.slur_ends), mark(s.line_end));
         lorv::console_printf("%4d  ", i);
         switch (s.type) {
         case HIDDEN:
@@ -113,8 +111,7 @@ void print_symbol_list(int first, int end, const std::vector<SymbolRecord>& symb
             lorv::console_printf("TIMESIG  %.*s/%d", symbol_text_capacity - 1, s.text, s.value_b);
             break;
         case KEYSIG:
-            lorv::console_printf("KEYSIG   %s %d to %d", s.value_d == 3 ? "flats" : "sharps", s.value_a,
-                                 s.value_b);
+            lorv::console_printf("KEYSIG   %s %d to %d", s.value_d == 3 ? "flats" : "sharps", s.value_a, s.value_b);
             if (s.value_c <= s.value_b)
                 lorv::console_printf(", neutrals from %d", s.value_c);
             break;

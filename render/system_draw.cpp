@@ -95,7 +95,7 @@ void visible_x(float& left, float& right)
 
 const char* name_of(int v, bool full) { return full ? voice_table[v].name : voice_table[v].short_name; }
 
-}  // namespace
+}   // namespace
 
 int select_voices() { return voices_in_table(); }
 

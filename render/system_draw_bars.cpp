@@ -54,7 +54,7 @@ int symbol_in(int c, int voice)
     return static_cast<std::size_t>(voice) < index.size() ? index[voice] : -1;
 }
 
-}  // namespace
+}   // namespace
 
 void clear_bar_rewrites() { rewrites.clear(); }
 

@@ -81,7 +81,7 @@ void draw_cross_mark(float x, float y, float size, float thickness)
         const float sy = diagonal == 0 ? 1.0f : -1.0f;
         const float ax = x - h, ay = y - sy * h, bx = x + h, by = y + sy * h;
         const float ux = 0.7071f, uy = 0.7071f * sy;   // along the stroke
-        const float nx = -uy * r, ny = ux * r;          // across it
+        const float nx = -uy * r, ny = ux * r;         // across it
         ps_moveto(ax + nx, ay + ny);
         ps_newpath();
         ps_lineto(bx + nx, by + ny);

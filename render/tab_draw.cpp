@@ -29,10 +29,7 @@ bool note_or_rest(const SymbolRecord& s) { return s.type == NOTE || s.type == RE
 int heads_of(const SymbolRecord& s) { return std::min<int>(s.head_count, static_cast<int>(s.heads.size())); }
 
 // Whether a note shows its frets (a strummed chord may show its arrow alone).
-bool shows_frets(const SymbolRecord& s)
-{
-    return current_format.showstroke || !has_strum_mark(s) || heads_of(s) < 2;
-}
+bool shows_frets(const SymbolRecord& s) { return current_format.showstroke || !has_strum_mark(s) || heads_of(s) < 2; }
 
 TabChordDiagram& chord_diagram()
 {
@@ -141,7 +138,7 @@ float draw_finger_texts(int first, int last, float bottom)
     return bottom;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<TabLineGap> fret_number_gaps()
 {
@@ -186,10 +183,7 @@ bool draw_tab_chord_diagram(const char* name, float x, float base)
     return draw && name && draw(name, x, base);
 }
 
-int tab_style()
-{
-    return is_voice_index(current_voice) ? voice_table[current_voice].key.clef_type : TAB_STANDARD;
-}
+int tab_style() { return is_voice_index(current_voice) ? voice_table[current_voice].key.clef_type : TAB_STANDARD; }
 
 int tab_string_line(int string)
 {

@@ -38,19 +38,20 @@ int grace_count(const SymbolRecord& s)
     return std::max(0, std::min({g.count, static_cast<int>(g.pitches.size()), static_cast<int>(g.accidentals.size())}));
 }
 
-int grace_tie(const SymbolRecord& s, int j)
-{
-    return j < static_cast<int>(s.grace.ties.size()) ? s.grace.ties[j] : 0;
-}
+int grace_tie(const SymbolRecord& s, int j) { return j < static_cast<int>(s.grace.ties.size()) ? s.grace.ties[j] : 0; }
 
 // "H", "P" or "S" for a hammer-on, pull-off or slide; nullptr otherwise.
 const char* tie_letter(int kind)
 {
     switch (kind) {
-    case TIE_HAMMER_ON: return "H";
-    case TIE_PULL_OFF: return "P";
-    case TIE_SLIDE: return "S";
-    default: return nullptr;
+    case TIE_HAMMER_ON:
+        return "H";
+    case TIE_PULL_OFF:
+        return "P";
+    case TIE_SLIDE:
+        return "S";
+    default:
+        return nullptr;
     }
 }
 
@@ -105,7 +106,7 @@ void draw_strum(float x, const SymbolRecord& s, int code)
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::string fret_text(int fret_code)
 {
@@ -283,9 +284,8 @@ void draw_tab_decorations(float x, const SymbolRecord& symbol, float& top_out)
         if (code == deco_free_text) {
             if (output_mode == OutputMode::continuous) {
                 top = std::max(top, static_cast<float>(symbol.ymax));
-                const std::string text = k < static_cast<int>(symbol.decorations.texts.size())
-                                             ? symbol.decorations.texts[k]
-                                             : std::string();
+                const std::string text =
+                    k < static_cast<int>(symbol.decorations.texts.size()) ? symbol.decorations.texts[k] : std::string();
                 draw_text_decoration(x, text, staff_height(current_voice, 0));
             }
             continue;
@@ -293,13 +293,26 @@ void draw_tab_decorations(float x, const SymbolRecord& symbol, float& top_out)
         if (measure_only)
             continue;
         switch (code) {
-        case 2: draw_deco_stacc(x, above); break;
-        case 5: draw_deco_hold(x, above); break;
-        case 12: draw_deco_segno(x, above); break;
-        case 15: draw_deco_coda(x, above); break;
-        case 204: draw_deco_att(x, above); break;
-        case 208: draw_deco_trill(x, above); break;
-        default: break;
+        case 2:
+            draw_deco_stacc(x, above);
+            break;
+        case 5:
+            draw_deco_hold(x, above);
+            break;
+        case 12:
+            draw_deco_segno(x, above);
+            break;
+        case 15:
+            draw_deco_coda(x, above);
+            break;
+        case 204:
+            draw_deco_att(x, above);
+            break;
+        case 208:
+            draw_deco_trill(x, above);
+            break;
+        default:
+            break;
         }
     }
     top_out = top;

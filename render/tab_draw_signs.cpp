@@ -10,8 +10,8 @@
 #include "notation/format.h"
 #include "notation/score.h"
 #include "notation/text_measure.h"
-#include "platform/device_context.h"
 #include "platform/console.h"
+#include "platform/device_context.h"
 #include "render/geometry.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
@@ -59,7 +59,7 @@ void show_centred(float x, float y, std::string_view text)
     ps_cshow(text);
 }
 
-}  // namespace
+}   // namespace
 
 void draw_tab_lines(float length, float s, int lines) { draw_clipped_lines(length, s, lines); }
 
@@ -223,8 +223,7 @@ void draw_tab_endings()
     if (!measure_only) {
         const float s = current_format.tabstringsep;
         const float y = 1.5f * current_format.gchordfont.size +
-                        (current_format.showpattern ? 4 * current_format.chordgridheight : 0) +
-                        current_format.gchordspace + 5 * s;
+            (current_format.showpattern ? 4 * current_format.chordgridheight : 0) + current_format.gchordspace + 5 * s;
         const int count = std::clamp(ending_count, 0, ending_capacity);
         for (int k = 0; k < count; ++k) {
             const EndingEntry& e = ending_table[k];

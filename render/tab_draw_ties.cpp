@@ -48,9 +48,9 @@ void draw_tab_tie_pair(int i, int j, int type, const TiePair& pair)
     const float offset = tab_text_offset();
     make_slur_curve(x1, y1, x2, y2, 1, h, -(offset + 2));
     const char* letter = pair.kind == TIE_HAMMER_ON ? "H"
-                         : pair.kind == TIE_PULL_OFF ? "P"
-                         : pair.kind == TIE_SLIDE    ? "S"
-                                                     : nullptr;
+        : pair.kind == TIE_PULL_OFF                 ? "P"
+        : pair.kind == TIE_SLIDE                    ? "S"
+                                                    : nullptr;
     if (letter && !measure_only) {
         ps_gsave();
         ps_setfont_spec(current_format.tabfont);
@@ -68,7 +68,7 @@ void draw_tab_ties_at(int i, int j, int type)
         draw_tab_tie_pair(i, j, type, p);
 }
 
-}  // namespace
+}   // namespace
 
 void draw_tab_ties() { for_each_tie_step(draw_tab_ties_at); }
 
@@ -88,8 +88,8 @@ void draw_tab_slur_between(int i, int j, int n, int level)
     const float s = current_format.tabstringsep;
     const SymbolRecord& a = line_symbols[i];
     const SymbolRecord& b = line_symbols[j];
-    const float y = std::max((7.0f - static_cast<float>(lowest_string(a))) * s,
-                             (7.0f - static_cast<float>(lowest_string(b))) * s);
+    const float y =
+        std::max((7.0f - static_cast<float>(lowest_string(a))) * s, (7.0f - static_cast<float>(lowest_string(b))) * s);
     const float span = b.x - a.x;
     const float h = std::clamp(n < 4 ? 0.15f * span + 8 : 0.12f * span + 12, 0.0f, 50.0f);
     make_slur_curve(a.x, y, b.x, y, 1, h, 3.0f * static_cast<float>(level) - (tab_text_offset() + 2));

@@ -112,7 +112,7 @@ void dots(float x, float y, int n, float direction)
     }
 }
 
-}  // namespace
+}   // namespace
 
 int rhythm_beat(int numerator, int denominator)
 {

@@ -50,10 +50,7 @@ public:
     void draw_dot(float x, float y, float r) override { ::draw_dot(x, y, r); }
     void draw_dot_at(float dx, float dy) override { ::draw_dot_at(dx, dy); }
     void draw_stem_up(float x, float y, float length) override { ::draw_stem_up(x, y, length); }
-    void draw_flags_up(int count, float x, float y, float length) override
-    {
-        draw_flags(count, 'u', x, y, length);
-    }
+    void draw_flags_up(int count, float x, float y, float length) override { draw_flags(count, 'u', x, y, length); }
 
     void draw_jianpu_key(float x, float y, const SymbolRecord& key, float& width_out) override
     {
@@ -64,9 +61,6 @@ public:
 
 GraphicsTextOutput graphics_text_output;
 
-}  // namespace
+}   // namespace
 
-void register_graphics_text_output()
-{
-    set_text_output(&graphics_text_output);
-}
+void register_graphics_text_output() { set_text_output(&graphics_text_output); }

@@ -30,14 +30,11 @@ bool is_note(int i) { return valid(i) && line_symbols[i].type == NOTE; }
 
 bool outside_drawn_range(int i) { return i < draw_first || i > draw_last; }
 
-float head_y(const SymbolRecord& s, int head)
-{
-    return 3.0f * s.heads[head].pitch + s.clef_offset - 54;
-}
+float head_y(const SymbolRecord& s, int head) { return 3.0f * s.heads[head].pitch + s.clef_offset - 54; }
 
 int heads_of(const SymbolRecord& s) { return std::min<int>(s.head_count, static_cast<int>(s.heads.size())); }
 
-}  // namespace
+}   // namespace
 
 bool curve_piece_hidden(int i, int j) { return !measure_only && outside_drawn_range(i) && outside_drawn_range(j); }
 
@@ -79,7 +76,7 @@ bool is_closing_bar(const SymbolRecord& s)
     return s.type == BAR && ((s.value_a >= 4 && s.value_a <= 7) || s.value_b == 2);
 }
 
-}  // namespace
+}   // namespace
 
 int next_closing_bar(int i)
 {
@@ -121,8 +118,8 @@ void make_slur_curve(float x1, float y1, float x2, float y2, int d, float h, flo
     const float w = std::min(0.03f * dx, 10.0f);
     const float t = dx > 100 ? 0.6f + 0.01f * dx : 0.6f;
     const float e = d * std::min(t, 0.8f);
-    draw_slur(x1, y1 + s, c1x, c1y + s, c2x, c2y + s, x2, y2 + s, x2, y2 + s + e, c2x - w, c2y + s + d,
-              c1x + w, c1y + s + d, x1, y1 + s + e);
+    draw_slur(x1, y1 + s, c1x, c1y + s, c2x, c2y + s, x2, y2 + s, x2, y2 + s + e, c2x - w, c2y + s + d, c1x + w,
+              c1y + s + d, x1, y1 + s + e);
 }
 
 // ---- Tuplets ------------------------------------------------------------------
@@ -629,7 +626,7 @@ float ending_lift(float x1, float x2)
     return std::max(0.0f, top + gap - label_base);
 }
 
-}  // namespace
+}   // namespace
 
 void draw_endings()
 {

@@ -12,11 +12,11 @@ constexpr int ending_text_capacity = 64;
 constexpr int ENDING_TEXT = 10;   // the ending shows its text, not a number
 
 struct EndingEntry {
-    float x1 = 0;       // bar that starts the ending
-    float x2 = -1;      // bar that ends it; -1 when none on the line
+    float x1 = 0;    // bar that starts the ending
+    float x2 = -1;   // bar that ends it; -1 when none on the line
     int number = 0;
     char text[ending_text_capacity] = {};
-    int kind = 1;       // 1 closed at the right end, 2 open
+    int kind = 1;   // 1 closed at the right end, 2 open
 };
 
 extern EndingEntry ending_table[ending_capacity];

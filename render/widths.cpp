@@ -25,7 +25,7 @@ float width_curve(float duration, float a0, float a5, float a1)
     return (a0 + t * (f + e * t)) / quarter;
 }
 
-}  // namespace
+}   // namespace
 
 float note_width_curve(float duration)
 {
@@ -58,8 +58,8 @@ bool every_selected_voice_is_tab()
 }
 
 // Room for a bar number or label over a bar.
-void add_bar_label_widths(const std::vector<SymbolRecord>& symbols, int i, int end, int voice,
-                          bool note_seen, FontMeasure& fonts, float& wl, float& wr)
+void add_bar_label_widths(const std::vector<SymbolRecord>& symbols, int i, int end, int voice, bool note_seen,
+                          FontMeasure& fonts, float& wl, float& wr)
 {
     const SymbolRecord& s = symbols[i];
     const int every = current_format.barnumbers;
@@ -98,8 +98,8 @@ void add_bar_label_widths(const std::vector<SymbolRecord>& symbols, int i, int e
     }
 }
 
-void set_note_widths(std::vector<SymbolRecord>& symbols, int i, int end, int voice, int note_ordinal,
-                     float paren_width, FontMeasure& fonts)
+void set_note_widths(std::vector<SymbolRecord>& symbols, int i, int end, int voice, int note_ordinal, float paren_width,
+                     FontMeasure& fonts)
 {
     SymbolRecord& s = symbols[i];
     const bool staff = !is_voice_index(voice) || voice_table[voice].style != STYLE_TAB;
@@ -176,14 +176,13 @@ void set_note_widths(std::vector<SymbolRecord>& symbols, int i, int end, int voi
     s.right_width = wr;
 }
 
-}  // namespace
+}   // namespace
 
 void set_staff_symbol_widths(int first, int end, std::vector<SymbolRecord>& symbols, int voice)
 {
     clamp_range(first, end, symbols);
     FontMeasure fonts;
-    const float paren_width =
-        1.5f * current_format.jianpufont.size * fonts.units(current_format.jianpufont, "0");
+    const float paren_width = 1.5f * current_format.jianpufont.size * fonts.units(current_format.jianpufont, "0");
     int note_ordinal = count_notes_in_range(symbols, 0, first) - 1;
     bool note_seen = false;
     for (int i = first; i < end; ++i) {

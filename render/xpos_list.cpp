@@ -44,7 +44,7 @@ XposEntry make_column(int type, float time, int eol)
     return e;
 }
 
-}  // namespace
+}   // namespace
 
 int count_selected_voices()
 {
@@ -217,15 +217,14 @@ void print_xpos_list()
 {
     static const char* const names[] = {"INVS", "NOTE", "REST", "BAR ", "CLEF", "TSIG", "KEY ", "STAFF END"};
     lorv::console_write("\n----------- xpos list -----------\n");
-    lorv::console_write(
-        " num ptr  type      time   dur     width    tfac   shrk  spac  stre  eol  vptr\n");
+    lorv::console_write(" num ptr  type      time   dur     width    tfac   shrk  spac  stre  eol  vptr\n");
     int ordinal = 0;
     for (int d = xpos_list[0].next; d != 0; d = xpos_list[d].next) {
         const XposEntry& e = xpos_list[d];
         lorv::console_printf("%3d %3d  %d ", ordinal, d, e.type);
         lorv::console_write(e.type >= 1 && e.type <= 8 ? names[e.type - 1] : "????");
-        lorv::console_printf("  %7.2f %6.2f  %4.1f %4.1f %5.2f  %5.1f %5.1f %5.1f", e.time, e.dur, e.wl,
-                             e.wr, e.tfac, e.shrink, e.space, e.stretch);
+        lorv::console_printf("  %7.2f %6.2f  %4.1f %4.1f %5.2f  %5.1f %5.1f %5.1f", e.time, e.dur, e.wl, e.wr, e.tfac,
+                             e.shrink, e.space, e.stretch);
         if (e.eol)
             lorv::console_printf("  %d  ", e.eol);
         else

@@ -27,12 +27,9 @@ QFontDatabase::WritingSystem writing_system(int charset)
     }
 }
 
-}  // namespace
+}   // namespace
 
-QStringList CFontCombo::system_faces(int charset)
-{
-    return QFontDatabase::families(writing_system(charset));
-}
+QStringList CFontCombo::system_faces(int charset) { return QFontDatabase::families(writing_system(charset)); }
 
 CFontCombo::CFontCombo(QWidget* parent, int charset, FaceEnumerator enumerate)
     : QComboBox(parent), charset_(charset), enumerate_(enumerate ? std::move(enumerate) : FaceEnumerator(system_faces))

@@ -12,8 +12,7 @@ public:
     // more than once (once per script it covers).
     using FaceEnumerator = std::function<QStringList(int charset)>;
 
-    explicit CFontCombo(QWidget* parent = nullptr, int charset = default_charset,
-                        FaceEnumerator enumerate = {});
+    explicit CFontCombo(QWidget* parent = nullptr, int charset = default_charset, FaceEnumerator enumerate = {});
     // Fills the list again (the control was attached).
     void PreSubclassWindow();
     int charset() const { return charset_; }

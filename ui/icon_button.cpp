@@ -131,8 +131,8 @@ void CIconButton::paintEvent(QPaintEvent*)
         edges(r, light, shadow);
     }
     const QString caption = text();
-    const IconButtonLayout layout = icon_button_layout(r, has_icon() ? icon_size_ : QSize(), !caption.isEmpty(),
-                                                       alignment_, pressed);
+    const IconButtonLayout layout =
+        icon_button_layout(r, has_icon() ? icon_size_ : QSize(), !caption.isEmpty(), alignment_, pressed);
     if (has_icon()) {
         const QIcon& icon = lit ? active_icon_ : normal_icon_;
         icon.paint(&p, layout.icon, Qt::AlignCenter, disabled ? QIcon::Disabled : QIcon::Normal);

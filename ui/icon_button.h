@@ -31,8 +31,16 @@ public:
     void SetIcon(const QIcon& active, const QIcon& normal = QIcon());
     void SetFlat(bool flat);
     void SetAlign(int alignment);   // 0 icon left, 1 icon above
-    void SetDrawBorder(bool draw) { draw_border_ = draw; update(); }
-    void SetFlatFocus(bool draw) { draw_flat_focus_ = draw; update(); }
+    void SetDrawBorder(bool draw)
+    {
+        draw_border_ = draw;
+        update();
+    }
+    void SetFlatFocus(bool draw)
+    {
+        draw_flat_focus_ = draw;
+        update();
+    }
     void SetColors(QColor normal_back, QColor normal_text, QColor active_back, QColor active_text);
     // Remembers whether the button was the default button (drawn with a
     // black frame); the dialogs call it once the button is in place.

@@ -79,12 +79,15 @@ int CLabelControl::text_flags(TextStyle style, const QString& text)
 {
     switch (style) {
     case TextStyle::centre_image:
-        return text.contains(QLatin1String("\r\n")) ? int(Qt::AlignCenter)
-                                                    : int(Qt::AlignCenter | Qt::TextSingleLine);
-    case TextStyle::centre: return Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    case TextStyle::right: return Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap;
-    case TextStyle::left: return Qt::AlignLeft | Qt::AlignTop;
-    case TextStyle::word_wrap: break;
+        return text.contains(QLatin1String("\r\n")) ? int(Qt::AlignCenter) : int(Qt::AlignCenter | Qt::TextSingleLine);
+    case TextStyle::centre:
+        return Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    case TextStyle::right:
+        return Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap;
+    case TextStyle::left:
+        return Qt::AlignLeft | Qt::AlignTop;
+    case TextStyle::word_wrap:
+        break;
     }
     return Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 }

@@ -24,14 +24,12 @@ bool only_blanks(std::string_view text)
     });
 }
 
-}  // namespace
+}   // namespace
 
 void CNumEdit::set_message_hook(MessageHook hook) { message_hook() = std::move(hook); }
 
 CNumEdit::CNumEdit(QWidget* parent)
-    : QLineEdit(parent),
-      minimum_(std::numeric_limits<float>::lowest()),
-      maximum_(std::numeric_limits<float>::max())
+    : QLineEdit(parent), minimum_(std::numeric_limits<float>::lowest()), maximum_(std::numeric_limits<float>::max())
 {
 }
 

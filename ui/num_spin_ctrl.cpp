@@ -5,8 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CNumSpinCtrl::CNumSpinCtrl(QWidget* parent)
-    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this))
+CNumSpinCtrl::CNumSpinCtrl(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,10 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-QImage ImageMarkerScreen::Grab(const QRect& rect)
-{
-    return image_.copy(rect.translated(-origin_));
-}
+QImage ImageMarkerScreen::Grab(const QRect& rect) { return image_.copy(rect.translated(-origin_)); }
 
 void ImageMarkerScreen::Put(const QPoint& at, const QImage& pixels)
 {
@@ -26,8 +23,7 @@ void ImageMarkerScreen::FillTriangle(const QPolygon& corners)
     painter.drawPolygon(corners.translated(-origin_));
 }
 
-OverlayMarkerScreen::OverlayMarkerScreen(QWidget* window)
-    : QWidget(window), ImageMarkerScreen(QImage(), QPoint())
+OverlayMarkerScreen::OverlayMarkerScreen(QWidget* window) : QWidget(window), ImageMarkerScreen(QImage(), QPoint())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -113,6 +109,6 @@ void ScreenMarker::Draw(const TabMarkerHost& bar, MarkerScreen& screen)
         return;
     restore(screen);
     saved_ = std::make_unique<SaveUnder>(SaveUnder{box, screen.Grab(box)});
-    screen.FillTriangle(QPolygon({QPoint(at.x() - 3, at.y() - 7), QPoint(at.x() + 3, at.y() - 7),
-                                  QPoint(at.x(), at.y() - 1)}));
+    screen.FillTriangle(
+        QPolygon({QPoint(at.x() - 3, at.y() - 7), QPoint(at.x() + 3, at.y() - 7), QPoint(at.x(), at.y() - 1)}));
 }

@@ -48,9 +48,11 @@ public:
     explicit OverlayMarkerScreen(QWidget* window);
     void Put(const QPoint& at, const QImage& pixels) override;
     void FillTriangle(const QPolygon& corners) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
 private:
     void follow_window();
 };

@@ -12,13 +12,13 @@
 #include "ui/dialog_template.h"
 
 #include <QCheckBox>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <cmath>
@@ -123,11 +123,13 @@ CChordDlg::CChordDlg(lorv::MessageHandle owner, QWidget* parent) : QDialog(paren
             OnChangeChordName();
     });
     connect(controls_.as<QCheckBox>(IDC_SHOW_FINGERS), &QCheckBox::clicked, this, [this] { OnShowFingers(); });
+    // clang-format off
     const std::pair<int, void (CChordDlg::*)()> buttons[] = {
         {IDC_ADD, &CChordDlg::OnAddUserChord},   {IDC_DELETE, &CChordDlg::OnDeleteUserChord},
         {IDC_UP, &CChordDlg::OnMoveUserChordUp}, {IDC_DOWN, &CChordDlg::OnMoveUserChordDown},
         {IDC_CLEAR, &CChordDlg::OnClear},        {IDC_INSERT, &CChordDlg::OnInsert},
         {IDCANCEL, &QWidget::hide},   // a modeless dialog is hidden, not destroyed
+        // clang-format on
     };
     for (const auto& [id, handler] : buttons)
         connect(controls_.as<QPushButton>(id), &QPushButton::clicked, this, handler);

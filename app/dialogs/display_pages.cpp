@@ -15,15 +15,14 @@ float to_cm_rounded(float points)
 
 float to_points(float cm) { return static_cast<float>(cm * points_per_cm); }
 
-}  // namespace
+}   // namespace
 
-FontSpec FormatParams::* font_of_row(int row)
+FontSpec FormatParams::*font_of_row(int row)
 {
-    static FontSpec FormatParams::* const fonts[font_row_count] = {
-        &FormatParams::titlefont, &FormatParams::subtitlefont, &FormatParams::composerfont,
-        &FormatParams::textfont, &FormatParams::vocalfont, &FormatParams::barnumberfont,
-        &FormatParams::barlabelfont, &FormatParams::tempofont, &FormatParams::voicefont,
-        &FormatParams::tabfont, &FormatParams::gchordfont, &FormatParams::jianpufont};
+    static FontSpec FormatParams::*const fonts[font_row_count] = {
+        &FormatParams::titlefont, &FormatParams::subtitlefont,  &FormatParams::composerfont, &FormatParams::textfont,
+        &FormatParams::vocalfont, &FormatParams::barnumberfont, &FormatParams::barlabelfont, &FormatParams::tempofont,
+        &FormatParams::voicefont, &FormatParams::tabfont,       &FormatParams::gchordfont,   &FormatParams::jianpufont};
     return row >= 0 && row < font_row_count ? fonts[row] : nullptr;
 }
 
@@ -87,23 +86,27 @@ FontRows font_rows_from_format(const FormatParams& fmt)
 
 StyleRange style_range(float StyleValues::*field)
 {
-    if (field == &StyleValues::gchordspace) return {0.1f, 25.0f};
-    if (field == &StyleValues::tabstemheight) return {1.0f, 30.0f};
-    if (field == &StyleValues::tab_btextspace) return {0.0f, 20.0f};
-    if (field == &StyleValues::scale) return {0.1f, 2.0f};
+    if (field == &StyleValues::gchordspace)
+        return {0.1f, 25.0f};
+    if (field == &StyleValues::tabstemheight)
+        return {1.0f, 30.0f};
+    if (field == &StyleValues::tab_btextspace)
+        return {0.0f, 20.0f};
+    if (field == &StyleValues::scale)
+        return {0.1f, 2.0f};
     return {0.1f, 20.0f};   // tabstringsep, chordgridheight, chordgridwidth
 }
 
 bool set_style_length(StyleValues& style, float StyleValues::*field, float value)
 {
     const StyleRange r = style_range(field);
-    if (!std::isfinite(value) || value < r.lo || value > r.hi) return false;
+    if (!std::isfinite(value) || value < r.lo || value > r.hi)
+        return false;
     style.*field = value;
     return true;
 }
 
-void apply_pages(const PageValues& page, const StyleValues& style, const FontRows& fonts,
-                 FormatParams& fmt)
+void apply_pages(const PageValues& page, const StyleValues& style, const FontRows& fonts, FormatParams& fmt)
 {
     fmt.pagewidth = to_points(page.pagewidth);
     fmt.pageheight = to_points(page.pageheight);

@@ -23,18 +23,29 @@ struct StyleValues {
     int showfinger = 0, showpattern = 0;
     float gchordspace = 0, chordgridwidth = 0, tabstemheight = 0, tab_btextspace = 0;
     float scale = 1.0f;
-    int bars_per_line = 0;      // 0 automatic, else 1..10
-    int bar_number_style = -1;  // barnumbers: -1 none, 0 first of each line, 1 every bar, n every n-th
+    int bars_per_line = 0;       // 0 automatic, else 1..10
+    int bar_number_style = -1;   // barnumbers: -1 none, 0 first of each line, 1 every bar, n every n-th
 };
 
 // The font page's rows, in this order.
 enum FontRow {
-    row_title, row_subtitle, row_composer, row_text, row_vocal, row_barnumber, row_barlabel,
-    row_tempo, row_voice, row_tab, row_gchord, row_jianpu, font_row_count
+    row_title,
+    row_subtitle,
+    row_composer,
+    row_text,
+    row_vocal,
+    row_barnumber,
+    row_barlabel,
+    row_tempo,
+    row_voice,
+    row_tab,
+    row_gchord,
+    row_jianpu,
+    font_row_count
 };
 using FontRows = std::array<LogFont, font_row_count>;
 // The record's font behind a row, and whether the row shows it times the scale.
-FontSpec FormatParams::* font_of_row(int row);
+FontSpec FormatParams::*font_of_row(int row);
 bool row_is_scaled(int row);
 
 // Each length x 1/28.35, rounded to two decimals.
@@ -44,7 +55,9 @@ FontRows font_rows_from_format(const FormatParams& fmt);
 
 // The permitted range of each style length; a value outside is refused by
 // the page and the member keeps its value. Returns false when refused.
-struct StyleRange { float lo, hi; };
+struct StyleRange {
+    float lo, hi;
+};
 StyleRange style_range(float StyleValues::*field);
 bool set_style_length(StyleValues& style, float StyleValues::*field, float value);
 
@@ -52,5 +65,4 @@ bool set_style_length(StyleValues& style, float StyleValues::*field, float value
 // margin, refused when nothing would be left for the music), the style page
 // (the scale refused unless above 0), then the fonts, scaled rows divided by
 // the scale just taken. partsfont, wordsfont and indexfont are untouched.
-void apply_pages(const PageValues& page, const StyleValues& style, const FontRows& fonts,
-                 FormatParams& fmt);
+void apply_pages(const PageValues& page, const StyleValues& style, const FontRows& fonts, FormatParams& fmt);

@@ -11,8 +11,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTreeWidget>
@@ -37,20 +37,24 @@ using K = ControlKind;
 // "%g" with six significant digits, as the pages' float exchange shows.
 void set_float_text(QWidget* w, float value)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(QString::fromStdString(lorv::format_general(value)));
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(QString::fromStdString(lorv::format_general(value)));
 }
 void set_fixed_text(QWidget* w, double value)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(QString::fromStdString(lorv::format_fixed(value, 2)));
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(QString::fromStdString(lorv::format_fixed(value, 2)));
 }
 // The edit's number, or nothing when the text is not one.
 std::optional<double> edit_number(QWidget* w)
 {
     auto* e = qobject_cast<QLineEdit*>(w);
-    if (!e) return std::nullopt;
+    if (!e)
+        return std::nullopt;
     const std::string text = e->text().trimmed().toStdString();
     lorv::ParsedDouble p = lorv::parse_double_prefix(text);
-    if (p.used == 0 || p.used != text.size()) return std::nullopt;
+    if (p.used == 0 || p.used != text.size())
+        return std::nullopt;
     return p.value;
 }
 // An entry the page does not take: the toolkit's wording, the edit selected
@@ -66,7 +70,8 @@ bool refuse_entry(QWidget* w, const QString& message)
 }
 void set_check(QWidget* w, int on)
 {
-    if (auto* b = qobject_cast<QCheckBox*>(w)) b->setChecked(on != 0);
+    if (auto* b = qobject_cast<QCheckBox*>(w))
+        b->setChecked(on != 0);
 }
 int checked(QWidget* w)
 {
@@ -94,6 +99,7 @@ struct PageRow {
     const char* label;
     float PageValues::*value;
 };
+// clang-format off
 const PageRow page_rows[] = {
     {1034, "页宽", &PageValues::pagewidth},          {1037, "页高", &PageValues::pageheight},
     {1040, "上边距", &PageValues::topmargin},        {1043, "左边距", &PageValues::leftmargin},
@@ -103,6 +109,7 @@ const PageRow page_rows[] = {
     {1083, "首段缩进", &PageValues::indent},         {1081, "行距", &PageValues::systemsep},
     {1076, "音符占位", &PageValues::musicspace},     {1079, "歌词占位", &PageValues::vocalspace},
     {1072, "音轨间距", &PageValues::sysstaffsep},
+    // clang-format on
 };
 
 struct FontRowSpec {
@@ -111,11 +118,13 @@ struct FontRowSpec {
     int button;
 };
 // In FontRow order.
+// clang-format off
 const FontRowSpec font_rows_spec[font_row_count] = {
     {"标题字体", 1003, 1039},     {"附标题字体", 1002, 1042}, {"作者字体", 1005, 1046},
     {"注释字体", 1008, 1050},     {"歌词字体", 997, 1054},    {"小节序号字体", 1013, 1058},
     {"小节标签字体", 1017, 1062}, {"调式节拍字体", 1023, 1070}, {"音轨标志字体", 1025, 1074},
     {"吉他符号字体", 985, 982},   {"和弦字体", 992, 1066},    {"简谱音符字体", 1021, 983},
+    // clang-format on
 };
 
 const ControlTemplate template_144[] = {
@@ -160,8 +169,7 @@ const ControlTemplate template_186[] = {
     {1178, K::radio, 10, 29, 200, 12, "4位保真渲染"},
     {1179, K::radio, 10, 44, 200, 12, "2位保真渲染"},
     {1181, K::radio, 10, 59, 200, 12, "无保真渲染（一般效果）"},
-    {static_control, K::label, 4, 84, 216, 30,
-     "    根据您的电脑的性能选择合适的渲染方式，显示的效果越佳则速度越慢。"},
+    {static_control, K::label, 4, 84, 216, 30, "    根据您的电脑的性能选择合适的渲染方式，显示的效果越佳则速度越慢。"},
 };
 const int render_radios[] = {1177, 1178, 1179, 1181};
 
@@ -169,25 +177,29 @@ struct StyleEdit {
     int id;
     float StyleValues::*value;
 };
+// clang-format off
 const StyleEdit style_edits[] = {
     {1168, &StyleValues::tabstringsep}, {1169, &StyleValues::chordgridheight},
     {1173, &StyleValues::gchordspace},  {1170, &StyleValues::chordgridwidth},
     {1174, &StyleValues::tabstemheight}, {1175, &StyleValues::tab_btextspace},
     {1188, &StyleValues::scale},
+    // clang-format on
 };
 struct StyleCheck {
     int id;
     int StyleValues::*value;
 };
+// clang-format off
 const StyleCheck style_checks[] = {
     {1078, &StyleValues::continueall}, {1165, &StyleValues::showcheck}, {1164, &StyleValues::showname},
     {1166, &StyleValues::showstroke},  {1171, &StyleValues::showfinger}, {1172, &StyleValues::showpattern},
+    // clang-format on
 };
 
 QString proposed_name() { return lorv::gbk_to_qstring(tune_info.t[0]); }
 const QString fmt_filter = QStringLiteral("format Files (*.fmt)");
 
-}  // namespace
+}   // namespace
 
 QWidget* CDisplayPage::control(int id) const { return controls_.control(id); }
 
@@ -206,16 +218,16 @@ CPageDlg::CPageDlg(QWidget* parent) : CDisplayPage(parent)
     }
     table.push_back({static_control, K::label, 6, 152, 80, 10, "单位：厘米"});
     table.push_back({page_diagram_id, K::own, 130, 130, 80, 76});
-    controls_ = build_dialog_controls(*this, table, [](const ControlTemplate&, QWidget& owner) {
-        return new QLabel(&owner);
-    });
+    controls_ =
+        build_dialog_controls(*this, table, [](const ControlTemplate&, QWidget& owner) { return new QLabel(&owner); });
     auto* diagram = controls_.as<QLabel>(page_diagram_id);
     diagram->setPixmap(page_diagram_pixmap(diagram->size()));
 }
 
 void CPageDlg::ShowFixed()
 {
-    for (const PageRow& row : page_rows) set_fixed_text(control(row.id), values.*row.value);
+    for (const PageRow& row : page_rows)
+        set_fixed_text(control(row.id), values.*row.value);
 }
 
 void CPageDlg::OnInitDialog()
@@ -263,7 +275,8 @@ CFontDlg::CFontDlg(QWidget* parent) : CDisplayPage(parent)
 void CFontDlg::OnInitDialog()
 {
     rows = font_rows_from_format(current_format);
-    for (int r = 0; r < font_row_count; ++r) ShowRow(r);
+    for (int r = 0; r < font_row_count; ++r)
+        ShowRow(r);
 }
 
 void CFontDlg::ShowRow(int row)
@@ -291,7 +304,8 @@ void CFontDlg::ShowRow(int row)
 
 void CFontDlg::ChooseFont(int row, const LogFont& chosen)
 {
-    if (row < 0 || row >= font_row_count || chosen.face[0] == '\0') return;
+    if (row < 0 || row >= font_row_count || chosen.face[0] == '\0')
+        return;
     CopyLogFont(chosen, rows[row]);
     ShowRow(row);
 }
@@ -306,7 +320,8 @@ void CFontDlg::OnRowFont(int row)
     initial.setUnderline(f.underline != 0);
     bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, initial, this);
-    if (!ok) return;
+    if (!ok)
+        return;
     LogFont chosen = f;
     chosen.height = font.pointSize() > 0 ? font.pointSize() : f.height;
     chosen.weight = font.bold() ? 700 : 400;
@@ -323,25 +338,25 @@ CStyleDlg::CStyleDlg(QWidget* parent) : CDisplayPage(parent)
     controls_ = build_dialog_controls(*this, template_144);
     auto* bars = static_cast<QComboBox*>(control(1180));
     bars->addItem(QStringLiteral("自动设置"));
-    for (int n = 1; n <= 10; ++n) bars->addItem(QStringLiteral("每行%1小节").arg(n));
+    for (int n = 1; n <= 10; ++n)
+        bars->addItem(QStringLiteral("每行%1小节").arg(n));
     auto* numbers = static_cast<QComboBox*>(control(1184));
-    for (const char* item : {"不显示小节号", "行首显示小节号", "显示全部小节号", "每两个显示一个",
-                             "每三个显示一个", "每四个显示一个", "每五个显示一个", "每六个显示一个",
-                             "每七个显示一个", "每八个显示一个", "每九个显示一个", "每十个显示一个"})
+    for (const char* item :
+         {"不显示小节号", "行首显示小节号", "显示全部小节号", "每两个显示一个", "每三个显示一个", "每四个显示一个",
+          "每五个显示一个", "每六个显示一个", "每七个显示一个", "每八个显示一个", "每九个显示一个", "每十个显示一个"})
         numbers->addItem(QString::fromUtf8(item));
     static_cast<QSlider*>(control(1157))->setRange(0, 100);
     QObject::connect(bars, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0) values.bars_per_line = i;
+        if (i >= 0)
+            values.bars_per_line = i;
     });
     QObject::connect(numbers, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0) values.bar_number_style = i - 1;
+        if (i >= 0)
+            values.bar_number_style = i - 1;
     });
 }
 
-void CStyleDlg::OnInitDialog()
-{
-    UpdateData(false);
-}
+void CStyleDlg::OnInitDialog() { UpdateData(false); }
 
 bool CStyleDlg::UpdateData(bool save)
 {
@@ -349,11 +364,13 @@ bool CStyleDlg::UpdateData(bool save)
     auto* bars = static_cast<QComboBox*>(control(1180));
     auto* numbers = static_cast<QComboBox*>(control(1184));
     if (save) {
-        for (const StyleCheck& c : style_checks) values.*c.value = checked(control(c.id));
+        for (const StyleCheck& c : style_checks)
+            values.*c.value = checked(control(c.id));
         values.tightness = slider->value();
         for (const StyleEdit& e : style_edits) {
             const auto v = edit_number(control(e.id));
-            if (!v) return refuse_entry(control(e.id), number_message());
+            if (!v)
+                return refuse_entry(control(e.id), number_message());
             if (!set_style_length(values, e.value, static_cast<float>(*v))) {
                 const StyleRange r = style_range(e.value);
                 return refuse_entry(control(e.id), range_message(r.lo, r.hi));
@@ -361,9 +378,11 @@ bool CStyleDlg::UpdateData(bool save)
         }
         return true;
     }
-    for (const StyleCheck& c : style_checks) set_check(control(c.id), values.*c.value);
+    for (const StyleCheck& c : style_checks)
+        set_check(control(c.id), values.*c.value);
     slider->setValue(values.tightness);
-    for (const StyleEdit& e : style_edits) set_fixed_text(control(e.id), values.*e.value);
+    for (const StyleEdit& e : style_edits)
+        set_fixed_text(control(e.id), values.*e.value);
     const int bars_per_line = values.bars_per_line, style = values.bar_number_style;
     bars->setCurrentIndex(bars_per_line >= 0 && bars_per_line < bars->count() ? bars_per_line : 0);
     numbers->setCurrentIndex(style + 1 >= 0 && style + 1 < numbers->count() ? style + 1 : 0);
@@ -383,8 +402,10 @@ void CRenderQualityPage::UpdateData(bool save)
 {
     for (int i = 0; i < 4; ++i) {
         auto* b = static_cast<QRadioButton*>(control(render_radios[i]));
-        if (save && b->isChecked()) m_quality = i;
-        if (!save) b->setChecked(i == m_quality);
+        if (save && b->isChecked())
+            m_quality = i;
+        if (!save)
+            b->setChecked(i == m_quality);
     }
 }
 
@@ -402,22 +423,19 @@ CDisplayParamDlg::CDisplayParamDlg(QWidget* parent) : QDialog(parent)
     font_ = new CFontDlg(this);
     style_ = new CStyleDlg(this);
     render_ = new CRenderQualityPage(this);
-    for (QWidget* p : {static_cast<QWidget*>(page_), static_cast<QWidget*>(font_),
-                       static_cast<QWidget*>(style_), static_cast<QWidget*>(render_)})
+    for (QWidget* p : {static_cast<QWidget*>(page_), static_cast<QWidget*>(font_), static_cast<QWidget*>(style_),
+                       static_cast<QWidget*>(render_)})
         p->hide();
     connect(static_cast<QPushButton*>(control(IDOK)), &QPushButton::clicked, this, &QDialog::accept);
     connect(static_cast<QPushButton*>(control(IDCANCEL)), &QPushButton::clicked, this, &QDialog::reject);
     connect(static_cast<QPushButton*>(control(IDC_DEFAULT)), &QPushButton::clicked, this,
             [this] { OnDefaultSettings(); });
-    connect(static_cast<QPushButton*>(control(IDC_LOAD)), &QPushButton::clicked, this,
-            [this] { OnLoadSettings(); });
-    connect(static_cast<QPushButton*>(control(IDC_SAVE)), &QPushButton::clicked, this,
-            [this] { OnSaveSettings(); });
-    connect(tree_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
-                show_page_of(before, false);
-                show_page_of(now, true);
-            });
+    connect(static_cast<QPushButton*>(control(IDC_LOAD)), &QPushButton::clicked, this, [this] { OnLoadSettings(); });
+    connect(static_cast<QPushButton*>(control(IDC_SAVE)), &QPushButton::clicked, this, [this] { OnSaveSettings(); });
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+        show_page_of(before, false);
+        show_page_of(now, true);
+    });
     connect(this, &QDialog::finished, this, [this](int) { OnDestroy(); });
 }
 
@@ -445,21 +463,25 @@ void CDisplayParamDlg::OnInitDialog()
     render_->UpdateData(false);
     QRect area = control(IDC_PARAMS)->geometry();
     area.adjust(5, 12, -5, -5);
-    for (QWidget* p : pages) p->setGeometry(area);
+    for (QWidget* p : pages)
+        p->setGeometry(area);
     pages_ready = 1;
 }
 
 void CDisplayParamDlg::show_page_of(QTreeWidgetItem* item, bool shown)
 {
-    if (!pages_ready || !item) return;
+    if (!pages_ready || !item)
+        return;
     QWidget* const pages[] = {page_, font_, style_, render_};
     const int i = item->data(0, Qt::UserRole).toInt();
-    if (i >= 0 && i < 4) pages[i]->setVisible(shown);
+    if (i >= 0 && i < 4)
+        pages[i]->setVisible(shown);
 }
 
 void CDisplayParamDlg::select_page(int index)
 {
-    if (index >= 0 && index < tree_->topLevelItemCount()) tree_->setCurrentItem(tree_->topLevelItem(index));
+    if (index >= 0 && index < tree_->topLevelItemCount())
+        tree_->setCurrentItem(tree_->topLevelItem(index));
 }
 
 void CDisplayParamDlg::FormatToPages()
@@ -498,9 +520,9 @@ bool CDisplayParamDlg::SaveTo(const QString& path)
     PagesToFormat();
     // Through a temporary file: a failed write leaves the old file whole.
     if (!lorv::replace_file_contents(path, format_file_text(current_format))) {
-        app_prompts().message(QStringLiteral("error! can not save file!\n%1")
-                                  .arg(file_error_text(lorv::last_replace_error())),
-                              MessageKind::warning);
+        app_prompts().message(
+            QStringLiteral("error! can not save file!\n%1").arg(file_error_text(lorv::last_replace_error())),
+            MessageKind::warning);
         return false;
     }
     return true;
@@ -514,13 +536,15 @@ QString format_file_save_path(const QString& chosen)
 void CDisplayParamDlg::OnLoadSettings()
 {
     const QString path = QFileDialog::getOpenFileName(this, QString(), proposed_name(), fmt_filter);
-    if (!path.isEmpty()) LoadFrom(path);
+    if (!path.isEmpty())
+        LoadFrom(path);
 }
 
 void CDisplayParamDlg::OnSaveSettings()
 {
     QString path = QFileDialog::getSaveFileName(this, QString(), proposed_name(), fmt_filter);
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     SaveTo(format_file_save_path(path));
 }
 
@@ -537,7 +561,8 @@ bool run_display_parameters(int& quality, QWidget* parent)
     dlg.render_page()->m_quality = quality;
     dlg.style_page()->values = style_values_from_format(current_format);
     dlg.OnInitDialog();
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
     print_format(current_format);
     apply_pages(dlg.page_page()->values, dlg.style_page()->values, dlg.font_page()->rows, current_format);
     quality = dlg.render_page()->m_quality;

@@ -14,7 +14,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The messages of a refused entry in a page's edit.
-QString number_message();                       // not a number
+QString number_message();                         // not a number
 QString range_message(double low, double high);   // outside low..high
 
 // A page built from its control table; controls by id.
@@ -32,8 +32,8 @@ public:
     explicit CPageDlg(QWidget* parent = nullptr);
     PageValues values;
     static constexpr int page_diagram_id = 140;   // the picture of the page
-    void OnInitDialog();                // values from current_format, shown
-    void ShowFixed();                   // values into the edits as "%.2f"
+    void OnInitDialog();                          // values from current_format, shown
+    void ShowFixed();                             // values into the edits as "%.2f"
     // save: edits into values; a text that is no number shows
     // number_message(), keeps its value and stops the exchange (false).
     // Else values into the edits.
@@ -44,12 +44,12 @@ class CFontDlg : public CDisplayPage {
 public:
     explicit CFontDlg(QWidget* parent = nullptr);
     FontRows rows{};
-    void OnInitDialog();                // rows from current_format
+    void OnInitDialog();   // rows from current_format
     // A font chosen for a row: an empty face changes nothing.
     void ChooseFont(int row, const LogFont& chosen);
-    void OnRowFont(int row);            // the "..." button: the system font dialog
-    void ShowRow(int row);              // the preview label of a row
-    void UpdateData(bool) {}            // the rows are the values
+    void OnRowFont(int row);   // the "..." button: the system font dialog
+    void ShowRow(int row);     // the preview label of a row
+    void UpdateData(bool) {}   // the rows are the values
 };
 
 class CStyleDlg : public CDisplayPage {
@@ -77,8 +77,13 @@ QString format_file_save_path(const QString& chosen);
 class CDisplayParamDlg : public QDialog {
 public:
     enum : int {
-        IDOK = 1, IDCANCEL = 2, IDC_TREE = 990, IDC_SAVE = 1016, IDC_DEFAULT = 1049,
-        IDC_LOAD = 1045, IDC_PARAMS = 1036
+        IDOK = 1,
+        IDCANCEL = 2,
+        IDC_TREE = 990,
+        IDC_SAVE = 1016,
+        IDC_DEFAULT = 1049,
+        IDC_LOAD = 1045,
+        IDC_PARAMS = 1036
     };
     explicit CDisplayParamDlg(QWidget* parent = nullptr);
     ~CDisplayParamDlg() override;

@@ -20,7 +20,7 @@ const ControlTemplate template_172[] = {
     {CMidiDeviceDlg::IDCANCEL, K::icon_button, 100, 38, 50, 14, "取消", CIconButton::cancel_icon},
 };
 
-}  // namespace
+}   // namespace
 
 CMidiDeviceDlg::CMidiDeviceDlg(QWidget* parent) : QDialog(parent)
 {
@@ -75,11 +75,16 @@ void CMidiDeviceDlg::OnSelChangeDevice()
 QWidget* CMidiDeviceDlg::control(int id) const
 {
     switch (id) {
-    case IDC_DEVICE: return list_;
-    case IDC_STALE_NOTE: return stale_note_;
-    case IDOK: return ok_;
-    case IDCANCEL: return cancel_;
-    default: return nullptr;
+    case IDC_DEVICE:
+        return list_;
+    case IDC_STALE_NOTE:
+        return stale_note_;
+    case IDOK:
+        return ok_;
+    case IDCANCEL:
+        return cancel_;
+    default:
+        return nullptr;
     }
 }
 

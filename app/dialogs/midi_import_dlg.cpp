@@ -35,11 +35,11 @@ const ControlTemplate template_202[] = {
 };
 
 const char* const key_entries[] = {
-    "6个升号即F#", "5个升号即B", "4个升号即E", "3个升号即A", "2个升号即D", "1个升号即G", "C",
-    "1个降号即F", "2个降号即Bb", "3个降号即Eb", "4个降号即Ab", "5个降号即Db", "6个降号即Gb",
+    "6个升号即F#", "5个升号即B",  "4个升号即E",  "3个升号即A",  "2个升号即D",  "1个升号即G",  "C",
+    "1个降号即F",  "2个降号即Bb", "3个降号即Eb", "4个降号即Ab", "5个降号即Db", "6个降号即Gb",
 };
 
-}  // namespace
+}   // namespace
 
 CMidiImportDlg::CMidiImportDlg(QWidget* parent) : QDialog(parent)
 {
@@ -111,9 +111,10 @@ bool CMidiImportDlg::UpdateData(bool save)
         bool ok = false;
         const int value = edit->text().trimmed().toInt(&ok);
         if (!ok || value < n.minimum || value > n.maximum) {
-            app_prompts().message(ok ? QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。").arg(n.minimum).arg(n.maximum)
-                                     : QStringLiteral("请输入一个整数。"),
-                                  MessageKind::warning);
+            app_prompts().message(
+                ok ? QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。").arg(n.minimum).arg(n.maximum)
+                   : QStringLiteral("请输入一个整数。"),
+                MessageKind::warning);
             edit->setFocus();
             edit->selectAll();
             return false;
@@ -203,7 +204,4 @@ MidiImportSteps midi_import_steps(CLorvDoc& doc, QWidget* parent)
     return steps;
 }
 
-void import_midi_file_command(CLorvDoc& doc)
-{
-    run_midi_import(midi_import_steps(doc, QApplication::activeWindow()));
-}
+void import_midi_file_command(CLorvDoc& doc) { run_midi_import(midi_import_steps(doc, QApplication::activeWindow())); }

@@ -16,9 +16,15 @@ class CLorvDoc;
 class CMidiImportDlg : public QDialog {
 public:
     enum : int {
-        IDC_KEY = 1226, IDC_METER_NUM = 1227, IDC_METER_DEN = 1228, IDC_TEMPO = 1229,
-        IDC_KEY_CHECK = 1230, IDC_METER_CHECK = 1231, IDC_TEMPO_CHECK = 1232,
-        IDOK = 1, IDCANCEL = 2,
+        IDC_KEY = 1226,
+        IDC_METER_NUM = 1227,
+        IDC_METER_DEN = 1228,
+        IDC_TEMPO = 1229,
+        IDC_KEY_CHECK = 1230,
+        IDC_METER_CHECK = 1231,
+        IDC_TEMPO_CHECK = 1232,
+        IDOK = 1,
+        IDCANCEL = 2,
     };
 
     explicit CMidiImportDlg(QWidget* parent = nullptr);

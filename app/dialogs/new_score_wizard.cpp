@@ -1,12 +1,12 @@
 #include "app/dialogs/new_score_wizard.h"
 
 #include <QFrame>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <vector>
 
@@ -36,8 +36,10 @@ const ControlTemplate template_194[] = {
 QWidget* make_wizard_control(const ControlTemplate& row, QWidget& owner)
 {
     switch (row.id) {
-    case CWizardDlg::IDC_PICTURE: return new QLabel(&owner);
-    case CWizardDlg::IDC_TITLE: return new CGradientCaptionButton(&owner);
+    case CWizardDlg::IDC_PICTURE:
+        return new QLabel(&owner);
+    case CWizardDlg::IDC_TITLE:
+        return new CGradientCaptionButton(&owner);
     case CWizardDlg::IDC_PAGE_AREA: {
         auto* area = new QFrame(&owner);
         area->hide();
@@ -81,11 +83,12 @@ QPixmap wizard_picture(QSize size, qreal pixel_ratio)
     p.fillRect(QRect(QPoint(0, 0), size), g);
     p.setPen(QPen(QColor(255, 255, 255, 160), 1));
     const int top = size.height() / 3;
-    for (int i = 0; i < 5; ++i) p.drawLine(6, top + i * 6, size.width() - 6, top + i * 6);
+    for (int i = 0; i < 5; ++i)
+        p.drawLine(6, top + i * 6, size.width() - 6, top + i * 6);
     return picture;
 }
 
-}  // namespace
+}   // namespace
 
 QWidget* CWizardPage::control(int id) const { return controls_.control(id); }
 
@@ -128,18 +131,20 @@ void CWizardDlg::OnInitDialog()
     }
     setWindowTitle(caption);
     static_cast<QPushButton*>(control(IDC_BACK))->setText(QStringLiteral("<< 后退"));
-    static_cast<QPushButton*>(control(IDOK))->setText(pages_.size() < 2 ? QStringLiteral("结束")
-                                                                       : QStringLiteral("下一步 >>"));
+    static_cast<QPushButton*>(control(IDOK))
+        ->setText(pages_.size() < 2 ? QStringLiteral("结束") : QStringLiteral("下一步 >>"));
     static_cast<QPushButton*>(control(IDCANCEL))->setText(QStringLiteral("取消"));
 }
 
 int CWizardDlg::ShowPage(int n)
 {
     if (current_ >= 0 && current_ < static_cast<int>(pages_.size())) {
-        if (!pages_[current_]->UpdateData(true)) return 0;
+        if (!pages_[current_]->UpdateData(true))
+            return 0;
         pages_[current_]->hide();
     }
-    if (n < 0 || n >= static_cast<int>(pages_.size())) return 0;
+    if (n < 0 || n >= static_cast<int>(pages_.size()))
+        return 0;
     current_ = n;
     pages_[n]->show();
     auto* title = static_cast<QPushButton*>(control(IDC_TITLE));
@@ -158,7 +163,8 @@ void CWizardDlg::OnOK()
         return;
     }
     for (CWizardPage* page : pages_)
-        if (!page->UpdateData(true)) return;
+        if (!page->UpdateData(true))
+            return;
     accept();
 }
 
@@ -170,7 +176,8 @@ void CWizardDlg::OnBack()
         if (ShowPage(current_ - 1) && was == last)
             static_cast<QPushButton*>(control(IDOK))->setText(QStringLiteral("下一步 >>"));
     }
-    if (current_ <= 0) control(IDC_BACK)->setEnabled(false);
+    if (current_ <= 0)
+        control(IDC_BACK)->setEnabled(false);
 }
 
 void CWizardDlg::OnCancel() { reject(); }
@@ -224,8 +231,10 @@ bool CFirstTrackPage::UpdateData(bool save)
     const int ids[] = {IDC_JIANPU, IDC_STAFF, IDC_TAB};
     for (int i = 0; i < 3; ++i) {
         auto* b = static_cast<QRadioButton*>(control(ids[i]));
-        if (save && b->isChecked()) m_type = i;
-        if (!save) b->setChecked(i == m_type);
+        if (save && b->isChecked())
+            m_type = i;
+        if (!save)
+            b->setChecked(i == m_type);
     }
     return true;
 }
@@ -255,6 +264,7 @@ std::optional<NewScoreFields> run_new_score_wizard(QWidget* parent)
     wizard.AddPage(QStringLiteral("曲谱基本信息"), header, 165);
     wizard.AddPage(QStringLiteral("添加一个音轨"), track, 193);
     wizard.OnInitDialog();
-    if (wizard.exec() != QDialog::Accepted) return std::nullopt;
+    if (wizard.exec() != QDialog::Accepted)
+        return std::nullopt;
     return new_score_fields(*header, *track);
 }

@@ -56,8 +56,15 @@ private:
 class CScoreHeaderPage : public CWizardPage {
 public:
     enum : int {
-        IDC_TITLE = 1003, IDC_SUBTITLE = 1018, IDC_ARRANGER = 999, IDC_LYRICIST = 1024, IDC_OTHER = 1026,
-        IDC_SOURCE = 1030, IDC_METER = 1033, IDC_UNIT = 984, IDC_KEY = 1041
+        IDC_TITLE = 1003,
+        IDC_SUBTITLE = 1018,
+        IDC_ARRANGER = 999,
+        IDC_LYRICIST = 1024,
+        IDC_OTHER = 1026,
+        IDC_SOURCE = 1030,
+        IDC_METER = 1033,
+        IDC_UNIT = 984,
+        IDC_KEY = 1041
     };
     explicit CScoreHeaderPage(QWidget* parent = nullptr);
     // GBK texts, as typed.

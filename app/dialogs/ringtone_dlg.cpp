@@ -7,14 +7,14 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <climits>
 
-#include "engine/edit_state.h"
 #include "editing/score_input_commands.h"
+#include "engine/edit_state.h"
 #include "platform/file_replace.h"
 #include "platform/gbk.h"
 #include "ui/dialog_template.h"

@@ -1,9 +1,9 @@
 #include "app/dialogs/score_settings_dlg.h"
 
 #include <QCheckBox>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTreeWidget>
 
@@ -14,8 +14,8 @@
 #include "ui/icon_button.h"
 
 const char* const GmFamilyNames[16] = {
-    "钢琴", "色彩打击乐器", "风琴", "吉他", "贝司", "弦乐", "合奏/合唱", "铜管",
-    "簧管", "笛", "合成主音", "合成音色", "合成效果", "民间乐器", "打击乐器", "声音效果",
+    "钢琴", "色彩打击乐器", "风琴",     "吉他",     "贝司",     "弦乐",     "合奏/合唱", "铜管",
+    "簧管", "笛",           "合成主音", "合成音色", "合成效果", "民间乐器", "打击乐器",  "声音效果",
 };
 
 const char* const GmInstrumentNames[128] = {
@@ -165,15 +165,19 @@ DialogControls build(QDialog& dialog, std::span<const ControlTemplate> rows, int
 
 QString text_of(QWidget* w)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->toPlainText();
     return {};
 }
 void set_text(QWidget* w, const std::string& gbk)
 {
     const QString t = lorv::gbk_to_qstring(gbk);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(t);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(t);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(t);
 }
 // A text of an edit as one script line, cut to limit bytes.
 std::string gbk_line_text(QWidget* w, std::size_t limit)
@@ -182,6 +186,7 @@ std::string gbk_line_text(QWidget* w, std::size_t limit)
 }
 
 constexpr int score_width = 280, score_height = 214;
+// clang-format off
 const ControlTemplate template_2002[] = {
     {static_control, K::label, 10, 12, 44, 10, "标题"},      {CScoreParamDlg::IDC_TITLE, K::edit, 58, 10, 212, 12},
     {static_control, K::label, 10, 28, 44, 10, "附标题"},    {CScoreParamDlg::IDC_SUBTITLE, K::edit, 58, 26, 212, 12},
@@ -196,6 +201,7 @@ const ControlTemplate template_2002[] = {
     {static_control, K::label, 10, 140, 44, 10, "备注"},     {CScoreParamDlg::IDC_REMARK, K::multiline, 58, 138, 212, 46},
     {CScoreParamDlg::IDOK, K::icon_button, 160, 192, 50, 16, "确定", CIconButton::ok_icon, control_default},
     {CScoreParamDlg::IDCANCEL, K::icon_button, 220, 192, 50, 16, "取消", CIconButton::cancel_icon},
+    // clang-format on
 };
 
 constexpr int instrument_width = 200, instrument_height = 220;
@@ -207,6 +213,7 @@ const ControlTemplate template_138[] = {
 };
 
 constexpr int track_width = 300, track_height = 196;
+// clang-format off
 const ControlTemplate template_116[] = {
     {static_control, K::group, 7, 7, 100, 160, "音轨列表"},
     {CTrackDlg::IDC_TREE, K::tree, 13, 19, 88, 142},
@@ -225,6 +232,7 @@ const ControlTemplate template_116[] = {
     {CTrackDlg::IDC_APPLY, K::push_button, 170, 130, 122, 16, "应用到选定音轨"},
     {CTrackDlg::IDOK, K::icon_button, 180, 174, 50, 16, "确定", CIconButton::ok_icon, control_default},
     {CTrackDlg::IDCANCEL, K::icon_button, 242, 174, 50, 16, "取消", CIconButton::cancel_icon},
+    // clang-format on
 };
 
 QString instrument_caption(int program)
@@ -232,7 +240,7 @@ QString instrument_caption(int program)
     return program >= 0 && program < 128 ? QString::fromUtf8(GmInstrumentNames[program]) : QString();
 }
 
-}  // namespace
+}   // namespace
 
 // ---- Score parameters -------------------------------------------------------
 
@@ -305,7 +313,8 @@ void CInstrumentDlg::OnInitDialog()
 void CInstrumentDlg::OnSelChangedTree()
 {
     QTreeWidgetItem* item = tree_->currentItem();
-    if (!item) return;
+    if (!item)
+        return;
     const QString name = item->text(0);
     program = 128;
     for (int p = 0; p < 128; ++p)
@@ -336,8 +345,8 @@ QWidget* CTrackDlg::control(int id) const { return controls_.control(id); }
 void CTrackDlg::OnInitDialog()
 {
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const QString name = tracks[i].name.empty() ? QStringLiteral("Track%1").arg(i)
-                                                    : lorv::gbk_to_qstring(tracks[i].name);
+        const QString name =
+            tracks[i].name.empty() ? QStringLiteral("Track%1").arg(i) : lorv::gbk_to_qstring(tracks[i].name);
         (new QTreeWidgetItem(tree_, QStringList(name)))->setIcon(0, dialog_tree_icon());
     }
     select_track(0);
@@ -352,13 +361,15 @@ int CTrackDlg::selected() const
 
 void CTrackDlg::select_track(int index)
 {
-    if (index >= 0 && index < tree_->topLevelItemCount()) tree_->setCurrentItem(tree_->topLevelItem(index));
+    if (index >= 0 && index < tree_->topLevelItemCount())
+        tree_->setCurrentItem(tree_->topLevelItem(index));
 }
 
 void CTrackDlg::OnSelChangedTree()
 {
     const int i = selected();
-    if (i < 0) return;
+    if (i < 0)
+        return;
     const TrackInfo& t = tracks[i];
     set_text(control(IDC_NAME), t.name);
     set_text(control(IDC_REMARK), t.short_name);
@@ -372,7 +383,8 @@ void CTrackDlg::OnSelChangedTree()
 void CTrackDlg::OnApply()
 {
     const int i = selected();
-    if (i < 0) return;
+    if (i < 0)
+        return;
     TrackInfo& t = tracks[i];
     t.selected = static_cast<QCheckBox*>(control(IDC_EDIT))->isChecked() ? 1 : 0;
     t.play = static_cast<QCheckBox*>(control(IDC_PLAY))->isChecked() ? 1 : 0;
@@ -385,7 +397,8 @@ void CTrackDlg::OnApply()
 void CTrackDlg::ChooseInstrument(int program)
 {
     const int i = selected();
-    if (i < 0 || program < 0 || program >= 128) return;
+    if (i < 0 || program < 0 || program >= 128)
+        return;
     tracks[i].instrument = program;
     static_cast<QPushButton*>(control(IDC_INSTRUMENT))->setText(instrument_caption(program));
 }
@@ -393,11 +406,13 @@ void CTrackDlg::ChooseInstrument(int program)
 void CTrackDlg::OnInstrument()
 {
     const int i = selected();
-    if (i < 0) return;
+    if (i < 0)
+        return;
     CInstrumentDlg chooser(this);
     chooser.program = tracks[i].instrument;
     chooser.OnInitDialog();
-    if (chooser.exec() == QDialog::Accepted) ChooseInstrument(chooser.program);
+    if (chooser.exec() == QDialog::Accepted)
+        ChooseInstrument(chooser.program);
 }
 
 bool run_score_parameters(ScoreParamFields& fields, QWidget* parent)
@@ -405,7 +420,8 @@ bool run_score_parameters(ScoreParamFields& fields, QWidget* parent)
     CScoreParamDlg dlg(parent);
     dlg.fields = fields;
     dlg.OnInitDialog();
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
     dlg.DoDataExchange();
     fields = dlg.fields;
     return true;
@@ -416,7 +432,8 @@ bool run_track_settings(std::vector<TrackInfo>& tracks, QWidget* parent)
     CTrackDlg dlg(parent);
     dlg.tracks = tracks;
     dlg.OnInitDialog();
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
     tracks = dlg.tracks;
     return true;
 }

@@ -19,8 +19,16 @@ extern const char* const GmInstrumentNames[128];
 class CScoreParamDlg : public QDialog {
 public:
     enum : int {
-        IDOK = 1, IDCANCEL = 2, IDC_TITLE = 1003, IDC_SUBTITLE = 1018, IDC_ARRANGER = 999,
-        IDC_LYRICIST = 1024, IDC_OTHER = 1026, IDC_SOURCE = 1030, IDC_METER = 1033, IDC_KEY = 1041,
+        IDOK = 1,
+        IDCANCEL = 2,
+        IDC_TITLE = 1003,
+        IDC_SUBTITLE = 1018,
+        IDC_ARRANGER = 999,
+        IDC_LYRICIST = 1024,
+        IDC_OTHER = 1026,
+        IDC_SOURCE = 1030,
+        IDC_METER = 1033,
+        IDC_KEY = 1041,
         IDC_REMARK = 1048
     };
     explicit CScoreParamDlg(QWidget* parent = nullptr);
@@ -37,7 +45,7 @@ class CInstrumentDlg : public QDialog {
 public:
     enum : int { IDOK = 1, IDCANCEL = 2, IDC_TREE = 1086 };
     explicit CInstrumentDlg(QWidget* parent = nullptr);
-    int program = 1;           // 128 when a family is selected
+    int program = 1;   // 128 when a family is selected
     void OnInitDialog();
     void OnSelChangedTree();
     QWidget* control(int id) const;
@@ -51,9 +59,18 @@ private:
 class CTrackDlg : public QDialog {
 public:
     enum : int {
-        IDOK = 1, IDCANCEL = 2, IDC_TREE = 990, IDC_NAME = 1189, IDC_REMARK = 1031,
-        IDC_INSTRUMENT = 1027, IDC_VOLUME = 1044, IDC_PLAY = 1053, IDC_EDIT = 1057, IDC_PRINT = 1061,
-        IDC_APPLY = 1073, IDC_CLEF = 981
+        IDOK = 1,
+        IDCANCEL = 2,
+        IDC_TREE = 990,
+        IDC_NAME = 1189,
+        IDC_REMARK = 1031,
+        IDC_INSTRUMENT = 1027,
+        IDC_VOLUME = 1044,
+        IDC_PLAY = 1053,
+        IDC_EDIT = 1057,
+        IDC_PRINT = 1061,
+        IDC_APPLY = 1073,
+        IDC_CLEF = 981
     };
     explicit CTrackDlg(QWidget* owner = nullptr);
     std::vector<TrackInfo> tracks;

@@ -69,10 +69,7 @@ QFont credits_font(const CreditsStyle& style)
 const QColor silver(192, 192, 192);
 
 // The size a picture covers in logical pixels.
-QSize logical_size(const QImage& image)
-{
-    return image.deviceIndependentSize().toSize();
-}
+QSize logical_size(const QImage& image) { return image.deviceIndependentSize().toSize(); }
 
 // An empty picture of the panel's logical size in device pixels.
 QImage device_picture(QSize logical, qreal ratio)

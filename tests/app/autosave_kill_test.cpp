@@ -145,4 +145,4 @@ TEST_F(AutosaveKill, KilledEditorIsRecoveredWithAtMostOneIntervalLost)
     restarted.ExitInstance();
 }
 
-}  // namespace
+}   // namespace

@@ -69,7 +69,8 @@ TEST_F(AutosaveRun, NoScriptLeavesAGoodCopyAndAFailedWriteIsTriedAgain)
     write_bytes(path, "good copy");
     std::atomic<int> cycles{0};
     {
-        Autosave empty(path, [] { return std::optional<ScriptSnapshot>(ScriptSnapshot{}); }, 5ms);
+        Autosave empty(
+            path, [] { return std::optional<ScriptSnapshot>(ScriptSnapshot{}); }, 5ms);
         empty.set_cycle_observer([&](bool ok) { cycles += ok ? 100 : 1; });
         empty.Start();
         ASSERT_TRUE(pump_until([&] { return cycles.load() >= 3; }));
@@ -78,8 +79,12 @@ TEST_F(AutosaveRun, NoScriptLeavesAGoodCopyAndAFailedWriteIsTriedAgain)
     EXPECT_EQ(read_bytes(path), "good copy");
 
     std::atomic<int> failures{0};
-    Autosave unwritable(in_home("no/folder/autosave.vqx"),
-                        [] { return std::optional<ScriptSnapshot>(ScriptSnapshot{{"x"}, crlf_style::dos, {}}); }, 5ms);
+    Autosave unwritable(
+        in_home("no/folder/autosave.vqx"),
+        [] {
+            return std::optional<ScriptSnapshot>(ScriptSnapshot{{"x"}, crlf_style::dos, {}});
+        },
+        5ms);
     unwritable.set_cycle_observer([&](bool ok) { failures += ok ? -100 : 1; });
     unwritable.Start();
     EXPECT_TRUE(pump_until([&] { return failures.load() >= 3; }));
@@ -109,7 +114,8 @@ TEST_F(AutosaveRun, TypingDuringAutosavesNeverGivesAHalfAppliedEdit)
     std::mutex mutex;
     std::vector<std::string> copies;
     const QString path = in_home("autosave.vqx");
-    Autosave autosave(path, [&]() -> std::optional<ScriptSnapshot> { return doc.snapshot(); }, 2ms);
+    Autosave autosave(
+        path, [&]() -> std::optional<ScriptSnapshot> { return doc.snapshot(); }, 2ms);
     autosave.set_cycle_observer([&](bool ok) {
         if (!ok)
             return;
@@ -117,10 +123,12 @@ TEST_F(AutosaveRun, TypingDuringAutosavesNeverGivesAHalfAppliedEdit)
         copies.push_back(read_bytes(path));
     });
     autosave.Start();
-    ASSERT_TRUE(pump_until([&] {
-        std::lock_guard lock(mutex);
-        return copies.size() >= 10 && edits > 100;
-    }, 60000));
+    ASSERT_TRUE(pump_until(
+        [&] {
+            std::lock_guard lock(mutex);
+            return copies.size() >= 10 && edits > 100;
+        },
+        60000));
     autosave.Stop();
     typing.stop();
 
@@ -135,4 +143,4 @@ TEST_F(AutosaveRun, TypingDuringAutosavesNeverGivesAHalfAppliedEdit)
     }
 }
 
-}  // namespace
+}   // namespace

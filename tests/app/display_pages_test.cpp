@@ -7,13 +7,15 @@
 
 namespace {
 
-FormatParams standard() {
+FormatParams standard()
+{
     FormatParams f;
     set_standard_format(f);
     return f;
 }
 
-TEST(DisplayPages, StandardFormatShown) {
+TEST(DisplayPages, StandardFormatShown)
+{
     const FormatParams f = standard();
     const PageValues p = page_values_from_format(f);
     EXPECT_FLOAT_EQ(p.leftmargin, 1.8f);   // 1.7999 cm rounded to two decimals
@@ -30,7 +32,8 @@ TEST(DisplayPages, StandardFormatShown) {
     EXPECT_EQ(rows[row_jianpu].height, 14);
 }
 
-TEST(DisplayPages, ApplyStoresEveryPage) {
+TEST(DisplayPages, ApplyStoresEveryPage)
+{
     FormatParams f = standard();
     PageValues p = page_values_from_format(f);
     StyleValues s = style_values_from_format(f);
@@ -59,8 +62,16 @@ TEST(DisplayPages, ApplyStoresEveryPage) {
     EXPECT_EQ(f.barnumberfont.box, 0);   // the rows carry no box
 }
 
-TEST(DisplayPages, GuardsOnApply) {
-    struct Case { const char* what; float right_cm; float scale; float staffwidth; float scale_after; float vocal; };
+TEST(DisplayPages, GuardsOnApply)
+{
+    struct Case {
+        const char* what;
+        float right_cm;
+        float scale;
+        float staffwidth;
+        float scale_after;
+        float vocal;
+    };
     const FormatParams f0 = standard();
     const Case cases[] = {
         {"margins eat the page", 19.2f, 0.7f, f0.staffwidth, 0.7f, 12 / 0.7f},
@@ -84,14 +95,21 @@ TEST(DisplayPages, GuardsOnApply) {
     }
 }
 
-TEST(DisplayPages, StyleRanges) {
-    struct Case { float StyleValues::*field; float value; bool taken; };
+TEST(DisplayPages, StyleRanges)
+{
+    struct Case {
+        float StyleValues::*field;
+        float value;
+        bool taken;
+    };
+    // clang-format off
     const Case cases[] = {
         {&StyleValues::scale, 2.5f, false}, {&StyleValues::scale, 2.0f, true},
         {&StyleValues::scale, 0.1f, true},  {&StyleValues::scale, 0.05f, false},
         {&StyleValues::gchordspace, 25.0f, true}, {&StyleValues::gchordspace, 25.5f, false},
         {&StyleValues::tabstemheight, 0.5f, false}, {&StyleValues::tab_btextspace, 0.0f, true},
         {&StyleValues::chordgridwidth, 20.5f, false},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -102,4 +120,4 @@ TEST(DisplayPages, StyleRanges) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -26,7 +26,8 @@ namespace {
 
 class DisplayParamDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         saved = current_format;
         set_standard_format(current_format);
         output_header_written = true;
@@ -35,11 +36,13 @@ protected:
         dlg.OnInitDialog();
     }
     void TearDown() override { current_format = saved; }
-    QString edit_text(QWidget* page, int id) {
+    QString edit_text(QWidget* page, int id)
+    {
         auto* e = qobject_cast<QLineEdit*>(static_cast<CDisplayPage*>(page)->control(id));
         return e ? e->text() : QStringLiteral("<none>");
     }
-    void type(QWidget* page, int id, const char* text) {
+    void type(QWidget* page, int id, const char* text)
+    {
         auto* e = qobject_cast<QLineEdit*>(static_cast<CDisplayPage*>(page)->control(id));
         ASSERT_NE(e, nullptr) << id;
         e->setText(QString::fromUtf8(text));
@@ -57,12 +60,15 @@ protected:
     CDisplayParamDlg dlg;
 };
 
-TEST_F(DisplayParamDlgTest, CaptionsAndTree) {
+TEST_F(DisplayParamDlgTest, CaptionsAndTree)
+{
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("显示参数设定"));
+    // clang-format off
     const std::pair<int, const char*> buttons[] = {
         {CDisplayParamDlg::IDC_SAVE, "保存设置"}, {CDisplayParamDlg::IDC_DEFAULT, "缺省设置"},
         {CDisplayParamDlg::IDC_LOAD, "读取设置"}, {CDisplayParamDlg::IDOK, "确定"},
         {CDisplayParamDlg::IDCANCEL, "取消"}};
+    // clang-format on
     for (const auto& [id, text] : buttons) {
         SCOPED_TRACE(id);
         auto* b = qobject_cast<QPushButton*>(dlg.control(id));
@@ -80,11 +86,13 @@ TEST_F(DisplayParamDlgTest, CaptionsAndTree) {
         EXPECT_EQ(tree->topLevelItem(i)->text(0), QString::fromUtf8(names[i]));
         EXPECT_EQ(pages[i]->geometry(), area);
         dlg.select_page(i);
-        for (int j = 0; j < 4; ++j) EXPECT_EQ(pages[j]->isVisibleTo(&dlg), i == j) << j;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(pages[j]->isVisibleTo(&dlg), i == j) << j;
     }
 }
 
-TEST_F(DisplayParamDlgTest, StandardFormatInTheControls) {
+TEST_F(DisplayParamDlgTest, StandardFormatInTheControls)
+{
     EXPECT_EQ(edit_text(dlg.page_page(), 1043), QStringLiteral("1.8"));   // left margin
     EXPECT_EQ(edit_text(dlg.page_page(), 1034), QStringLiteral("21"));
     EXPECT_EQ(edit_text(dlg.page_page(), 1037), QStringLiteral("29.7"));
@@ -97,8 +105,9 @@ TEST_F(DisplayParamDlgTest, StandardFormatInTheControls) {
     EXPECT_EQ(dlg.font_page()->rows[row_vocal].height, 12);
 }
 
-TEST_F(DisplayParamDlgTest, PagesToFormatTakesTypedValues) {
-    type(dlg.page_page(), 1047, "3");      // right margin
+TEST_F(DisplayParamDlgTest, PagesToFormatTakesTypedValues)
+{
+    type(dlg.page_page(), 1047, "3");   // right margin
     static_cast<QSlider*>(dlg.style_page()->control(1157))->setValue(40);
     static_cast<QComboBox*>(dlg.style_page()->control(1184))->setCurrentIndex(2);
     dlg.PagesToFormat();
@@ -115,7 +124,8 @@ TEST_F(DisplayParamDlgTest, PagesToFormatTakesTypedValues) {
 
 // An entry the pages refuse says why, in the toolkit's words, and the field
 // keeps what it held; the bounds themselves are taken.
-TEST_F(DisplayParamDlgTest, RefusedEntriesSayWhyAndKeepTheValue) {
+TEST_F(DisplayParamDlgTest, RefusedEntriesSayWhyAndKeepTheValue)
+{
     const QString range = QStringLiteral("请输入一个介于 0.1 和 2 之间的数。");
     const QString number = QStringLiteral("请输入一个数。");
     struct Row {
@@ -149,14 +159,15 @@ TEST_F(DisplayParamDlgTest, RefusedEntriesSayWhyAndKeepTheValue) {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0], row.message);
         }
-        const float value = row.id == 1188   ? dlg.style_page()->values.scale
-                            : row.id == 1173 ? dlg.style_page()->values.gchordspace
-                                             : dlg.page_page()->values.leftmargin;
+        const float value = row.id == 1188 ? dlg.style_page()->values.scale
+            : row.id == 1173               ? dlg.style_page()->values.gchordspace
+                                           : dlg.page_page()->values.leftmargin;
         EXPECT_FLOAT_EQ(value, row.expected);
     }
 }
 
-TEST_F(DisplayParamDlgTest, FontChoice) {
+TEST_F(DisplayParamDlgTest, FontChoice)
+{
     LogFont chosen = dlg.font_page()->rows[row_vocal];
     chosen.height = 15;
     chosen.face[0] = '\0';
@@ -170,7 +181,8 @@ TEST_F(DisplayParamDlgTest, FontChoice) {
     EXPECT_STREQ(current_format.vocalfont.face, "Serif");
 }
 
-TEST_F(DisplayParamDlgTest, SaveLoadAndDefault) {
+TEST_F(DisplayParamDlgTest, SaveLoadAndDefault)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("mine.fmt"));
     type(dlg.page_page(), 1040, "2");   // top margin
@@ -192,7 +204,8 @@ TEST_F(DisplayParamDlgTest, SaveLoadAndDefault) {
     EXPECT_FLOAT_EQ(current_format.topmargin, before.topmargin);
 }
 
-TEST_F(DisplayParamDlgTest, CloseTakesRenderChoice) {
+TEST_F(DisplayParamDlgTest, CloseTakesRenderChoice)
+{
     dlg.select_page(3);
     static_cast<QAbstractButton*>(dlg.render_page()->control(1181))->setChecked(true);
     dlg.reject();
@@ -201,7 +214,8 @@ TEST_F(DisplayParamDlgTest, CloseTakesRenderChoice) {
 
 // Every control lies inside its page and every page inside the dialog, on
 // every page the tree shows; LORV_DIALOG_PICTURES=<folder> keeps the pictures.
-TEST_F(DisplayParamDlgTest, ControlsFitTheirPages) {
+TEST_F(DisplayParamDlgTest, ControlsFitTheirPages)
+{
     const char* folder = std::getenv("LORV_DIALOG_PICTURES");
     QWidget* pages[] = {dlg.page_page(), dlg.font_page(), dlg.style_page(), dlg.render_page()};
     for (int i = 0; i < 4; ++i) {
@@ -210,11 +224,12 @@ TEST_F(DisplayParamDlgTest, ControlsFitTheirPages) {
         EXPECT_TRUE(dlg.rect().contains(pages[i]->geometry()));
         for (QWidget* child : pages[i]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             EXPECT_TRUE(pages[i]->rect().contains(child->geometry()))
-                << child->metaObject()->className() << " " << child->geometry().x() << ","
-                << child->geometry().y() << " " << child->geometry().width() << "x"
-                << child->geometry().height() << " in " << pages[i]->width() << "x" << pages[i]->height();
-        if (folder) dlg.grab().save(QDir(folder).filePath(QStringLiteral("display_%1.png").arg(i)));
+                << child->metaObject()->className() << " " << child->geometry().x() << "," << child->geometry().y()
+                << " " << child->geometry().width() << "x" << child->geometry().height() << " in " << pages[i]->width()
+                << "x" << pages[i]->height();
+        if (folder)
+            dlg.grab().save(QDir(folder).filePath(QStringLiteral("display_%1.png").arg(i)));
     }
 }
 
-}  // namespace
+}   // namespace

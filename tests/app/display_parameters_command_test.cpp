@@ -44,7 +44,11 @@ protected:
 
 TEST_F(DisplayParametersCommand, OkStoresTheFormatAndRunsOnlyOnALineBreakChange)
 {
-    struct Case { const char* what; int continueall; bool runs; };
+    struct Case {
+        const char* what;
+        int continueall;
+        bool runs;
+    };
     const Case cases[] = {{"line breaking kept", 1, false}, {"line breaking changed", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,4 +89,4 @@ TEST_F(DisplayParametersCommand, CancelLeavesTheUsersFormat)
     EXPECT_EQ(doc.render_quality(), quality);
 }
 
-}  // namespace
+}   // namespace

@@ -37,8 +37,7 @@ std::vector<LoadCase> load_cases()
         {"lone cr stays", "a\rb\r\nc", {"a\rb", "c"}, crlf_style::dos, {}},
         {"trailing crlf", "a\r\nb\r\n", {"a", "b", ""}, crlf_style::dos, {}},
         {"no final line end", "a\r\nb", {"a", "b"}, crlf_style::dos, {}},
-        {"nul cuts its line", std::string("ab\0cd\r\nef", 9), {"ab", "ef"}, crlf_style::dos,
-         std::string("ab\r\nef")},
+        {"nul cuts its line", std::string("ab\0cd\r\nef", 9), {"ab", "ef"}, crlf_style::dos, std::string("ab\r\nef")},
         {"lf past the first block", block + "a\nb\nc", {block + "a\nb\nc"}, crlf_style::dos, {}},
         {"crlf split at the block boundary", block + "\r\nb\r\nc", {block, "b", "c"}, crlf_style::dos, {}},
     };
@@ -125,6 +124,7 @@ public:
         setrlimit(RLIMIT_FSIZE, &old_);
         std::signal(SIGXFSZ, old_handler_);
     }
+
 private:
     rlimit old_{};
     void (*old_handler_)(int) = nullptr;
@@ -163,4 +163,4 @@ TEST_F(DocumentFile, SnapshotIsWrittenInItsOwnStyle)
     EXPECT_EQ(read_bytes(in_home("autosave.vqx")), "%LORV2\n\rT: x\n\r");
 }
 
-}  // namespace
+}   // namespace

@@ -27,13 +27,13 @@
 #include "app/main_frame.h"
 #include "app/sheet_tab_bar.h"
 #include "app/view_modes.h"
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
-#include "engine/engine_entry.h"
 #include "editing/hit_tests.h"
 #include "editing/score_view.h"
 #include "editing/tab_import_dialog.h"
 #include "editing/text_entry_popup.h"
+#include "engine/edit_state.h"
+#include "engine/engine_entry.h"
 #include "midi/playback.h"
 #include "notation/engine_flags.h"
 #include "notation/score.h"
@@ -90,20 +90,48 @@ struct Action {
 // What must hold after a row's actions, written as Expect().has(...).lacks(...).
 struct Expect {
     int mode = view_mode_screen_edit;
-    int rows = 1;                            // laid-out rows of the screen-edit view (its mode only)
-    std::vector<std::string> script_has;     // parts of the script text
+    int rows = 1;                          // laid-out rows of the screen-edit view (its mode only)
+    std::vector<std::string> script_has;   // parts of the script text
     std::vector<std::string> script_lacks;
-    bool click_edits = true;                 // screen edit: a click with the insert tool changes the script
-    float zoom = 0;                          // the shown score view's zoom; 0 not checked
+    bool click_edits = true;   // screen edit: a click with the insert tool changes the script
+    float zoom = 0;            // the shown score view's zoom; 0 not checked
     std::function<void(EditingScenarios&)> also;
 
-    Expect& in_mode(int m) { mode = m; return *this; }
-    Expect& with_rows(int n) { rows = n; return *this; }
-    Expect& has(std::string part) { script_has.push_back(std::move(part)); return *this; }
-    Expect& lacks(std::string part) { script_lacks.push_back(std::move(part)); return *this; }
-    Expect& no_click() { click_edits = false; return *this; }
-    Expect& zoomed(float z) { zoom = z; return *this; }
-    Expect& then(std::function<void(EditingScenarios&)> check) { also = std::move(check); return *this; }
+    Expect& in_mode(int m)
+    {
+        mode = m;
+        return *this;
+    }
+    Expect& with_rows(int n)
+    {
+        rows = n;
+        return *this;
+    }
+    Expect& has(std::string part)
+    {
+        script_has.push_back(std::move(part));
+        return *this;
+    }
+    Expect& lacks(std::string part)
+    {
+        script_lacks.push_back(std::move(part));
+        return *this;
+    }
+    Expect& no_click()
+    {
+        click_edits = false;
+        return *this;
+    }
+    Expect& zoomed(float z)
+    {
+        zoom = z;
+        return *this;
+    }
+    Expect& then(std::function<void(EditingScenarios&)> check)
+    {
+        also = std::move(check);
+        return *this;
+    }
 };
 
 struct Scenario {
@@ -142,8 +170,8 @@ public:
     CNotarionView* shown_score_view()
     {
         return frame_->view_mode() == view_mode_screen_edit ? screen_view()
-               : frame_->view_mode() == view_mode_page    ? page_view()
-                                                          : nullptr;
+            : frame_->view_mode() == view_mode_page         ? page_view()
+                                                            : nullptr;
     }
 
     void start(const char* script, int mode)
@@ -164,7 +192,7 @@ public:
     {
         CLorvView* host = frame_->lorv_view();
         QWidget* tab = mode == view_mode_screen_edit ? host->screen_edit_view()
-                       : mode == view_mode_page      ? host->page_view()
+            : mode == view_mode_page                 ? host->page_view()
                                                      : static_cast<QWidget*>(host->script_view());
         host->sheet_tab_bar()->ActivateTab(tab);
         settle();
@@ -242,7 +270,10 @@ Action command(int id)
             }};
 }
 
-Action tab(int mode) { return {"tab " + std::to_string(mode), [mode](EditingScenarios& t) { t.switch_tab(mode); }}; }
+Action tab(int mode)
+{
+    return {"tab " + std::to_string(mode), [mode](EditingScenarios& t) { t.switch_tab(mode); }};
+}
 
 // Ctrl+O with the file dialog answering another score.
 Action open(const char* script)
@@ -312,26 +343,26 @@ Action import_tab()
 // into the score.
 Action type_in_popup(const char* text, bool by_key)
 {
-    return {std::string("keyboard popup: ") + text, [text, by_key](EditingScenarios& t) {
-                if (by_key)
-                    t.key(Qt::Key_Return, Qt::ControlModifier);
-                else
-                    command(cmd::keyboard_input).run(t);
-                CNotarionView* v = t.screen_view();
-                ASSERT_EQ(v->KeyboardPopupOpen, 1) << "no popup opened";
-                ASSERT_NE(v->KeyboardPopup, nullptr);
-                EXPECT_EQ(v->KeyboardPopup->frameGeometry().topLeft(),
-                          v->mapToGlobal(QPoint(v->CaretX, v->CaretY + 30)))
-                    << "not under the caret";
-                // As under X, where the popup's window does not take the
-                // focus: the keys reach the score view and are passed on.
-                v->setFocus();
-                for (const char* c = text; *c; ++c)
-                    QTest::keyClick(t.key_target(), *c, std::isupper(*c) ? Qt::ShiftModifier : Qt::NoModifier);
-                QTest::keyClick(t.key_target(), Qt::Key_Return);
-                t.settle();
-                EXPECT_EQ(v->KeyboardPopupOpen, 0);
-            }};
+    return {
+        std::string("keyboard popup: ") + text, [text, by_key](EditingScenarios& t) {
+            if (by_key)
+                t.key(Qt::Key_Return, Qt::ControlModifier);
+            else
+                command(cmd::keyboard_input).run(t);
+            CNotarionView* v = t.screen_view();
+            ASSERT_EQ(v->KeyboardPopupOpen, 1) << "no popup opened";
+            ASSERT_NE(v->KeyboardPopup, nullptr);
+            EXPECT_EQ(v->KeyboardPopup->frameGeometry().topLeft(), v->mapToGlobal(QPoint(v->CaretX, v->CaretY + 30)))
+                << "not under the caret";
+            // As under X, where the popup's window does not take the
+            // focus: the keys reach the score view and are passed on.
+            v->setFocus();
+            for (const char* c = text; *c; ++c)
+                QTest::keyClick(t.key_target(), *c, std::isupper(*c) ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::keyClick(t.key_target(), Qt::Key_Return);
+            t.settle();
+            EXPECT_EQ(v->KeyboardPopupOpen, 0);
+        }};
 }
 
 // Play all into a recording device until the player is done; the keys
@@ -405,58 +436,88 @@ TEST_F(EditingScenarios, Table)
 {
     const std::string staff_notes = "C D E F | G A B c |";
     const Scenario rows[] = {
-        {"undo keeps screen editing, zoom and all", staff_score, view_mode_screen_edit,
+        {"undo keeps screen editing, zoom and all",
+         staff_score,
+         view_mode_screen_edit,
          {press("F2 zooms in", Qt::Key_F2), press("F6", Qt::Key_F6), click(5), undo()},
          Expect().has(staff_notes).zoomed(1.5f)},
-        {"redo after undo", staff_score, view_mode_screen_edit,
+        {"redo after undo",
+         staff_score,
+         view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(5), undo(), redo()},
          Expect().lacks(staff_notes)},
-        {"undo by its second key, then redo", staff_score, view_mode_screen_edit,
+        {"undo by its second key, then redo",
+         staff_score,
+         view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(5), press("Alt+Backspace", Qt::Key_Backspace, Qt::AltModifier), redo()},
          Expect().lacks(staff_notes)},
-        {"show as jianpu", staff_score, view_mode_screen_edit,
+        {"show as jianpu",
+         staff_score,
+         view_mode_screen_edit,
          {click(5), command(32942)},
          Expect().has("style=jianpu")},
-        {"show as staff", jianpu_score, view_mode_screen_edit,
-         {click(5), command(32943)},
-         Expect().has("style=staff")},
-        {"two voices after undo", two_voices, view_mode_screen_edit,
+        {"show as staff", jianpu_score, view_mode_screen_edit, {click(5), command(32943)}, Expect().has("style=staff")},
+        {"two voices after undo",
+         two_voices,
+         view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(5), undo()},
          Expect().with_rows(2).has(staff_notes)},
-        {"tablature import", tab_score, view_mode_screen_edit,
+        {"tablature import",
+         tab_score,
+         view_mode_screen_edit,
          {press("F5", Qt::Key_F5), click(5), import_tab()},
          Expect().has("a3*2 a5*2").no_click()},
-        {"open in screen edit", staff_score, view_mode_screen_edit,
+        {"open in screen edit",
+         staff_score,
+         view_mode_screen_edit,
          {click(5), open(two_voices)},
          Expect().with_rows(2).has("T:Two")},
-        {"play after open", staff_score, view_mode_screen_edit,
+        {"play after open",
+         staff_score,
+         view_mode_screen_edit,
          {open(fast_jianpu), play_all()},
          Expect().has("T:Fast").then([](EditingScenarios& t) {
              EXPECT_EQ(t.struck_keys, (std::set<int>{60, 62, 64, 65, 67, 69, 71, 72}));
          })},
-        {"open in the page view", staff_score, view_mode_page,
+        {"open in the page view",
+         staff_score,
+         view_mode_page,
          {open(jianpu_score)},
          Expect().in_mode(view_mode_page).has("T:Jianpu")},
         // After a start with a file the first New is the plain empty one.
-        {"new score from the wizard", staff_score, view_mode_screen_edit,
+        {"new score from the wizard",
+         staff_score,
+         view_mode_screen_edit,
          {new_score(), new_score()},
          Expect().has("T: Fresh").lacks("T:Staff")},
-        {"MIDI import", jianpu_score, view_mode_screen_edit,
+        {"MIDI import",
+         jianpu_score,
+         view_mode_screen_edit,
          {import_midi()},
          Expect().lacks("T:Jianpu").has("input from midi file")},
-        {"undo in the page view", staff_score, view_mode_screen_edit,
+        {"undo in the page view",
+         staff_score,
+         view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(5), tab(view_mode_page), undo()},
          Expect().in_mode(view_mode_page).has(staff_notes)},
-        {"back from the page view after undo", staff_score, view_mode_screen_edit,
+        {"back from the page view after undo",
+         staff_score,
+         view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(5), tab(view_mode_page), undo(), tab(view_mode_screen_edit)},
          Expect().has(staff_notes)},
-        {"keyboard popup from its button", staff_score, view_mode_screen_edit,
+        {"keyboard popup from its button",
+         staff_score,
+         view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(4), type_in_popup("G2 A", false)},
          Expect().has("G2 A")},
-        {"keyboard popup by Ctrl+Enter", jianpu_score, view_mode_screen_edit,
+        {"keyboard popup by Ctrl+Enter",
+         jianpu_score,
+         view_mode_screen_edit,
          {click(4), type_in_popup("c/", true)},
          Expect().has("c/")},
-        {"Tab and Shift+Tab move the caret", staff_score, view_mode_screen_edit,
+        {"Tab and Shift+Tab move the caret",
+         staff_score,
+         view_mode_screen_edit,
          {click(4), press("F5", Qt::Key_F5), press("Tab", Qt::Key_Tab), press("Tab", Qt::Key_Tab),
           press("Shift+Tab", Qt::Key_Tab, Qt::ShiftModifier)},
          Expect().then([](EditingScenarios& t) {
@@ -467,7 +528,9 @@ TEST_F(EditingScenarios, Table)
              ASSERT_LT(EditState.CaretIndex, static_cast<int>(row.size()));
              EXPECT_EQ(row[static_cast<std::size_t>(EditState.CaretIndex)].type, BAR);
          })},
-        {"Page Down and Up scroll the rows", six_voices, view_mode_screen_edit,
+        {"Page Down and Up scroll the rows",
+         six_voices,
+         view_mode_screen_edit,
          {press("F2", Qt::Key_F2), press("F2", Qt::Key_F2), press("Page Down", Qt::Key_PageDown)},
          Expect().with_rows(6).no_click().zoomed(2.25f).then([](EditingScenarios& t) {
              const float down = t.screen_view()->view_offset_y();
@@ -475,17 +538,23 @@ TEST_F(EditingScenarios, Table)
              t.key(Qt::Key_PageUp);
              EXPECT_GT(t.screen_view()->view_offset_y(), down) << "Page Up did not scroll back";
          })},
-        {"tool keys check their tool", staff_score, view_mode_screen_edit,
+        {"tool keys check their tool",
+         staff_score,
+         view_mode_screen_edit,
          {press("F8", Qt::Key_F8)},
          Expect().no_click().then([](EditingScenarios& t) {
              EXPECT_EQ(EditToolState.edit_tool, cmd::tool_delete);
              for (int tool = cmd::tool_select; tool <= cmd::tool_lyrics; ++tool)
                  EXPECT_EQ(t.frame().action(tool)->isChecked(), tool == cmd::tool_delete) << tool;
          })},
-        {"Shift+F6 goes to the tab before", staff_score, view_mode_screen_edit,
+        {"Shift+F6 goes to the tab before",
+         staff_score,
+         view_mode_screen_edit,
          {press("Shift+F6", Qt::Key_F6, Qt::ShiftModifier)},
          Expect().in_mode(view_mode_script)},
-        {"script view keeps its own undo", staff_score, view_mode_script,
+        {"script view keeps its own undo",
+         staff_score,
+         view_mode_script,
          {press("x", Qt::Key_X), undo()},
          Expect().in_mode(view_mode_script).has("%LORV2\r\nX:1").lacks("x%LORV2")},
     };
@@ -532,8 +601,8 @@ TEST_F(EditingScenarios, IdleScreenEditBarelyPaints)
     v->removeEventFilter(&paints);
     EXPECT_GE(paints.areas.size(), 1u) << "the caret never blinked";
     for (const QRect& area : paints.areas)
-        EXPECT_TRUE(v->caret_rect().contains(area)) << "painted " << area.x() << "," << area.y() << " "
-                                                    << area.width() << "x" << area.height();
+        EXPECT_TRUE(v->caret_rect().contains(area))
+            << "painted " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
     // And it does blink: its stem is seen drawn and not drawn.
     std::set<bool> stem_drawn;
     QElapsedTimer clock;
@@ -547,4 +616,4 @@ TEST_F(EditingScenarios, IdleScreenEditBarelyPaints)
     EXPECT_EQ(stem_drawn.size(), 2u);
 }
 
-}  // namespace
+}   // namespace

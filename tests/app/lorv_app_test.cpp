@@ -247,6 +247,7 @@ void press(QWidget* widget, Qt::Key key, const QString& text = {})
 class KeyRecorder : public QWidget {
 public:
     std::vector<int> keys;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
 };
@@ -288,4 +289,4 @@ TEST_F(LorvApp, KeyPressesReachTheKeyboardPopupWhileItIsOpen)
     EXPECT_EQ(edit->text(), QStringLiteral("abc"));
 }
 
-}  // namespace
+}   // namespace

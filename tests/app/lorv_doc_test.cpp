@@ -4,8 +4,8 @@
 #include "app_test_support.h"
 #include "engine/engine_entry.h"
 #include "notation/engine.h"
-#include "notation/script_reader.h"
 #include "notation/score.h"
+#include "notation/script_reader.h"
 #include "platform/gbk.h"
 
 #include <QFileInfo>
@@ -90,8 +90,7 @@ TEST_F(LorvDoc, OldDocumentsOpenTheirConvertedScriptOrNotAtAll)
     EXPECT_EQ(lines(), (std::vector<std::string>{"%LORV2", "T: converted"}));
     EXPECT_EQ(doc.opened_path(), script);
 
-    set_old_document_converter(
-        [](const QString&) { return OldDocumentResult{OldDocumentResult::failed, {}}; });
+    set_old_document_converter([](const QString&) { return OldDocumentResult{OldDocumentResult::failed, {}}; });
     EXPECT_FALSE(doc.OnOpenDocument(binary));
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(lines(), (std::vector<std::string>{"%LORV2", "T: converted"}));
@@ -106,12 +105,8 @@ TEST_F(LorvDoc, ConvertedScriptNamesNeverOverwrite)
         const char* given;
         const char* expected;
     } cases[] = {
-        {"song.vqx", "song2.vqx"},
-        {"taken.vqx", "taken3.vqx"},
-        {"notes", "notes2"},
-        {"song.abcd", "song2.abcd"},
-        {"dir.v/notes", "dir.v/notes2"},
-        {".hidden", ".hidden2"},
+        {"song.vqx", "song2.vqx"},   {"taken.vqx", "taken3.vqx"},     {"notes", "notes2"},
+        {"song.abcd", "song2.abcd"}, {"dir.v/notes", "dir.v/notes2"}, {".hidden", ".hidden2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
@@ -135,8 +130,8 @@ TEST_F(LorvDoc, FirstNewDocumentIsEmptyLaterOnesRunTheWizard)
     fields.key = "G";
     wizard_result = fields;
     ASSERT_TRUE(doc.OnNewDocument());
-    EXPECT_EQ(lines(), (std::vector<std::string>{"%LORV2", "T: Spring", "M: ", "K: G", "V: 1 style=jianpu",
-                                                 "[V: 1]", ""}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"%LORV2", "T: Spring", "M: ", "K: G", "V: 1 style=jianpu", "[V: 1]", ""}));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.GetTextBuffer().GetUndoAction(), text_action::paste);
 }
@@ -151,7 +146,8 @@ TEST(NewScoreScript, FieldsGiveTheirLinesInOrder)
         NewScoreFields fields;
         std::vector<std::string> lines;
     } cases[] = {
-        {"every field, staff", all,
+        {"every field, staff",
+         all,
          {"%LORV2", "T: T", "T: Sub", "C: Arr", "C: Lyr", "C: Other", "S: Src", "M: 3/4", "L: 1/8", "K: D",
           "V: 1 style=staff", "[V: 1]"}},
         {"nothing typed, tablature", tab, {"%LORV2", "T: Title", "M: ", "K: ", "V: 1 style=tab", "[V: 1]"}},
@@ -330,4 +326,4 @@ TEST_F(LorvDoc, SecondScoreShowsNothingOfTheFirst)
     EXPECT_STREQ(tune_info.k, "C");
 }
 
-}  // namespace
+}   // namespace

@@ -31,7 +31,10 @@ struct Message {
 
 class Recorder : public lorv::MessageTarget {
 public:
-    void OnMessage(unsigned msg, lorv::MessageWParam w, lorv::MessageLParam l) override { messages.push_back({msg, w, l}); }
+    void OnMessage(unsigned msg, lorv::MessageWParam w, lorv::MessageLParam l) override
+    {
+        messages.push_back({msg, w, l});
+    }
     std::vector<Message> messages;
 };
 
@@ -183,8 +186,9 @@ TEST_F(LorvViewTest, SharedScrollBarScrollsTheShownView)
     EXPECT_EQ(bar->maximum(), 9);
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     ASSERT_EQ(screen->messages.size(), 1u);
-    EXPECT_EQ(screen->messages[0], (Message{kWmHScroll, make_scroll_wparam(5, scroll_code::line_right),
-                                            reinterpret_cast<lorv::MessageLParam>(bar)}));
+    EXPECT_EQ(screen->messages[0],
+              (Message{kWmHScroll, make_scroll_wparam(5, scroll_code::line_right),
+                       reinterpret_cast<lorv::MessageLParam>(bar)}));
     EXPECT_EQ(view->script_view()->GetOffsetChar(), 30);
 }
 
@@ -198,7 +202,8 @@ TEST_F(LorvViewTest, MouseMessagesGoOnToTheMainFrame)
         unsigned msg;
         unsigned flags;
     } cases[] = {
-        {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kWmLButtonDown, mouse_flag::left | mouse_flag::shift},
+        {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kWmLButtonDown,
+         mouse_flag::left | mouse_flag::shift},
         {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, kWmMouseMove, mouse_flag::left | mouse_flag::shift},
         {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, kWmLButtonUp, mouse_flag::shift},
     };
@@ -323,7 +328,7 @@ TEST_F(LorvViewTest, AScoreBeyondThePagedTablesIsNamedInTheWindowAndBeforePrinti
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -352,4 +357,4 @@ TEST_F(LorvViewTest, ShowsTheScriptAboveTheTabStrip)
     EXPECT_FALSE(bar->GetScrollBar()->isHidden());
 }
 
-}  // namespace
+}   // namespace

@@ -4,12 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QPainter>
-#include <QComboBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -39,11 +39,16 @@ namespace {
 const char* work_name(ViewEngineWork w)
 {
     switch (w) {
-    case ViewEngineWork::none: return "none";
-    case ViewEngineWork::run_one_line: return "run_one_line";
-    case ViewEngineWork::run_as_formatted: return "run_as_formatted";
-    case ViewEngineWork::restore_tables: return "restore_tables";
-    case ViewEngineWork::remove_staff_ends: return "remove_staff_ends";
+    case ViewEngineWork::none:
+        return "none";
+    case ViewEngineWork::run_one_line:
+        return "run_one_line";
+    case ViewEngineWork::run_as_formatted:
+        return "run_as_formatted";
+    case ViewEngineWork::restore_tables:
+        return "restore_tables";
+    case ViewEngineWork::remove_staff_ends:
+        return "remove_staff_ends";
     }
     return "?";
 }
@@ -115,7 +120,7 @@ TEST(ViewModes, CaretResetForScreenEdit)
         int voices, style;
         int start, kind;
     };
-    const Row rows[] = {{0, STYLE_STAFF, -1, 0}, {0, -1, -1, 0}, {2, STYLE_STAFF, 0, 1},
+    const Row rows[] = {{0, STYLE_STAFF, -1, 0}, {0, -1, -1, 0},       {2, STYLE_STAFF, 0, 1},
                         {1, STYLE_JIANPU, 0, 2}, {3, STYLE_TAB, 0, 3}, {1, 7, 0, 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.voices << " voices, style " << r.style);
@@ -135,6 +140,7 @@ TEST(ViewModes, CaretResetForScreenEdit)
 }
 
 TEST(ViewModes, TempoTextNeverZero)
+// clang-format off
 {
     const std::pair<const char*, int> rows[] = {
         {"", 96},          {"-", 96},           {"abc", 96},       {"0", 96},     {"-5", 96},
@@ -142,6 +148,7 @@ TEST(ViewModes, TempoTextNeverZero)
         {"120", 120},      {" 88", 88},         {"+72", 72},       {"12abc", 12}, {"120.0", 120},
         {"0120", 120},     {"1", 1},            {"999", 999},      {"\xa3\xb1\xa3\xb2", 96},
         {"0000000000120", 96},   // only the first 10 characters count: "0000000000" is 0
+        // clang-format on
     };
     for (const auto& [text, expected] : rows) {
         SCOPED_TRACE(text);
@@ -157,11 +164,9 @@ TEST(ViewModes, TempoTextNeverZero)
 
 // ---- the real frame ----------------------------------------------------------------------
 
-const char staff_first[] =
-    "X:1\r\nT:Frame\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1\r\nV:2 style=jianpu\r\n"
-    "[V:1] C D E F | G A B c |\r\n[V:2] C D E F | G A B c |\r\n";
-const char jianpu_first[] =
-    "X:1\r\nT:Frame\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=jianpu\r\n[V:1] C D E F | G4 |\r\n";
+const char staff_first[] = "X:1\r\nT:Frame\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1\r\nV:2 style=jianpu\r\n"
+                           "[V:1] C D E F | G A B c |\r\n[V:2] C D E F | G A B c |\r\n";
+const char jianpu_first[] = "X:1\r\nT:Frame\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=jianpu\r\n[V:1] C D E F | G4 |\r\n";
 const char tab_first[] =
     "X:1\r\nT:Frame\r\nM:4/4\r\nL:1/8\r\nK:C\r\nV:1 style=tab\r\n[V:1] a0 b1 c2 d3 e0 f1 a2 b3 |\r\n";
 const char no_voices[] = "X:1\r\nT:Only a title\r\nK:C\r\n";
@@ -328,7 +333,9 @@ TEST_F(MainFrameTest, DropDownMenusOfTempoFactorAndPages)
         std::vector<const char*> items;
     };
     const Row rows[] = {
-        {view_mode_screen_edit, 32963, {"x 0.25", "x 0.50", "x 0.75", "x 1.00", "x 1.25", "x 1.50", "x 1.75", "x 2.00"}},
+        {view_mode_screen_edit,
+         32963,
+         {"x 0.25", "x 0.50", "x 0.75", "x 1.00", "x 1.25", "x 1.50", "x 1.75", "x 2.00"}},
         {view_mode_page, 32890, {"两页", "三页", "四页", "六页", "八页"}},
     };
     for (const Row& r : rows) {
@@ -441,7 +448,7 @@ TEST_F(MainFrameTest, SheetTabsSwitchTheMode)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 

@@ -105,4 +105,4 @@ TEST(MidiDeviceDlg, OkReturnsTheIndexAndCancelKeepsIt)
     }
 }
 
-}  // namespace
+}   // namespace

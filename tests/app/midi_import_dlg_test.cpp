@@ -120,7 +120,7 @@ TEST(MidiImportDlg, OkChecksTheRangesAndTakesTheFields)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -166,4 +166,4 @@ TEST_F(MidiImportIntoDocument, OpensTheScriptOrShowsTheFailure)
     EXPECT_EQ(doc.GetPathName(), in_home("tune.vqx"));
 }
 
-}  // namespace
+}   // namespace

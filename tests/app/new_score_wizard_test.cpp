@@ -34,7 +34,10 @@ struct Wizard {
         dlg.AddPage(QStringLiteral("添加一个音轨"), track, 193);
         dlg.OnInitDialog();
     }
-    void type(int id, const char* utf8) { static_cast<QLineEdit*>(header->control(id))->setText(QString::fromUtf8(utf8)); }
+    void type(int id, const char* utf8)
+    {
+        static_cast<QLineEdit*>(header->control(id))->setText(QString::fromUtf8(utf8));
+    }
 };
 
 TEST(WizardDlg, NextAndBackRelabelTheButtons)
@@ -91,8 +94,8 @@ TEST(NewScoreWizard, ScriptLines)
         w.dlg.OnOK();
         ASSERT_EQ(w.dlg.result(), QDialog::Accepted);
         EXPECT_EQ(new_score_script(new_score_fields(*w.header, *w.track)),
-                  (std::vector<std::string>{"%LORV2", "T: Title", "M: 4/4", "L: 1/4", "K: C",
-                                            "V: 1 style=jianpu", "[V: 1]"}));
+                  (std::vector<std::string>{"%LORV2", "T: Title", "M: 4/4", "L: 1/4", "K: C", "V: 1 style=jianpu",
+                                            "[V: 1]"}));
         if (const char* folder = std::getenv("LORV_DIALOG_PICTURES")) {
             w.dlg.OnBack();
             w.dlg.grab().save(QDir(folder).filePath(QStringLiteral("wizard_0.png")));
@@ -117,9 +120,8 @@ TEST(NewScoreWizard, ScriptLines)
         w.dlg.OnOK();
         ASSERT_EQ(w.dlg.result(), QDialog::Accepted);
         EXPECT_EQ(new_score_script(new_score_fields(*w.header, *w.track)),
-                  (std::vector<std::string>{"%LORV2", "T: Title", "T: " + lorv::utf8_to_gbk("副"), "C: A",
-                                            "C: B", "C: C ", "S: S", "M: 6/8", "K: ", "V: 1 style=tab",
-                                            "[V: 1]"}));
+                  (std::vector<std::string>{"%LORV2", "T: Title", "T: " + lorv::utf8_to_gbk("副"), "C: A", "C: B",
+                                            "C: C ", "S: S", "M: 6/8", "K: ", "V: 1 style=tab", "[V: 1]"}));
     }
 }
 
@@ -136,4 +138,4 @@ TEST(WizardDlg, PagesFitTheArea)
         EXPECT_TRUE(w.dlg.rect().contains(child->geometry())) << child->metaObject()->className();
 }
 
-}  // namespace
+}   // namespace

@@ -507,8 +507,9 @@ TEST_F(OldDocumentFile, TheDocumentOpensTheScriptOfAnOldScore)
     write_bytes(song, old);
     CLorvDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(song));
-    EXPECT_EQ(doc.GetTextBuffer().GetLines(), (std::vector<std::string>{"%LORV2", "T: ", "M: 3/4", "L: 1/8", "K: C",
-                                                                       "V:1 style=jianpu", "[V:1]", "C2 D2 E2 |", ""}));
+    EXPECT_EQ(doc.GetTextBuffer().GetLines(),
+              (std::vector<std::string>{"%LORV2", "T: ", "M: 3/4", "L: 1/8", "K: C", "V:1 style=jianpu", "[V:1]",
+                                        "C2 D2 E2 |", ""}));
     EXPECT_EQ(doc.opened_path(), in_home("song2.vqx"));
     EXPECT_EQ(read_bytes(song), old) << "the old file stays as it was";
 

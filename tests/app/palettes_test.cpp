@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
-#include <QToolBar>
 #include <QStyleOptionToolButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <functional>
 
@@ -37,39 +37,153 @@ TEST(Palettes, CommandTable)
         bool close_popup;
     };
     const Row rows[] = {
-        {"note value", {32792}, [](ToolsAndFrame& e) { e.tools.note_value = 32792; e.tools.symbol_kind = 2; }, -1, 0, false},
-        {"note value with the decoration toggle set", {32809, 32792},
-         [](ToolsAndFrame& e) { e.tools.grace_tool = 32809; e.tools.note_value = 32792; e.tools.symbol_kind = 11; }, -1, 0, false},
-        {"a rest value is always a rest", {32809, 32800},
-         [](ToolsAndFrame& e) { e.tools.grace_tool = 32809; e.tools.note_value = 32800; e.tools.symbol_kind = 3; }, -1, 0, false},
-        {"decoration toggled off keeps the kind", {32809, 32809},
-         [](ToolsAndFrame& e) { e.tools.symbol_kind = 11; }, -1, 0, false},
-        {"jianpu note", {32783}, [](ToolsAndFrame& e) { e.tools.jianpu_note = 32783; e.tools.symbol_kind = 2; }, -1, 0, false},
-        {"jianpu note with decoration", {32833, 32787},
-         [](ToolsAndFrame& e) { e.tools.grace_tool = 32833; e.tools.jianpu_note = 32787; e.tools.symbol_kind = 11; }, -1, 0, false},
-        {"jianpu rest", {32833, 32788},
-         [](ToolsAndFrame& e) { e.tools.grace_tool = 32833; e.tools.jianpu_note = 32788; e.tools.symbol_kind = 3; }, -1, 0, false},
-        {"jianpu value and octave", {32816, 32822},
-         [](ToolsAndFrame& e) { e.tools.jianpu_value = 32816; e.tools.octave = 32822; }, -1, 0, false},
+        {"note value",
+         {32792},
+         [](ToolsAndFrame& e) {
+             e.tools.note_value = 32792;
+             e.tools.symbol_kind = 2;
+         },
+         -1,
+         0,
+         false},
+        {"note value with the decoration toggle set",
+         {32809, 32792},
+         [](ToolsAndFrame& e) {
+             e.tools.grace_tool = 32809;
+             e.tools.note_value = 32792;
+             e.tools.symbol_kind = 11;
+         },
+         -1,
+         0,
+         false},
+        {"a rest value is always a rest",
+         {32809, 32800},
+         [](ToolsAndFrame& e) {
+             e.tools.grace_tool = 32809;
+             e.tools.note_value = 32800;
+             e.tools.symbol_kind = 3;
+         },
+         -1,
+         0,
+         false},
+        {"decoration toggled off keeps the kind",
+         {32809, 32809},
+         [](ToolsAndFrame& e) { e.tools.symbol_kind = 11; },
+         -1,
+         0,
+         false},
+        {"jianpu note",
+         {32783},
+         [](ToolsAndFrame& e) {
+             e.tools.jianpu_note = 32783;
+             e.tools.symbol_kind = 2;
+         },
+         -1,
+         0,
+         false},
+        {"jianpu note with decoration",
+         {32833, 32787},
+         [](ToolsAndFrame& e) {
+             e.tools.grace_tool = 32833;
+             e.tools.jianpu_note = 32787;
+             e.tools.symbol_kind = 11;
+         },
+         -1,
+         0,
+         false},
+        {"jianpu rest",
+         {32833, 32788},
+         [](ToolsAndFrame& e) {
+             e.tools.grace_tool = 32833;
+             e.tools.jianpu_note = 32788;
+             e.tools.symbol_kind = 3;
+         },
+         -1,
+         0,
+         false},
+        {"jianpu value and octave",
+         {32816, 32822},
+         [](ToolsAndFrame& e) {
+             e.tools.jianpu_value = 32816;
+             e.tools.octave = 32822;
+         },
+         -1,
+         0,
+         false},
         {"staff dots toggle", {32828, 32828}, [](ToolsAndFrame&) {}, -1, 0, false},
         {"staff dots change", {32827, 32829}, [](ToolsAndFrame& e) { e.tools.staff_dots = 32829; }, -1, 0, false},
         {"jianpu dots", {32831}, [](ToolsAndFrame& e) { e.tools.jianpu_dots = 32831; }, -1, 0, false},
-        {"fret", {32845}, [](ToolsAndFrame& e) { e.tools.fret = 32845; e.tools.symbol_kind = 2; }, -1, 0, false},
-        {"pluck", {32840}, [](ToolsAndFrame& e) { e.tools.fret = 32840; e.tools.symbol_kind = 2; }, -1, 0, false},
-        {"bar type from the popup", {32767},
-         [](ToolsAndFrame& e) { e.tools.bar_type = 32767; e.frame.bar_choice = 32767; e.tools.symbol_kind = 4; }, 0, 32767, true},
-        {"bar button on takes the last choice", {32767, 32789},
-         [](ToolsAndFrame& e) { e.tools.bar_type = 32767; e.frame.bar_choice = 32767; e.tools.symbol_kind = 4; e.frame.bar_button = true; }, -1, 0, false},
-        {"bar button twice gives no bar type", {32789, 32789},
-         [](ToolsAndFrame& e) { e.tools.symbol_kind = 4; }, -1, 0, false},
+        {"fret",
+         {32845},
+         [](ToolsAndFrame& e) {
+             e.tools.fret = 32845;
+             e.tools.symbol_kind = 2;
+         },
+         -1,
+         0,
+         false},
+        {"pluck",
+         {32840},
+         [](ToolsAndFrame& e) {
+             e.tools.fret = 32840;
+             e.tools.symbol_kind = 2;
+         },
+         -1,
+         0,
+         false},
+        {"bar type from the popup",
+         {32767},
+         [](ToolsAndFrame& e) {
+             e.tools.bar_type = 32767;
+             e.frame.bar_choice = 32767;
+             e.tools.symbol_kind = 4;
+         },
+         0,
+         32767,
+         true},
+        {"bar button on takes the last choice",
+         {32767, 32789},
+         [](ToolsAndFrame& e) {
+             e.tools.bar_type = 32767;
+             e.frame.bar_choice = 32767;
+             e.tools.symbol_kind = 4;
+             e.frame.bar_button = true;
+         },
+         -1,
+         0,
+         false},
+        {"bar button twice gives no bar type",
+         {32789, 32789},
+         [](ToolsAndFrame& e) { e.tools.symbol_kind = 4; },
+         -1,
+         0,
+         false},
         {"bar option toggles", {32762, 32762}, [](ToolsAndFrame&) {}, -1, 0, true},
         {"bar option changes", {32762, 32763}, [](ToolsAndFrame& e) { e.tools.bar_option = 32763; }, -1, 0, true},
-        {"accidental from the popup leaves the button off", {32812},
-         [](ToolsAndFrame& e) { e.tools.accidental = 32812; e.frame.accidental_choice = 32812; }, 1, 32812, true},
-        {"accidental button on", {32915},
-         [](ToolsAndFrame& e) { e.tools.accidental = 32810; e.frame.accidental_button = true; }, -1, 0, false},
-        {"accidental button on then off", {32813, 32915, 32915},
-         [](ToolsAndFrame& e) { e.frame.accidental_choice = 32813; }, -1, 0, false},
+        {"accidental from the popup leaves the button off",
+         {32812},
+         [](ToolsAndFrame& e) {
+             e.tools.accidental = 32812;
+             e.frame.accidental_choice = 32812;
+         },
+         1,
+         32812,
+         true},
+        {"accidental button on",
+         {32915},
+         [](ToolsAndFrame& e) {
+             e.tools.accidental = 32810;
+             e.frame.accidental_button = true;
+         },
+         -1,
+         0,
+         false},
+        {"accidental button on then off",
+         {32813, 32915, 32915},
+         [](ToolsAndFrame& e) { e.frame.accidental_choice = 32813; },
+         -1,
+         0,
+         false},
         {"beam tool", {32871}, [](ToolsAndFrame& e) { e.tools.beam_tool = 32871; }, 2, 32871, true},
         {"tempo factor", {32958}, [](ToolsAndFrame& e) { e.frame.tempo_factor_item = 32958; }, -1, 0, false},
     };
@@ -129,11 +243,13 @@ TEST(Palettes, CheckedButtons)
     ToolsAndFrame s;
     for (int c : {32793, 32784, 32817, 32825, 32828, 32830, 32850, 32766, 32763, 32811, 32873, 32789, 32960})
         apply_palette_command(s.tools, s.frame, c);
+    // clang-format off
     const std::pair<int, bool> rows[] = {
         {32793, true},  {32792, false}, {32784, true},  {32817, true}, {32825, true}, {32828, true},
         {32830, true},  {32850, true},  {32840, false}, {32766, true}, {32764, false}, {32763, true},
         {32811, false}, {32873, false},   // accidental and beam palettes show no choice
         {32789, true},  {32915, false}, {32960, true},  {32955, false}};
+    // clang-format on
     for (const auto& [command, checked] : rows) {
         SCOPED_TRACE(command);
         bool handled = false;
@@ -219,8 +335,14 @@ TEST(Palettes, ImagesAreDrawnAndDistinct)
 {
     // Every palette button has a picture of its own, so buttons can be told apart.
     std::vector<std::pair<int, QImage>> seen;
-    for (int first_last[][2] = {{32781, 32788}, {32790, 32796}, {32798, 32804}, {32810, 32814},
-                                {32815, 32832}, {32840, 32865}, {32762, 32770}, {32866, 32874}};
+    for (int first_last[][2] = {{32781, 32788},
+                                {32790, 32796},
+                                {32798, 32804},
+                                {32810, 32814},
+                                {32815, 32832},
+                                {32840, 32865},
+                                {32762, 32770},
+                                {32866, 32874}};
          const auto& range : first_last)
         for (int c = range[0]; c <= range[1]; ++c) {
             SCOPED_TRACE(c);
@@ -342,8 +464,9 @@ TEST_F(PalettePopupTest, AChoiceClosesThePopupAfterItsClick)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(popup);
     // The drop-down button now shows the chosen bar line.
-    EXPECT_EQ(frame_->action(32789)->icon().pixmap(16, 15).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-              command_image(32765));
+    EXPECT_EQ(
+        frame_->action(32789)->icon().pixmap(16, 15).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        command_image(32765));
     // And the next drop-down makes a new popup.
     frame_->OnToolbarDropDown(32789);
     EXPECT_NE(frame_->palette_popup(), nullptr);
@@ -360,7 +483,8 @@ TEST_F(PalettePopupTest, TheArrowDropsDownAndTheButtonToggles)
     option.initFrom(button);
     option.features = QStyleOptionToolButton::MenuButtonPopup;
     option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
-    const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button);
+    const QRect arrow =
+        button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button);
     ASSERT_FALSE(arrow.isEmpty());
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(2, button->height() / 2));
     EXPECT_TRUE(frame_->palette_state().accidental_button);
@@ -388,4 +512,4 @@ TEST_F(PalettePopupTest, UnrollsWhenMenusAnimate)
     QApplication::setEffectEnabled(Qt::UI_AnimateMenu, was);
 }
 
-}  // namespace
+}   // namespace

@@ -24,4 +24,4 @@ TEST(PlayCommandTexts, MenuTextsAndToolbarPrompts)
     }
 }
 
-}  // namespace
+}   // namespace

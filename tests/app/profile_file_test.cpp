@@ -106,4 +106,4 @@ TEST_F(ProfileFileTest, SettingsLiveInTheirFolderAndReachTheDisk)
     EXPECT_EQ(lorv::recent_files(1), QStringList{"/a.vqx"});
 }
 
-}  // namespace
+}   // namespace

@@ -4,8 +4,8 @@
 #include "app/dialogs/ringtone_dlg.h"
 
 #include "app_test_support.h"
-#include "engine/edit_state.h"
 #include "editing/score_input_commands.h"
+#include "engine/edit_state.h"
 #include "platform/device_context_recording.h"
 #include "platform/gbk.h"
 #include "tests/engine_state_fixture.h"

@@ -20,8 +20,10 @@ namespace {
 
 void type(QWidget* w, const QString& text)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(text);
 }
 
 // Every control inside the dialog; LORV_DIALOG_PICTURES=<folder> keeps a picture.
@@ -94,7 +96,8 @@ TEST_F(TrackDlgTest, ListAndFirstTrackShown)
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("音轨设置"));
     const char* names[] = {"Melody", "Track1", "Bass"};
     ASSERT_EQ(dlg.tree()->topLevelItemCount(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(dlg.tree()->topLevelItem(i)->text(0), QString::fromUtf8(names[i]));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dlg.tree()->topLevelItem(i)->text(0), QString::fromUtf8(names[i]));
     EXPECT_EQ(text(CTrackDlg::IDC_NAME), QStringLiteral("Melody"));
     EXPECT_EQ(text(CTrackDlg::IDC_REMARK), QStringLiteral("Mel"));
     EXPECT_EQ(slider(), 100);
@@ -145,10 +148,14 @@ TEST(InstrumentDlg, ChosenByName)
     ASSERT_EQ(dlg.tree()->topLevelItemCount(), 16);
     EXPECT_EQ(dlg.tree()->currentItem(), nullptr);
     EXPECT_EQ(dlg.program, 40);   // nothing selected: the preset stays
-    for (int f = 0; f < 16; ++f) EXPECT_FALSE(dlg.tree()->topLevelItem(f)->isExpanded());
+    for (int f = 0; f < 16; ++f)
+        EXPECT_FALSE(dlg.tree()->topLevelItem(f)->isExpanded());
     expect_fits(dlg, "instrument.png");
 
-    struct Case { int family, child; int program; };
+    struct Case {
+        int family, child;
+        int program;
+    };
     const Case cases[] = {{15, 7, 127}, {0, 0, 0}, {11, 1, 89}, {0, -1, 128}, {9, 4, 76}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -159,4 +166,4 @@ TEST(InstrumentDlg, ChosenByName)
     EXPECT_EQ(dlg.tree()->topLevelItem(11)->child(1)->text(0), QStringLiteral("合成音色2 （温暖）"));
 }
 
-}  // namespace
+}   // namespace

@@ -29,6 +29,7 @@ TEST(DoubleByte, InsideTellsTheSecondByteOfACharacter)
         const char* text;
         int offset;
         bool inside;
+        // clang-format off
     } cases[] = {
         {"a\xB0\xA1" "b", 0, false}, {"a\xB0\xA1" "b", 1, false}, {"a\xB0\xA1" "b", 2, true},
         {"a\xB0\xA1" "b", 3, false}, {"a\xB0\xA1" "b", 4, false},
@@ -37,6 +38,7 @@ TEST(DoubleByte, InsideTellsTheSecondByteOfACharacter)
         // Any high-bit byte leads, whatever follows it.
         {"\x80" "a" "b", 1, true}, {"\x80" "a" "b", 2, false},
         {"", 0, false}, {"ab", 5, false},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << lorv::gbk_to_utf8(c.text) << " @" << c.offset);
@@ -50,6 +52,7 @@ TEST(AbcColouring, LinesColourTokensStringsAndComments)
     struct Case {
         const char* line;
         std::vector<colour_run> runs;
+        // clang-format off
     } cases[] = {
         {"V:1 style=staff", {{0, C::keyword}, {3, C::normal}, {4, C::keyword}, {9, C::normal}, {10, C::keyword}}},
         {"[V:1]", {{0, C::normal}}},
@@ -69,6 +72,7 @@ TEST(AbcColouring, LinesColourTokensStringsAndComments)
         // A string left open runs to the line's end; a token inside it is text.
         {"\"K: 12", {{0, C::string}}},
         {"", {{0, C::normal}}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -105,10 +109,7 @@ protected:
         view = std::make_unique<CCrystalEditView>(&doc.GetTextBuffer());
         view->resize(600, 400);
     }
-    void load(std::string_view text)
-    {
-        ASSERT_TRUE(doc.GetTextBuffer().LoadFromText(text));
-    }
+    void load(std::string_view text) { ASSERT_TRUE(doc.GetTextBuffer().LoadFromText(text)); }
     CCrystalTextBuffer& buffer() { return doc.GetTextBuffer(); }
 
     CLorvDoc doc;
@@ -126,10 +127,25 @@ TEST_F(ScriptViewTest, DeleteAndBackspaceTakeWholeCharacters)
         const char* result;
         int caret_after;
     } cases[] = {
-        {"delete before", "a\xD6\xD0" "b", 1, false, "ab", 1},
-        {"backspace after", "a\xD6\xD0" "b", 3, true, "ab", 1},
-        {"delete ascii", "a\xD6\xD0" "b", 0, false, "\xD6\xD0" "b", 0},
-        {"backspace ascii", "a\xD6\xD0" "b", 4, true, "a\xD6\xD0", 3},
+        {"delete before",
+         "a\xD6\xD0"
+         "b",
+         1, false, "ab", 1},
+        {"backspace after",
+         "a\xD6\xD0"
+         "b",
+         3, true, "ab", 1},
+        {"delete ascii",
+         "a\xD6\xD0"
+         "b",
+         0, false,
+         "\xD6\xD0"
+         "b",
+         0},
+        {"backspace ascii",
+         "a\xD6\xD0"
+         "b",
+         4, true, "a\xD6\xD0", 3},
         {"delete lone lead", "ab\xB0", 2, false, "ab", 2},
         {"backspace lone lead", "ab\xB0", 3, true, "ab", 2},
     };
@@ -164,7 +180,8 @@ TEST_F(ScriptViewTest, DeleteAndBackspaceJoinLinesAtTheirEnds)
     // With a selection both keys delete it, as Delete.
     for (bool backspace : {false, true}) {
         SCOPED_TRACE(backspace ? "backspace" : "delete");
-        load("ab\r\n\xD6\xD0" "cd");
+        load("ab\r\n\xD6\xD0"
+             "cd");
         view->SetSelection({1, 2}, {0, 1});
         backspace ? view->OnEditBackspace() : view->OnEditDelete();
         EXPECT_EQ(buffer().GetWholeText(), "acd");
@@ -185,7 +202,8 @@ TEST_F(ScriptViewTest, DeleteAndBackspaceJoinLinesAtTheirEnds)
 
 TEST_F(ScriptViewTest, CaretNeverStopsInsideACharacter)
 {
-    load("a\xD6\xD0\xCE\xC4" "b");   // a中文b
+    load("a\xD6\xD0\xCE\xC4"
+         "b");   // a中文b
     view->SetCursorPos({0, 5});
     std::vector<int> stops;
     for (int i = 0; i < 4; ++i) {
@@ -212,7 +230,8 @@ TEST_F(ScriptViewTest, CaretNeverStopsInsideACharacter)
 
 TEST_F(ScriptViewTest, ClickOnEitherHalfOfAChineseCharacterPutsTheCaretBeforeIt)
 {
-    load("a\xD6\xD0" "b");
+    load("a\xD6\xD0"
+         "b");
     const QRect row = view->LineRect(0);
     const double w = view->GetCharWidth();
     const int x0 = row.left() + 4;   // the text's left margin
@@ -359,7 +378,8 @@ TEST_F(ScriptViewTest, ContextMenuOffersWhatCanBeDone)
 TEST_F(ScriptViewTest, FindMatchesWholeCharactersAndWraps)
 {
     // "\xD6\x61" is one character whose trail byte is 'a'.
-    load("x \xD6" "a B\r\nab A");
+    load("x \xD6"
+         "a B\r\nab A");
     struct Case {
         const char* what;
         bool match_case;
@@ -368,12 +388,18 @@ TEST_F(ScriptViewTest, FindMatchesWholeCharactersAndWraps)
         bool found;
         text_position start;
     } cases[] = {
-        {"a", true, false, {0, 0}, true, {1, 0}},    // not the trail byte
+        {"a", true, false, {0, 0}, true, {1, 0}},   // not the trail byte
         {"A", false, false, {0, 0}, true, {1, 0}},
         {"A", true, false, {0, 0}, true, {1, 3}},
         {"b", false, false, {1, 2}, true, {0, 5}},   // wraps to the top
         {"a", true, true, {0, 0}, true, {1, 0}},     // backward wraps to the bottom
-        {"\xD6" "a", true, false, {1, 0}, true, {0, 2}},
+        {"\xD6"
+         "a",
+         true,
+         false,
+         {1, 0},
+         true,
+         {0, 2}},
         {"zz", false, false, {0, 0}, false, {}},
     };
     for (const Case& c : cases) {
@@ -401,9 +427,13 @@ TEST_F(ScriptViewTest, ReplaceAllIsOneUndoStep)
     } cases[] = {
         {"C D c\r\nc", "c", "e", false, 3, "e D e\r\ne"},
         {"C D c\r\nc", "c", "e", true, 2, "C D e\r\ne"},
-        {"aaa", "aa", "b", true, 1, "ba"},          // matches do not overlap
-        {"aa", "a", "aa", true, 2, "aaaa"},          // nor is a replacement searched again
-        {"x\xD6" "a a", "a", "b", true, 1, "x\xD6" "a b"},   // not the trail byte
+        {"aaa", "aa", "b", true, 1, "ba"},    // matches do not overlap
+        {"aa", "a", "aa", true, 2, "aaaa"},   // nor is a replacement searched again
+        {"x\xD6"
+         "a a",
+         "a", "b", true, 1,
+         "x\xD6"
+         "a b"},   // not the trail byte
         {"a|b|c", "|", "\n", true, 2, "a\r\nb\r\nc"},
         {"ab", "z", "y", true, 0, "ab"},
     };
@@ -423,32 +453,46 @@ TEST_F(ScriptViewTest, ReplaceAllIsOneUndoStep)
 TEST_F(ScriptViewTest, RandomEditingKeepsTheCaretOnCharacterBoundaries)
 {
     // Lines with lone lead bytes, pairs whose trail byte is ASCII, tabs and bars.
-    load("a\xB0\r\n\xD6" "a\tb|\xCE\xC4\r\n\r\n\xFF\r\n|: C D :|");
+    load("a\xB0\r\n\xD6"
+         "a\tb|\xCE\xC4\r\n\r\n\xFF\r\n|: C D :|");
     view->show();
     std::uint32_t seed = 12345;
     auto next = [&](std::uint32_t n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % n;
     };
-    const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home,
-                            Qt::Key_End, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Tab};
+    const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right,  Qt::Key_Up,        Qt::Key_Down,   Qt::Key_Home,
+                            Qt::Key_End,  Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Tab};
     const char* texts[] = {"x", "\xD6\xD0", "|", "\xB0", "%"};
     for (int step = 0; step < 3000; ++step) {
         switch (next(10)) {
         case 0:
-        case 1: QTest::keyClick(view.get(), keys[next(std::size(keys))],
-                                next(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier); break;
-        case 2: view->InsertAtCaret(texts[next(std::size(texts))], text_action::typing); break;
-        case 3: view->OnEditUndo(); break;
-        case 4: view->OnEditRedo(); break;
+        case 1:
+            QTest::keyClick(view.get(), keys[next(std::size(keys))], next(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+            break;
+        case 2:
+            view->InsertAtCaret(texts[next(std::size(texts))], text_action::typing);
+            break;
+        case 3:
+            view->OnEditUndo();
+            break;
+        case 4:
+            view->OnEditRedo();
+            break;
         case 5: {
             const QRect area = view->rect();
             QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(next(area.width() - 20), next(area.height())));
             break;
         }
-        case 6: next(2) ? view->OnEditCut() : view->OnEditCopy(); break;
-        case 7: view->OnEditPaste(); break;
-        case 8: view->ReplaceAll(texts[next(std::size(texts))], texts[next(std::size(texts))], true); break;
+        case 6:
+            next(2) ? view->OnEditCut() : view->OnEditCopy();
+            break;
+        case 7:
+            view->OnEditPaste();
+            break;
+        case 8:
+            view->ReplaceAll(texts[next(std::size(texts))], texts[next(std::size(texts))], true);
+            break;
         case 9:
             if (next(2))
                 view->FindText(texts[next(std::size(texts))], false, next(2));
@@ -520,6 +564,7 @@ class RecordingView : public CCrystalEditView {
 public:
     using CCrystalEditView::CCrystalEditView;
     QRegion painted;
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
@@ -558,12 +603,12 @@ TEST(ScriptViewRepaint, TypingInABigScriptRepaintsOneLine)
         QApplication::processEvents();
         const QRect line = view.LineRect(10);
         EXPECT_FALSE(view.painted.isEmpty());
-        EXPECT_TRUE(line.contains(view.painted.boundingRect())) << "painted " << view.painted.boundingRect().y()
-                                                                         << "+" << view.painted.boundingRect().height();
+        EXPECT_TRUE(line.contains(view.painted.boundingRect()))
+            << "painted " << view.painted.boundingRect().y() << "+" << view.painted.boundingRect().height();
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -599,7 +644,9 @@ TEST(ScriptViewPicture, DrawsTheScriptColouredAndChineseText)
     auto purple = [](QColor c) { return c.red() > 70 && c.blue() > 70 && c.green() < 60; };
     auto red = [](QColor c) { return c.red() > 120 && c.green() < 60 && c.blue() < 60; };
     auto green = [](QColor c) { return c.green() > 70 && c.red() < 60 && c.blue() < 60; };
-    auto grey = [](QColor c) { return c.red() < 200 && std::abs(c.red() - c.blue()) < 12 && std::abs(c.red() - c.green()) < 12; };
+    auto grey = [](QColor c) {
+        return c.red() < 200 && std::abs(c.red() - c.blue()) < 12 && std::abs(c.red() - c.green()) < 12;
+    };
     auto dark = [](QColor c) { return c.lightness() < 128; };
     struct Case {
         const char* what;
@@ -607,18 +654,12 @@ TEST(ScriptViewPicture, DrawsTheScriptColouredAndChineseText)
         std::function<bool(QColor)> test;
         bool expected;
     } cases[] = {
-        {"keyword T:", 1, 0, 0, purple, true},
-        {"Chinese title", 1, 2, 7, dark, true},
-        {"number 6", 2, 3, 3, red, true},
-        {"slash is plain", 2, 4, 4, red, false},
-        {"comment", 3, 4, 5, grey, true},
-        {"comment's Chinese", 3, 6, 13, grey, true},
-        {"bar |", 4, 0, 0, blue, true},
-        {"note C is plain", 4, 3, 3, blue, false},
-        {"string", 4, 13, 16, green, true},
-        {"hex number", 4, 24, 27, red, true},
-        {"lyrics", 5, 3, 4, dark, true},
-        {"below the text", 7, 0, 30, dark, false},
+        {"keyword T:", 1, 0, 0, purple, true}, {"Chinese title", 1, 2, 7, dark, true},
+        {"number 6", 2, 3, 3, red, true},      {"slash is plain", 2, 4, 4, red, false},
+        {"comment", 3, 4, 5, grey, true},      {"comment's Chinese", 3, 6, 13, grey, true},
+        {"bar |", 4, 0, 0, blue, true},        {"note C is plain", 4, 3, 3, blue, false},
+        {"string", 4, 13, 16, green, true},    {"hex number", 4, 24, 27, red, true},
+        {"lyrics", 5, 3, 4, dark, true},       {"below the text", 7, 0, 30, dark, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -640,4 +681,4 @@ TEST(ScriptViewPicture, DrawsTheScriptColouredAndChineseText)
     EXPECT_FALSE(any_pixel(selected, view, 3, 0, 20, shaded));
 }
 
-}  // namespace
+}   // namespace

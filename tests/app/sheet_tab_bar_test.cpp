@@ -20,7 +20,10 @@ struct Message {
 // The bar's parent, recording what the bar sends it.
 class Host : public QWidget, public lorv::MessageTarget {
 public:
-    void OnMessage(unsigned msg, lorv::MessageWParam w, lorv::MessageLParam l) override { messages.push_back({msg, w, l}); }
+    void OnMessage(unsigned msg, lorv::MessageWParam w, lorv::MessageLParam l) override
+    {
+        messages.push_back({msg, w, l});
+    }
     std::vector<Message> messages;
 };
 
@@ -125,8 +128,9 @@ TEST_F(SheetTabBarTest, LettersCycleThroughTabsWithThatInitial)
     // Typing the initial of the active tab alone changes nothing and sends nothing.
     host.messages.clear();
     bar->SelectByLetter('b');
-    EXPECT_EQ(host.messages, (std::vector<Message>{{kSheetTabChangingMessage, W(sheets[3]), L(sheets[1])},
-                                                   {kSheetTabChangedMessage, W(sheets[1]), 0}}));
+    EXPECT_EQ(host.messages,
+              (std::vector<Message>{{kSheetTabChangingMessage, W(sheets[3]), L(sheets[1])},
+                                    {kSheetTabChangedMessage, W(sheets[1]), 0}}));
     host.messages.clear();
     bar->SelectByLetter('B');
     EXPECT_TRUE(host.messages.empty());
@@ -136,14 +140,16 @@ TEST_F(SheetTabBarTest, LettersCycleThroughTabsWithThatInitial)
 TEST_F(SheetTabBarTest, SwitchingTellsTheParentBeforeAndAfter)
 {
     bar->ActivateTab(sheets[1]);
-    EXPECT_EQ(host.messages, (std::vector<Message>{{kSheetTabChangingMessage, W(nullptr), L(sheets[1])},
-                                                   {kSheetTabChangedMessage, W(sheets[1]), 0}}));
+    EXPECT_EQ(host.messages,
+              (std::vector<Message>{{kSheetTabChangingMessage, W(nullptr), L(sheets[1])},
+                                    {kSheetTabChangedMessage, W(sheets[1]), 0}}));
     host.messages.clear();
     // A click on another tab switches; a click on the active tab sends nothing.
     host.show();
     QTest::mouseClick(bar, Qt::LeftButton, {}, at(width_of(0) + 23 + width_of(1) + 23 + 5));
-    EXPECT_EQ(host.messages, (std::vector<Message>{{kSheetTabChangingMessage, W(sheets[1]), L(sheets[2])},
-                                                   {kSheetTabChangedMessage, W(sheets[2]), 0}}));
+    EXPECT_EQ(host.messages,
+              (std::vector<Message>{{kSheetTabChangingMessage, W(sheets[1]), L(sheets[2])},
+                                    {kSheetTabChangedMessage, W(sheets[2]), 0}}));
     EXPECT_TRUE(sheets[1]->isHidden());
     EXPECT_FALSE(sheets[2]->isHidden());
     host.messages.clear();
@@ -258,7 +264,8 @@ TEST_F(SheetTabBarTest, GripDragMovesTheStripWithinItsHeight)
     struct Step {
         int dy;
         int y;
-    } steps[] = {{3, home_y + 3}, {h - 1, home_y + h - 1}, {h + 5, home_y + h - 1}, {-2, home_y + h - 1}, {1, home_y + 1}};
+    } steps[] = {
+        {3, home_y + 3}, {h - 1, home_y + h - 1}, {h + 5, home_y + h - 1}, {-2, home_y + h - 1}, {1, home_y + 1}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.dy);
         // Positions relative to where the strip started, as the mouse moved on the screen.
@@ -296,4 +303,4 @@ TEST(SheetTabBar, PaintsTabsWithTheActiveOneWhite)
     EXPECT_EQ(QColor(picture.pixel(tab_b.center().x(), 0)), QColor(Qt::white));
 }
 
-}  // namespace
+}   // namespace

@@ -12,7 +12,7 @@ using ChordDefinitionTest = WithDictionary;
 
 struct ParseCase {
     const char* text;
-    int result;                 // 0 invalid, 1 full, 2 bare name
+    int result;   // 0 invalid, 1 full, 2 bare name
     const char* name = "";
     int base = 0;
     std::array<int, 6> frets = {};
@@ -21,6 +21,7 @@ struct ParseCase {
 };
 
 TEST(ChordDefinitionParse, FollowsTheSyntax)
+// clang-format off
 {
     const ParseCase cases[] = {
         {"Am", 2, "Am"},
@@ -58,6 +59,7 @@ TEST(ChordDefinitionParse, FollowsTheSyntax)
         {"C7=1;X,3(2,2,3,1,0", 0},           // no ")"
         {"C7=1;X,3(a),2,3,1,0", 0},
         {"C7=1;X,3,2,3,1,", 0},
+        // clang-format on
     };
     for (const ParseCase& c : cases) {
         char name[chord_name_size] = "junk";
@@ -182,4 +184,4 @@ TEST_F(ChordDefinitionTest, EveryBuiltInChordSurvivesWriteThenParse)
     EXPECT_EQ(count, 361);
 }
 
-}  // namespace
+}   // namespace

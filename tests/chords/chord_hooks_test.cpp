@@ -39,7 +39,8 @@ TEST_F(ChordHooksRun, FirstGchordOfANameWinsAndEachRunStartsEmpty)
              "%%gchord Zz\n"
              "%%gchord F=1;1(1),3(3),3(4),2(2),1(1),1(1)\n"
              "K:C\nC|\n");
-    EXPECT_EQ(score_chords(), (std::vector<std::string>{"Am=5;X,0,1,1,1,3", "G7", "F=1;1(1),3(3),3(4),2(2),1(1),1(1)"}));
+    EXPECT_EQ(score_chords(),
+              (std::vector<std::string>{"Am=5;X,0,1,1,1,3", "G7", "F=1;1(1),3(3),3(4),2(2),1(1),1(1)"}));
     ChordShape am;
     ASSERT_EQ(FindScoreChord("Am", am), 1);
     EXPECT_EQ(am.base_fret, 5);
@@ -64,4 +65,4 @@ TEST(ShippedUserLibrary, EveryLineIsAChord)
     FreeChordDictionary();
 }
 
-}  // namespace
+}   // namespace

@@ -16,15 +16,17 @@ namespace {
 constexpr int open_string[6] = {4, 9, 2, 7, 11, 4};
 
 // Semitones above the root.
+// clang-format off
 std::map<std::string, int> interval = {
     {"1", 0}, {"b9", 1}, {"2", 2}, {"9", 2}, {"#9", 3}, {"b3", 3}, {"3", 4}, {"4", 5}, {"11", 5},
     {"b5", 6}, {"#11", 6}, {"5", 7}, {"#5", 8}, {"6", 9}, {"13", 9}, {"bb7", 9}, {"b7", 10}, {"7", 11},
+    // clang-format on
 };
 
 struct Tones {
-    const char* allowed;    // every tone the chord may sound
-    const char* required;   // tones that must sound
-    bool extended = false;  // a ninth or beyond: a voicing may leave out the root
+    const char* allowed;     // every tone the chord may sound
+    const char* required;    // tones that must sound
+    bool extended = false;   // a ninth or beyond: a voicing may leave out the root
 };
 
 // The chord a name's suffix says (after the root letter and its accidental).
@@ -68,9 +70,9 @@ const std::map<std::string, Tones> suffixes = {
     {"maj7sus4", {"1 4 5 7", "1 4 7"}},
     {"add9", {"1 3 5 9", "1 3 9"}},
     {"(add9)", {"1 3 5 9", "1 3 9"}},
-    {"addD", {"1 3 5 9", "1 3 9"}},     // C with D
+    {"addD", {"1 3 5 9", "1 3 9"}},   // C with D
     {"(addD)", {"1 3 5 9", "1 3 9"}},
-    {"addG", {"1 3 5 9", "1 3 9"}},     // F with G
+    {"addG", {"1 3 5 9", "1 3 9"}},   // F with G
     {"add2", {"1 2 3 5", "1 2 3"}},
     {"m(add9)", {"1 b3 5 9", "1 b3 9"}},
     {"madd9", {"1 b3 5 9", "1 b3 9"}},
@@ -80,7 +82,7 @@ const std::map<std::string, Tones> suffixes = {
     {"msus4", {"1 b3 4 5", "1 4"}},
     {"m(sus9)", {"1 b3 5 9", "1 9"}},
     {"msus9", {"1 b3 5 9", "1 9"}},
-    {"(addE)", {"1 3 4 5", "1 4"}},     // B with E
+    {"(addE)", {"1 3 4 5", "1 4"}},   // B with E
     {"addE", {"1 3 4 5", "1 4"}},
     {"6(sus4)", {"1 4 5 6", "1 4 6"}},
     {"6sus4", {"1 4 5 6", "1 4 6"}},
@@ -109,8 +111,7 @@ const std::map<std::string, Tones> suffixes = {
 
 std::optional<int> note_class(const std::string& name, std::size_t& used)
 {
-    static const std::map<char, int> letters = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
-                                                {'G', 7}, {'A', 9}, {'B', 11}};
+    static const std::map<char, int> letters = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
     used = 0;
     if (name.empty() || !letters.count(name[0]))
         return std::nullopt;
@@ -202,12 +203,8 @@ TEST(ChordTones, NamesGiveTheirChordTones)
         const char* allowed;
         const char* required;
     } cases[] = {
-        {"C", "C E G", "C E"},
-        {"F#m7-5", "C E F# A", "C E F# A"},
-        {"Bbm9", "C C# F G# A#", "C C# G#"},
-        {"A/D", "C# D E A", "C# D A"},
-        {"G7(#9)", "D F G A# B", "F A# B"},
-        {"Gsus4", "C D G", "C G"},
+        {"C", "C E G", "C E"},         {"F#m7-5", "C E F# A", "C E F# A"}, {"Bbm9", "C C# F G# A#", "C C# G#"},
+        {"A/D", "C# D E A", "C# D A"}, {"G7(#9)", "D F G A# B", "F A# B"}, {"Gsus4", "C D G", "C G"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,15 +266,15 @@ std::string faults(const ChordShape& shape)
 TEST(ChordTones, WrongShapesAreFound)
 {
     const ChordShape wrong[] = {
-        make_shape("F#m7-5", 2, {1, 0, 2, 3, 3, 3}),     // F# A F B D# G#
-        make_shape("Bm7b5", 1, {1, 2, 4, 2, 3, 1}),      // natural fifth F#
-        make_shape("Gsus4", 1, {-1, -1, 0, 0, 1, 1}),    // G7sus4
-        make_shape("B7", 1, {0, 2, 1, 2, 0, 2}),         // open low E
-        make_shape("C7", 1, {0, 3, 2, 3, 1, 0}),         // over its third
-        make_shape("A4", 1, {0, 0, 2, 2, 0, 0}),         // Asus2
-        make_shape("A/D", 1, {-1, -1, 0, 0, 2, 2}),      // no A at all
-        make_shape("E6", 9, {-1, -1, 3, 3, 3, 3}),       // two frets too high
-        make_shape("Am#7", 1, {-1, -1, 2, 1, 1, 0}),     // an augmented triad
+        make_shape("F#m7-5", 2, {1, 0, 2, 3, 3, 3}),    // F# A F B D# G#
+        make_shape("Bm7b5", 1, {1, 2, 4, 2, 3, 1}),     // natural fifth F#
+        make_shape("Gsus4", 1, {-1, -1, 0, 0, 1, 1}),   // G7sus4
+        make_shape("B7", 1, {0, 2, 1, 2, 0, 2}),        // open low E
+        make_shape("C7", 1, {0, 3, 2, 3, 1, 0}),        // over its third
+        make_shape("A4", 1, {0, 0, 2, 2, 0, 0}),        // Asus2
+        make_shape("A/D", 1, {-1, -1, 0, 0, 2, 2}),     // no A at all
+        make_shape("E6", 9, {-1, -1, 3, 3, 3, 3}),      // two frets too high
+        make_shape("Am#7", 1, {-1, -1, 2, 1, 1, 0}),    // an augmented triad
     };
     for (const ChordShape& s : wrong) {
         SCOPED_TRACE(s.name);
@@ -296,4 +293,4 @@ TEST_F(ChordDictionaryTones, EveryEntrySoundsItsChord)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -14,7 +14,8 @@ using lorv::RecordingDeviceContext;
 // Drawing calls only, one per line.
 std::string drawing(const RecordingDeviceContext& dc)
 {
-    static const std::set<std::string> kept = {"MoveTo", "LineTo", "Ellipse", "TextOut", "BeginPath", "EndPath", "FillPath"};
+    static const std::set<std::string> kept = {"MoveTo",    "LineTo",  "Ellipse", "TextOut",
+                                               "BeginPath", "EndPath", "FillPath"};
     std::string out;
     for (const lorv::RecordedCall& c : dc.calls())
         if (kept.count(c.name))
@@ -24,11 +25,10 @@ std::string drawing(const RecordingDeviceContext& dc)
 
 // Cells 16 wide and 20 high, grid corner at (40, 150): rows lie at y 150, 130,
 // 110, 90, 70 and strings at x 40, 56, 72, 88, 104, 120.
-const char* const grid =
-    "MoveTo 40 150\nLineTo 120 150\nMoveTo 40 130\nLineTo 120 130\nMoveTo 40 110\nLineTo 120 110\n"
-    "MoveTo 40 90\nLineTo 120 90\nMoveTo 40 70\nLineTo 120 70\n"
-    "MoveTo 40 150\nLineTo 40 70\nMoveTo 56 150\nLineTo 56 70\nMoveTo 72 150\nLineTo 72 70\n"
-    "MoveTo 88 150\nLineTo 88 70\nMoveTo 104 150\nLineTo 104 70\nMoveTo 120 150\nLineTo 120 70\n";
+const char* const grid = "MoveTo 40 150\nLineTo 120 150\nMoveTo 40 130\nLineTo 120 130\nMoveTo 40 110\nLineTo 120 110\n"
+                         "MoveTo 40 90\nLineTo 120 90\nMoveTo 40 70\nLineTo 120 70\n"
+                         "MoveTo 40 150\nLineTo 40 70\nMoveTo 56 150\nLineTo 56 70\nMoveTo 72 150\nLineTo 72 70\n"
+                         "MoveTo 88 150\nLineTo 88 70\nMoveTo 104 150\nLineTo 104 70\nMoveTo 120 150\nLineTo 120 70\n";
 
 class DiagramDcTest : public WithDictionary {
 protected:
@@ -92,7 +92,8 @@ TEST_F(DiagramDcTest, FingersAndBarreOfF)
 {
     RecordingDeviceContext dc;
     DrawChordDiagramDC(dc, 40, 150, *FindDictionaryChord("F"), options(1, 0, 0));
-    const std::string expected = std::string(grid) + "TextOut 23 70 \"1\"\n"
+    const std::string expected = std::string(grid) +
+        "TextOut 23 70 \"1\"\n"
         // Barre across row 1 (y 80) from string 6, arrowhead at the right edge, its "1" beside it.
         "MoveTo 40 80\nLineTo 120 80\nMoveTo 120 80\nLineTo 107 84\nMoveTo 120 80\nLineTo 107 75\n"
         "TextOut 123 70 \"1\"\n"
@@ -115,8 +116,8 @@ TEST_F(DiagramDcTest, AlwaysFourRowsAndFingersWithoutBarre)
     a.base_fret = 0;   // not drawn
     RecordingDeviceContext dc;
     DrawChordDiagramDC(dc, 40, 150, a, options(1, 0, 0));
-    const std::string expected = std::string(grid) +
-        "TextOut 35 130 \"4\"\nTextOut 67 90 \"1\"\nTextOut 83 90 \"2\"\nTextOut 99 90 \"3\"\n";
+    const std::string expected =
+        std::string(grid) + "TextOut 35 130 \"4\"\nTextOut 67 90 \"1\"\nTextOut 83 90 \"2\"\nTextOut 99 90 \"3\"\n";
     EXPECT_EQ(drawing(dc), expected);
 }
 
@@ -128,12 +129,12 @@ TEST_F(DiagramDcTest, DrawsPixels)
     const QImage* image = dc.surface_image();
     ASSERT_NE(image, nullptr);
     auto dark = [&](int x, int y) { return qGray(image->pixel(x, y)) < 128; };
-    EXPECT_TRUE(dark(56, 120));    // dot on string 5
-    EXPECT_TRUE(dark(40, 110));    // string line
-    EXPECT_TRUE(dark(80, 150));    // bottom row line
-    EXPECT_FALSE(dark(88, 64));    // inside the open-string circle
-    EXPECT_TRUE(dark(88, 58));     // its outline
-    int x_pixels = 0;   // the muted mark of string 6, around (40, 64)
+    EXPECT_TRUE(dark(56, 120));   // dot on string 5
+    EXPECT_TRUE(dark(40, 110));   // string line
+    EXPECT_TRUE(dark(80, 150));   // bottom row line
+    EXPECT_FALSE(dark(88, 64));   // inside the open-string circle
+    EXPECT_TRUE(dark(88, 58));    // its outline
+    int x_pixels = 0;             // the muted mark of string 6, around (40, 64)
     for (int y = 57; y < 70; ++y)
         for (int x = 33; x < 48; ++x)
             x_pixels += dark(x, y);
@@ -148,7 +149,7 @@ TEST_F(DiagramDcTest, DrawsPixels)
     };
     EXPECT_TRUE(dark_near(36, 59) && dark_near(44, 59) && dark_near(36, 67) && dark_near(44, 67));
     EXPECT_FALSE(dark(40, 58) || dark(34, 64) || dark(46, 64));   // gaps between the arms
-    EXPECT_FALSE(dark(64, 120));   // between strings
+    EXPECT_FALSE(dark(64, 120));                                  // between strings
 }
 
-}  // namespace
+}   // namespace

@@ -147,4 +147,4 @@ TEST_F(DiagramScoreTest, NothingWhileMeasuringOrWithoutTarget)
     EXPECT_TRUE(dc_.calls().empty());
 }
 
-}  // namespace
+}   // namespace

@@ -38,10 +38,10 @@ TEST_F(ChordDictionaryTest, HoldsTheListingInItsOrder)
 
 TEST_F(ChordDictionaryTest, BasicChordsAreKindZero)
 {
-    const char* basic[] = {"A", "A7", "Am", "Am7", "Bb", "Bbmin", "B", "B7", "Bm", "Bm7", "C", "C7",
-                           "Cm", "Cm7", "D", "D7", "Dmin", "Dm", "Dm7", "E", "E7", "Em", "Em7", "F",
-                           "F7", "Fmin", "Fm", "Fm7", "F#", "F#7", "F#min", "F#m", "F#m7", "Gb", "Gb7",
-                           "Gbm", "G", "G7", "Gmin", "Gm", "Gm7", "G#", "G#7", "G#m", "G#m7"};
+    const char* basic[] = {"A",  "A7",   "Am",   "Am7", "Bb",   "Bbmin", "B",     "B7",  "Bm",   "Bm7", "C",   "C7",
+                           "Cm", "Cm7",  "D",    "D7",  "Dmin", "Dm",    "Dm7",   "E",   "E7",   "Em",  "Em7", "F",
+                           "F7", "Fmin", "Fm",   "Fm7", "F#",   "F#7",   "F#min", "F#m", "F#m7", "Gb",  "Gb7", "Gbm",
+                           "G",  "G7",   "Gmin", "Gm",  "Gm7",  "G#",    "G#7",   "G#m", "G#m7"};
     int kind0 = 0;
     for (const ChordShape* p = ChordDictionary; p; p = p->next)
         kind0 += p->kind == 0;
@@ -100,12 +100,14 @@ TEST(ChordNameOrder, ComparesAsTheDictionarySorts)
         const char* a;
         const char* b;
         int sign;
+        // clang-format off
     } cases[] = {
         {"Ab", "A", -1},      {"A7", "Am", -1},       {"Amin", "Am#7", -1}, {"Asus4", "Am", -1},
         {"Am", "A#", -1},     {"G#min", "A", 1},      {"a", "A", 0},        {"A", "A", 0},
         {"A", "A+", -1},      {"A+", "A/D", -1},      {"Am(7#)", "Am6", -1}, {"Abm", "Abmaj", -1},
         {"Ab", "Bb", -1},     {"Gb", "G", -1},        {"", "", 0},          {"", "A", -1},
         {"Bbm9", "Bbmaj", -1}, {"\xB4\xF3", "A", -1},  {"A\xB4\xF3", "A7", 1},
+        // clang-format on
     };
     for (const Case& c : cases) {
         const int r = CompareChordNames(c.a, c.b);
@@ -157,4 +159,4 @@ TEST(ChordShapeName, CutsOnACharacterBoundary)
     EXPECT_STREQ(s.name, "ABCDEFGHI\xB4\xF3");
 }
 
-}  // namespace
+}   // namespace

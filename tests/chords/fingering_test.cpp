@@ -101,4 +101,4 @@ TEST(ChordFingering, DisplayFingersAndBarre)
     FreeChordDictionary();
 }
 
-}  // namespace
+}   // namespace

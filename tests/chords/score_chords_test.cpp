@@ -52,4 +52,4 @@ TEST_F(ScoreChordsTest, ScoreChordsComeBeforeTheDictionary)
     EXPECT_EQ(FindChordForScore("G"), FindDictionaryChord("G"));
 }
 
-}  // namespace
+}   // namespace

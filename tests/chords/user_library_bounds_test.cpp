@@ -62,4 +62,4 @@ TEST_F(UserLibraryBounds, FailedSaveIsReported)
     EXPECT_EQ(read_file(), "E5=7;0,1,3,3,X,X\n");
 }
 
-}  // namespace
+}   // namespace

@@ -66,8 +66,7 @@ TEST_F(UserLibraryTest, KeepsEveryLineItCannotReadThroughEditsAndSave)
     ASSERT_EQ(EraseUserChord(0), 1);
     AppendUserChord(make_shape("New", 1, {0, 0, 0, 0, 0, 0}));
     ASSERT_EQ(SaveUserChordLibrary(), 1);
-    EXPECT_EQ(read_file(),
-              "# my chords\nZz\n\nC7=1;X,3,2,3,1\nD=1;X,X,0,2,3,2\n" + bad_long + "\nNew=1;0,0,0,0,0,0\n");
+    EXPECT_EQ(read_file(), "# my chords\nZz\n\nC7=1;X,3,2,3,1\nD=1;X,X,0,2,3,2\n" + bad_long + "\nNew=1;0,0,0,0,0,0\n");
 }
 
 TEST_F(UserLibraryTest, LongValidLineIsOneChord)
@@ -101,7 +100,7 @@ TEST_F(UserLibraryTest, FailedSaveLeavesTheOldFileAndSaysSo)
     // A file size limit makes the write of the new text fail part way, even
     // for a user whom folder permissions would not stop.
     const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit {};
+    rlimit old_limit{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
     rlimit small = old_limit;
     small.rlim_cur = 8;
@@ -155,4 +154,4 @@ TEST(ReadTextLine, RemovesLineEndsAndReadsLongLinesInPieces)
     std::fclose(f);
 }
 
-}  // namespace
+}   // namespace

@@ -7,11 +7,11 @@
 
 #include "editing/annotations.h"
 #include "editing/beam_tools.h"
-#include "engine/edit_state.h"
 #include "editing/lyrics_edit.h"
 #include "editing/symbol_clipboard.h"
 #include "editing/tab_import.h"
 #include "editing/tab_import_dialog.h"
+#include "engine/edit_state.h"
 #include "platform/device_context_recording.h"
 #include "render/layout_geometry.h"
 #include "render/score_layout.h"

@@ -11,9 +11,9 @@
 
 #include "editing/annotations.h"
 #include "editing/edit_hotkeys.h"
-#include "engine/edit_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_input.h"
+#include "engine/edit_state.h"
 #include "notation/format.h"
 #include "platform/device_context_recording.h"
 #include "render/layout_geometry.h"

@@ -59,7 +59,14 @@ TEST_F(EditCaret, ScriptPositionOfTheScreenCaret)
     const struct {
         int column;   // voice symbol index of the caret
         int line, byte;
-    } cases[] = {{0, 6, 0}, {1, 6, 1}, {2, 6, 3}, {3, 6, 9}, {4, 6, 10}, {5, 8, 0}, {6, 9, 0}, {8, 9, 3},
+    } cases[] = {{0, 6, 0},
+                 {1, 6, 1},
+                 {2, 6, 3},
+                 {3, 6, 9},
+                 {4, 6, 10},
+                 {5, 8, 0},
+                 {6, 9, 0},
+                 {8, 9, 3},
                  // Before the staff end: the last symbol.
                  {99, 9, 5}};
     for (const auto& c : cases) {
@@ -131,12 +138,11 @@ TEST_F(EditCaret, DeletesAtTheCaretAgreeWithTheScript)
              EditState.SelStart = EditState.SelAnchor = 1 + offset;
              EditState.SelEnd = EditState.SelActive = 4 + offset;
              return DeleteSelection() == 1 && EditState.SelStart == 1 + offset && EditState.SelEnd == 1 + offset &&
-                    EditState.CaretIndex == 1 + offset;
+                 EditState.CaretIndex == 1 + offset;
          },
          "c|"},
         {"the mouse on a skip deletes the symbol after it",
-         [] { return DeleteAtCaretByMouse(0, 5 + DisplayOffset(0)) == 1; },
-         "%%skip 10pt\r\na bc|\r\n"},
+         [] { return DeleteAtCaretByMouse(0, 5 + DisplayOffset(0)) == 1; }, "%%skip 10pt\r\na bc|\r\n"},
         {"the caret on the staff end deletes nothing",
          [] {
              EditState.CaretIndex = static_cast<int>(row_symbols(0).size()) - 1;
@@ -149,12 +155,12 @@ TEST_F(EditCaret, DeletesAtTheCaretAgreeWithTheScript)
         reset_engine_state();
         ResetEditState();
         lay_out(two_lines);
-        const std::string edited = edit_and_check([&](CCrystalTextBuffer&) { return c.edit(); },
-                                                  LineBreaking::one_line, c.holds != nullptr);
+        const std::string edited =
+            edit_and_check([&](CCrystalTextBuffer&) { return c.edit(); }, LineBreaking::one_line, c.holds != nullptr);
         if (c.holds) {
             EXPECT_NE(edited.find(c.holds), std::string::npos) << edited;
         }
     }
 }
 
-}  // namespace
+}   // namespace

@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/edit_state.h"
 #include "editing/hit_tests.h"
-#include "tests/engine_state_fixture.h"
+#include "engine/edit_state.h"
 #include "notation/format.h"
 #include "notation/score.h"
 #include "platform/device_context_recording.h"
@@ -15,6 +14,7 @@
 #include "render/layout_geometry.h"
 #include "render/output.h"
 #include "render/staff_seams.h"
+#include "tests/engine_state_fixture.h"
 
 namespace {
 
@@ -69,10 +69,12 @@ TEST_F(HitTests, CaretGoesBeforeASymbolUpToAFifthOfTheWayToTheNext)
     const struct {
         float x;
         int index;
+        // clang-format off
     } cases[] = {
         {-100, 0}, {12.0f, 0}, {12.01f, 1}, {22.0f, 1}, {22.01f, 2},
         // From a fifth of the way from the next-to-last symbol on: before the last.
         {31.99f, 2}, {32.0f, 3}, {500, 3},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -87,6 +89,7 @@ TEST_F(HitTests, AClefAndItsKeySignaturesAreOnePlace)
         std::vector<Placed> symbols;
         float x;
         int index;
+        // clang-format off
     } cases[] = {
         {"second key after a clef at the row start", {{CLEF, 10}, {KEYSIG, 20}, {KEYSIG, 30}, {NOTE, 40}, {NOTE, 50}}, 25, 0},
         {"key after a clef at the row start", {{CLEF, 10}, {KEYSIG, 20}, {NOTE, 30}, {NOTE, 40}}, 15, 0},
@@ -94,6 +97,7 @@ TEST_F(HitTests, AClefAndItsKeySignaturesAreOnePlace)
         {"key after a clef mid-row", {{NOTE, 10}, {BAR, 20}, {CLEF, 30}, {KEYSIG, 40}, {NOTE, 50}, {NOTE, 60}}, 35, 2},
         {"key after a bar stays", {{NOTE, 10}, {BAR, 20}, {KEYSIG, 30}, {NOTE, 40}, {NOTE, 50}}, 25, 2},
         {"single symbol", {{NOTE, 10}}, 300, 0},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,9 +166,11 @@ TEST_F(HitTests, StepToPitchFollowsTheClef)
     voice_count = 1;
     const struct {
         int clef, step, pitch;
+        // clang-format off
     } cases[] = {
         {0, 0, 18}, {0, -2, 16}, {3, 0, 20}, {4, 1, 21}, {6, 0, 19}, {7, 0, 17}, {7, 5, 22},
         {8, 0, 15}, {9, 0, 21}, {10, 0, 23},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "clef " << c.clef << " step " << c.step);
@@ -262,9 +268,9 @@ TEST_F(HitTests, SelectionRectanglesAndAStaleSelection)
 
 TEST_F(HitTests, SyllablesOfALaidOutScore)
 {
-    ASSERT_EQ(run_script("X:1\r\nT:t\r\nM:4/4\r\nL:1/4\r\nK:C\r\nC D E F|\r\nw: la li lo lu\r\n",
-                         LineBreaking::one_line),
-              script_run_ok);
+    ASSERT_EQ(
+        run_script("X:1\r\nT:t\r\nM:4/4\r\nL:1/4\r\nK:C\r\nC D E F|\r\nw: la li lo lu\r\n", LineBreaking::one_line),
+        script_run_ok);
     lorv::RecordingDeviceContext dc;
     draw_continuous(dc);
     ASSERT_EQ(row_count(), 1);
@@ -326,4 +332,4 @@ TEST_F(HitTests, SpansAndBeamGroupsOfTheRow)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -31,14 +31,14 @@ std::string tune(const std::string& header, const std::string& body = "CDEF|GABc
 // Three voices, the second with a group count far beyond them.
 std::string voice_group(const std::string& option)
 {
-    return "X:1\nT:Group\nM:4/4\nL:1/4\nV:1\nV:2\nV:3\nK:C\nV:1\nCDEF|\nV:2 " + option +
-           "\nCDEF|\nV:3\nCDEF|\n";
+    return "X:1\nT:Group\nM:4/4\nL:1/4\nV:1\nV:2\nV:3\nK:C\nV:1\nCDEF|\nV:2 " + option + "\nCDEF|\nV:3\nCDEF|\n";
 }
 
 std::string tab_tune(const std::string& format_line)
 {
-    return "X:1\nT:Tab\nM:4/4\nL:1/8\nK:C\n" + format_line + "\nV:1 style=tab\n"
-           "\"C\"[a0b1c0d2e3*2] c0 d2 e3 d2 | \"G\"[a3b0c0d0e2f3*4] a0 b1 |\n";
+    return "X:1\nT:Tab\nM:4/4\nL:1/8\nK:C\n" + format_line +
+        "\nV:1 style=tab\n"
+        "\"C\"[a0b1c0d2e3*2] c0 d2 e3 d2 | \"G\"[a3b0c0d0e2f3*4] a0 b1 |\n";
 }
 
 // Calls whose arguments are device coordinates.
@@ -105,9 +105,9 @@ protected:
 struct Case {
     const char* name;
     std::string script;
-    const char* message;                        // on the console; empty: no message at all
-    std::function<void(const Drawn&)> check;    // what was drawn, after the common checks
-    bool has_music = true;                      // staff lines on the pages
+    const char* message;                       // on the console; empty: no message at all
+    std::function<void(const Drawn&)> check;   // what was drawn, after the common checks
+    bool has_music = true;                     // staff lines on the pages
 };
 
 TEST_F(HostileInput, TopOfTheRangeRunsDrawsAndSaysWhatItChanged)
@@ -133,18 +133,18 @@ TEST_F(HostileInput, TopOfTheRangeRunsDrawsAndSaysWhatItChanged)
          }},
         {"meter", tune("M:1/999999999\n"), "+++ meter denominator out of range, using 1000",
          [](const Drawn&) { EXPECT_EQ(voice_table[0].meter.denominator, 1000); }},
-        {"inline meter", tune("", "CD [M:3/999999999] EF|GABc|\n"),
-         "+++ meter denominator out of range, using 1000", nullptr},
-        {"meter sum", tune("M:2147483647+2147483647+2147483647/4\n"),
-         "+++ meter numerator out of range, using 1000", nullptr},
+        {"inline meter", tune("", "CD [M:3/999999999] EF|GABc|\n"), "+++ meter denominator out of range, using 1000",
+         nullptr},
+        {"meter sum", tune("M:2147483647+2147483647+2147483647/4\n"), "+++ meter numerator out of range, using 1000",
+         nullptr},
         {"strictness", "%%strictness1 1e30\n" + tune("", "CDEF GABc|cBAG FEDC|\n"),
          "+++ strictness1 out of range, using 10", nullptr},
         {"chord font", "%%gchordfont * 1e30\n" + tune("", "\"Am\"CDEF|\"G7\"GABc|\n"),
          "+++ font size out of range, using 1000", nullptr},
-        {"chord grid height", tab_tune("%%chordgridheight 1e30"),
-         "+++ chordgridheight out of range, using 1000", nullptr},
-        {"chord grid depth", tab_tune("%%chordgridheight -1e30"),
-         "+++ chordgridheight out of range, using -1000", nullptr},
+        {"chord grid height", tab_tune("%%chordgridheight 1e30"), "+++ chordgridheight out of range, using 1000",
+         nullptr},
+        {"chord grid depth", tab_tune("%%chordgridheight -1e30"), "+++ chordgridheight out of range, using -1000",
+         nullptr},
         {"tablature scale", tab_tune("%%scale 1e30"), "+++ scale out of range, using 20", nullptr},
         {"page width", "%%pagewidth 1e9cm\n" + tune(""), "+++ pagewidth out of range, using 3400",
          [](const Drawn& d) { EXPECT_EQ(d.pages, 1); }},
@@ -186,12 +186,15 @@ TEST_F(HostileInput, FailedItemsAreNotReadAgainAndTheirMessagesComeOnce)
     struct Line {
         const char* name;
         std::string body;
-        std::vector<int> types;          // symbols of the voice
-        std::vector<int> decorations;    // per symbol
-        const char* message;             // on the console; empty: none at all
+        std::vector<int> types;         // symbols of the voice
+        std::vector<int> decorations;   // per symbol
+        const char* message;            // on the console; empty: none at all
     };
     const std::vector<Line> lines = {
-        {"grace group without note", "{{g}|c", {NOTE, BAR, NOTE}, {0, 0, 0},
+        {"grace group without note",
+         "{{g}|c",
+         {NOTE, BAR, NOTE},
+         {0, 0, 0},
          "+++ The same syntax error 1 more time in line 6: Unexpected symbol '{'"},
         {"decorations cut at ten", std::string(24, '!') + "c", {NOTE}, {10}, ""},
         {"decorations without note", std::string(24, '!') + "}c", {NOTE}, {0}, "Unexpected symbol '}'"},
@@ -243,4 +246,4 @@ TEST_F(HostileInput, ContinuousPictureStaysWithinItsPixelBudget)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -158,8 +158,8 @@ TEST_F(PageGeometry, ScrollStepsStayInTheRange)
 {
     const struct {
         int code, position, expected;
-    } grid_steps[] = {{0, 5, 0}, {0, 50, 40}, {1, 95, 100}, {1, 20, 30}, {2, 30, 0}, {3, 80, 100}, {3, 20, 70},
-                      {4, 77, 77}, {5, 33, 20}, {8, 20, 20}};
+    } grid_steps[] = {{0, 5, 0},    {0, 50, 40}, {1, 95, 100}, {1, 20, 30}, {2, 30, 0},
+                      {3, 80, 100}, {3, 20, 70}, {4, 77, 77},  {5, 33, 20}, {8, 20, 20}};
     for (const auto& c : grid_steps) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " at " << c.position);
         const int thumb = c.code == 4 ? 77 : 33;
@@ -240,4 +240,4 @@ TEST_F(Pagination, AScoreOfMoreThanAHundredPagesKeepsTheFirstHundred)
     EXPECT_NE(console.text().find("only the first 100"), std::string::npos);
 }
 
-}  // namespace
+}   // namespace

@@ -16,9 +16,9 @@
 #include <memory>
 #include <set>
 
-#include "engine/edit_state.h"
 #include "editing/play_view_commands.h"
 #include "editing/score_view.h"
+#include "engine/edit_state.h"
 #include "midi/playback.h"
 #include "notation/engine_flags.h"
 #include "notation/score.h"
@@ -251,6 +251,7 @@ public:
     {
         return lorv::open_fluidsynth_file(wav_, font_, lorv::default_oneshot_timer().clock(), device);
     }
+
 private:
     QString wav_, font_;
 };
@@ -292,4 +293,4 @@ TEST_F(PlayView, TheBuiltInSynthesizerSoundsTheScoreWhileTheCursorMoves)
     EXPECT_GT(wav_rms(wav), 20.0);
 }
 
-}  // namespace
+}   // namespace

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "editing/annotations.h"
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/score_input_commands.h"
 #include "editing/symbol_clipboard.h"
+#include "engine/edit_state.h"
 #include "tests/engine_state_fixture.h"
 
 namespace {
@@ -91,4 +91,4 @@ TEST_F(ScoreCommandTable, OtherCommandsAreLeftToTheFrame)
     }
 }
 
-}  // namespace
+}   // namespace

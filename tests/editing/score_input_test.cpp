@@ -9,12 +9,12 @@
 
 #include "chords/chord_shape.h"
 #include "editing/edit_hotkeys.h"
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/palette_insert.h"
 #include "editing/score_commands.h"
 #include "editing/score_input.h"
 #include "editing/score_input_commands.h"
+#include "engine/edit_state.h"
 #include "notation/user_decorations.h"
 #include "platform/device_context_recording.h"
 #include "render/layout_geometry.h"
@@ -106,8 +106,8 @@ protected:
         lay_out(script, column);
         if (HasFatalFailure())
             return;
-        const std::string edited = edit_and_check([&](CCrystalTextBuffer&) { return edit(); }, LineBreaking::one_line,
-                                                  succeeds);
+        const std::string edited =
+            edit_and_check([&](CCrystalTextBuffer&) { return edit(); }, LineBreaking::one_line, succeeds);
         for (const std::string& text : holds)
             EXPECT_NE(edited.find(text), std::string::npos) << "missing " << text << " in\n" << edited;
         for (const std::string& text : lacks)
@@ -164,7 +164,8 @@ TEST_F(ScoreInput, EditKeysInsertOrChangeWhatTheyName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reset_engine_state();
-        check(c.script, c.column, [&] { return ApplyEditKey(c.key); }, c.holds, c.lacks, c.succeeds);
+        check(
+            c.script, c.column, [&] { return ApplyEditKey(c.key); }, c.holds, c.lacks, c.succeeds);
         if (HasFatalFailure())
             return;
     }
@@ -229,9 +230,9 @@ TEST_F(ScoreInput, CaretKeys)
         VirtualKey key;
         int to;
     } cases[] = {
-        {off, {vk::tab}, off + 3},             // just after the first bar line
+        {off, {vk::tab}, off + 3},   // just after the first bar line
         {off + 3, {vk::tab}, off + 6},
-        {off + 6, {vk::tab}, end},             // no bar line left: the staff end
+        {off + 6, {vk::tab}, end},                    // no bar line left: the staff end
         {off + 4, {vk::tab, false, true}, off + 2},   // before the bar line before the caret
         {off + 2, {vk::tab, false, true}, 0},
         {0, {vk::left}, 0},
@@ -276,17 +277,24 @@ TEST_F(ScoreInput, BackspaceAndDelete)
     const struct {
         const char* name;
         std::string script;
-        int caret;        // voice column
-        int head;         // CaretHead
+        int caret;                 // voice column
+        int head;                  // CaretHead
         int sel_first, sel_last;   // range selection of columns, -1 none
         VirtualKey key;
         const char* holds;
-        int caret_after;  // voice column
+        int caret_after;   // voice column
     } cases[] = {
         {"backspace deletes the symbol before the caret", tune("cdef |\r\n"), 2, -1, -1, -1, {vk::back}, "cef", 1},
         {"backspace at the start deletes nothing", tune("cdef |\r\n"), 0, -1, -1, -1, {vk::back}, "cdef", 0},
-        {"backspace with a head selected deletes that head", tune("c[CEG]ef |\r\n"), 1, 0, -1, -1, {vk::back},
-         "c[EG]ef", 1},
+        {"backspace with a head selected deletes that head",
+         tune("c[CEG]ef |\r\n"),
+         1,
+         0,
+         -1,
+         -1,
+         {vk::back},
+         "c[EG]ef",
+         1},
         {"delete at the caret", tune("cdef |\r\n"), 1, -1, -1, -1, {vk::del}, "cef", 1},
         {"delete of a range", tune("cdef |\r\n"), 0, -1, 1, 2, {vk::del}, "cf", 1},
         {"backspace of a range", tune("cdef |\r\n"), 0, -1, 0, 1, {vk::back}, "ef", 0},
@@ -397,12 +405,16 @@ TEST_F(ScoreInput, PaletteChoicesInsertAndModifyWhatTheyName)
         {"dotted eighth", staff, 0, false, 0, note(32793, 32827), {"E3/2 cdef"}, {}},
         {"a dot on a half note is not inserted", staff, 0, false, 0, note(32791, 32827), {"E4 cdef"}, {"E6"}},
         {"sharp from the palette",
-         staff, 0, false, 0,
+         staff,
+         0,
+         false,
+         0,
          [](EditToolStateRecord& t) {
              t.note_value = 32792;
              t.symbol_kind = tool_kind_note;
              t.accidental = 32810;
          },
+         // clang-format off
          {"^E2 cdef"}, {}},
         {"eighth rest", staff, 1, false, 0, note(32801), {"cz def"}, {}},
         {"dotted half rest", staff, 1, false, 0, note(32799, 32827), {"cz6 def"}, {}},
@@ -420,40 +432,59 @@ TEST_F(ScoreInput, PaletteChoicesInsertAndModifyWhatTheyName)
         {"jianpu dotted eighth so", jianpu, 0, false, 0, jianpu_note(32785, 32824, 32819, 32830), {"G3/2 cdef"}, {}},
         {"jianpu three-quarter la", jianpu, 0, false, 0, jianpu_note(32786, 32824, 32816), {"A6 cdef"}, {}},
         {"jianpu rest", jianpu, 0, false, 0, jianpu_note(32788, 32824, 32819), {"z cdef"}, {}},
-        {"jianpu grace with the rest chosen", jianpu, 1, false, 0,
+        // clang-format on
+        {"jianpu grace with the rest chosen",
+         jianpu,
+         1,
+         false,
+         0,
          [](EditToolStateRecord& t) {
              t.jianpu_note = 32788;
              t.grace_tool = 32833;
          },
+         // clang-format off
          {}, {}, false},
         {"modify a rest into a dotted half note", tune("cz2ef |\r\n"), 1, true, 0, note(32791, 32827), {"c E6 ef"}, {"z"}},
         {"modify a note into a rest", staff, 1, true, 0, note(32801), {"cz ef"}, {}},
         {"modify a note adds a chord head", staff, 0, true, 0, note(32792), {"[cE]def"}, {}},
-        {"modify at an existing head sets its accidental", staff, 0, true, 15,
+        // clang-format on
+        {"modify at an existing head sets its accidental",
+         staff,
+         0,
+         true,
+         15,
          [](EditToolStateRecord& t) {
              t.note_value = 32792;
              t.symbol_kind = tool_kind_note;
              t.accidental = 32812;
          },
+         // clang-format off
          {"_cdef"}, {}},
         {"modify a bar's type", tune("cd|ef |\r\n"), 2, true, 0, bar(32767), {"cd:|ef"}, {}},
         {"modify a note with a bar type", staff, 0, true, 0, bar(32767), {}, {}, false},
         {"modify leaves one grace note", tune("{gab}cdef |\r\n"), 0, true, 3, grace, {"{F}cdef"}, {"gab"}},
         {"modify a key signature", tune("c [K:G] def |\r\n"), 1, true, 0, note(32792), {}, {}, false},
-        {"insert in tablature", tab, 0, false, 0,
+        // clang-format on
+        {"insert in tablature",
+         tab,
+         0,
+         false,
+         0,
          [](EditToolStateRecord& t) {
              t.note_value = 32792;
              t.fret = 32844;
          },
-         {"f3*2 a3 b2"}, {}},
+         {"f3*2 a3 b2"},
+         {}},
     };
     for (const PaletteCase& c : cases) {
         SCOPED_TRACE(c.name);
         reset_engine_state();
         ResetEditToolState();
         c.choose(EditToolState);
-        check(c.script, c.column, [&] { return (c.modify ? ModifyAtCaret(0, c.y) : InsertAtCaret(0, c.y)) == 1; },
-              c.holds, c.lacks, c.succeeds);
+        check(
+            c.script, c.column, [&] { return (c.modify ? ModifyAtCaret(0, c.y) : InsertAtCaret(0, c.y)) == 1; },
+            c.holds, c.lacks, c.succeeds);
         if (HasFatalFailure())
             return;
     }
@@ -464,6 +495,7 @@ TEST_F(ScoreInput, PaletteValues)
     const struct {
         int (*fn)(int);
         int id, value;
+        // clang-format off
     } cases[] = {
         {palette_bar_kind, 32764, 1},       {palette_bar_kind, 32770, 7},      {palette_bar_kind, 32771, 0},
         {palette_ending, 32762, 1},         {palette_ending, 32763, 2},        {palette_ending, 0, 0},
@@ -472,6 +504,7 @@ TEST_F(ScoreInput, PaletteValues)
         {palette_jianpu_length, 32816, 144}, {palette_jianpu_length, 32818, 48}, {palette_jianpu_length, 32819, 24},
         {palette_jianpu_length, 32821, 6},  {palette_accidental, 32810, 1},    {palette_accidental, 32814, 5},
         {palette_fret_code, 32840, 217},    {palette_fret_code, 32841, 97},    {palette_fret_code, 32865, 121},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -518,29 +551,76 @@ TEST_F(ScoreInput, CommandsOnTheCaretSymbolAndTheSelection)
         bool succeeds;
     } cases[] = {
         {"crescendo", staff, 0, at_selection(0, 3), [] { return AddHairpin(1) == 1; }, {"(<cdef<)"}, {}, true},
-        {"diminuendo from the first to the last note", tune("zcde|f |\r\n"), 0, at_selection(0, 4),
-         [] { return AddHairpin(2) == 1; }, {"z(>cde>) |f"}, {}, true},
-        {"a single note gets no hairpin", tune("zc|d |\r\n"), 0, at_selection(0, 2), [] { return AddHairpin(1) == 1; }, {}, {}, false},
-        {"hairpin removed", tune("(<cde<)f |\r\n"), 0, at_selection(0, 2),
-         [] { return RemoveHairpin() == 1; }, {"cdef"}, {"<"}, true},
+        {"diminuendo from the first to the last note",
+         tune("zcde|f |\r\n"),
+         0,
+         at_selection(0, 4),
+         [] { return AddHairpin(2) == 1; },
+         {"z(>cde>) |f"},
+         {},
+         true},
+        {"a single note gets no hairpin",
+         tune("zc|d |\r\n"),
+         0,
+         at_selection(0, 2),
+         [] { return AddHairpin(1) == 1; },
+         {},
+         {},
+         false},
+        {"hairpin removed",
+         tune("(<cde<)f |\r\n"),
+         0,
+         at_selection(0, 2),
+         [] { return RemoveHairpin() == 1; },
+         {"cdef"},
+         {"<"},
+         true},
+        // clang-format off
         {"octave up", tune("c[CE]z|f |\r\n"), 0, at_selection(0, 3), [] { return ShiftSelectionOctave(7) == 1; },
          {"c'[ec] z |f"}, {}, true},
-        {"octave down keeps graces", tune("{g}cd |\r\n"), 0, at_selection(0, 0),
-         [] { return ShiftSelectionOctave(-7) == 1; }, {"{g}Cd"}, {}, true},
+        // clang-format on
+        {"octave down keeps graces",
+         tune("{g}cd |\r\n"),
+         0,
+         at_selection(0, 0),
+         [] { return ShiftSelectionOctave(-7) == 1; },
+         {"{g}Cd"},
+         {},
+         true},
+        // clang-format off
         {"a decoration first", tune(".cdef |\r\n"), 0, at_selection(0, 0), [] { return ApplyDecorationChoice(9) == 1; },
          {"!TRILL!!STACC!c"}, {}, true},
         {"coda", staff, 0, at_selection(0, 0), [] { return ApplyDecorationChoice(15) == 1; }, {"!CODA!c"}, {}, true},
-        {"the delete choice takes the last", tune("!TRILL!.cdef |\r\n"), 0, at_selection(0, 0),
-         [] { return ApplyDecorationChoice(1) == 1; }, {"!TRILL!cdef"}, {"!STACC!"}, true},
+        // clang-format on
+        {"the delete choice takes the last",
+         tune("!TRILL!.cdef |\r\n"),
+         0,
+         at_selection(0, 0),
+         [] { return ApplyDecorationChoice(1) == 1; },
+         {"!TRILL!cdef"},
+         {"!STACC!"},
+         true},
+        // clang-format off
         {"no choice inserts nothing", staff, 0, at_selection(0, 0), [] { return ApplyDecorationChoice(0) == 1; }, {}, {}, false},
         {"an unknown code inserts nothing", staff, 0, at_selection(0, 0), [] { return ApplyDecorationChoice(300) == 1; }, {}, {}, false},
-        {"one decoration removed", tune("!TRILL!.cdef |\r\n"), 0, at_selection(0, 0),
-         [] { return RemoveOneDecoration() == 1; }, {"!TRILL!cdef"}, {}, true},
+        // clang-format on
+        {"one decoration removed",
+         tune("!TRILL!.cdef |\r\n"),
+         0,
+         at_selection(0, 0),
+         [] { return RemoveOneDecoration() == 1; },
+         {"!TRILL!cdef"},
+         {},
+         true},
+        // clang-format off
         {"all decorations removed", tune("!TRILL!.cdef |\r\n"), 0, {}, [] { return RemoveAllDecorations() == 1; },
          {"cdef"}, {"!"}, true},
         {"no decoration to remove", staff, 0, at_selection(0, 0), [] { return RemoveOneDecoration() == 1; }, {}, {}, false},
+        // clang-format on
         {"a text decoration",
-         staff, 0, at_selection(0, 0),
+         staff,
+         0,
+         at_selection(0, 0),
          [] {
              TextDecoration d;
              d.text = "p";
@@ -551,11 +631,21 @@ TEST_F(ScoreInput, CommandsOnTheCaretSymbolAndTheSelection)
              d.bold = 1;
              return ApplyTextDecoration(d) == 1;
          },
-         {"!@dd@y'-3'$f'Arial'$s'12'$in$by$unp!c"}, {}, true},
+         {"!@dd@y'-3'$f'Arial'$s'12'$in$by$unp!c"},
+         {},
+         true},
         {"a chord name",
-         staff, 1, {}, [] { return ApplyChordToCaret("Am7", false, nullptr) == 1; }, {"c\"Am7\"def"}, {}, true},
+         staff,
+         1,
+         {},
+         [] { return ApplyChordToCaret("Am7", false, nullptr) == 1; },
+         {"c\"Am7\"def"},
+         {},
+         true},
         {"a chord diagram new to the score in tablature",
-         tab, 0, {},
+         tab,
+         0,
+         {},
          [] {
              ChordShape shape;
              InitChordShape(shape);
@@ -564,12 +654,25 @@ TEST_F(ScoreInput, CommandsOnTheCaretSymbolAndTheSelection)
              shape.frets[1] = 2;
              return ApplyChordToCaret("Xm", true, &shape) == 1;
          },
-         {"%%gchord Xm", "\"Xm\"a3"}, {"*Xm"}, true},
+         {"%%gchord Xm", "\"Xm\"a3"},
+         {"*Xm"},
+         true},
         {"a chord name as text in tablature",
-         tab, 0, {}, [] { return ApplyChordToCaret("Am", false, nullptr) == 1; }, {"\"*Am\"a3"}, {"gchord"}, true},
+         tab,
+         0,
+         {},
+         [] { return ApplyChordToCaret("Am", false, nullptr) == 1; },
+         {"\"*Am\"a3"},
+         {"gchord"},
+         true},
         {"a chord name cut to 40 bytes",
-         staff, 0, {}, [] { return ApplyChordToCaret(std::string(50, 'G'), false, nullptr) == 1; },
-         {"\"" + std::string(40, 'G') + "\"c"}, {std::string(41, 'G')}, true},
+         staff,
+         0,
+         {},
+         [] { return ApplyChordToCaret(std::string(50, 'G'), false, nullptr) == 1; },
+         {"\"" + std::string(40, 'G') + "\"c"},
+         {std::string(41, 'G')},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -577,8 +680,8 @@ TEST_F(ScoreInput, CommandsOnTheCaretSymbolAndTheSelection)
         lay_out(c.script, c.caret, 0);
         if (c.select)
             c.select();
-        const std::string edited = edit_and_check([&](CCrystalTextBuffer&) { return c.command(); },
-                                                  LineBreaking::one_line, c.succeeds);
+        const std::string edited =
+            edit_and_check([&](CCrystalTextBuffer&) { return c.command(); }, LineBreaking::one_line, c.succeeds);
         for (const std::string& text : c.holds)
             EXPECT_NE(edited.find(text), std::string::npos) << "missing " << text << " in\n" << edited;
         for (const std::string& text : c.lacks)
@@ -622,7 +725,7 @@ TEST_F(ScoreInput, DecorationHotkeys)
         {{0x51}, 0, "!CODA!c", true},
         {{0x51, false, true}, 0, "!@dr@x'2'$f'Arial'$s'10'$in$by$un!c", true},
         {{0x51, false, false, true}, 0, "cdef", false},   // an unknown name: consumed, nothing
-        {{0x51}, 4, "cdef", false},                        // the lyrics tool looks no hotkey up
+        {{0x51}, 4, "cdef", false},                       // the lyrics tool looks no hotkey up
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key.code << c.key.shift << c.key.ctrl << " tool " << c.tool);
@@ -829,8 +932,9 @@ TEST_F(ScoreInput, RightButtonMenuEntriesFollowTheCaretVoice)
     std::vector<std::string> texts;
     for (const ContextMenuItem& item : score_context_menu_items())
         texts.push_back(item.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"剪切", "复制", "粘贴", "显示简谱", "显示五线谱", "升高八度", "降低八度",
-                                               "添加一行歌词"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"剪切", "复制", "粘贴", "显示简谱", "显示五线谱", "升高八度", "降低八度",
+                                        "添加一行歌词"}));
 }
 
 TEST_F(ScoreInput, TextEntryInsertsMusicOrSyllables)
@@ -881,4 +985,4 @@ TEST_F(ScoreInput, KeyFileWrittenAndRead)
     EXPECT_EQ(edit_hotkey_index(0), -1);
 }
 
-}  // namespace
+}   // namespace

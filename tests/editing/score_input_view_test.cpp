@@ -12,13 +12,13 @@
 #include <memory>
 
 #include "editing/edit_hotkey_dialog.h"
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_input.h"
 #include "editing/score_input_commands.h"
 #include "editing/score_view.h"
 #include "editing/score_view_input.h"
+#include "engine/edit_state.h"
 #include "engine/engine_entry.h"
 #include "notation/engine_flags.h"
 #include "notation/hook_guard.h"
@@ -274,4 +274,4 @@ TEST(EditHotKeyDialog, ControlsWriteTheKeyFile)
     EditHotKeys = saved;
 }
 
-}  // namespace
+}   // namespace

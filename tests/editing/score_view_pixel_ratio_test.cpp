@@ -11,13 +11,13 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_input.h"
 #include "editing/score_input_commands.h"
 #include "editing/score_view.h"
 #include "editing/score_view_input.h"
+#include "engine/edit_state.h"
 #include "notation/engine_flags.h"
 #include "notation/hook_guard.h"
 #include "notation/score.h"

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "engine/edit_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_view.h"
+#include "engine/edit_state.h"
 #include "midi/playback.h"
 #include "notation/engine_flags.h"
 #include "notation/format.h"
@@ -425,12 +425,9 @@ TEST_F(ScoreView, CaretShowsWithFocusOnARowAndOnSyllables)
         int focus, row, kind, lyric_line;
         bool shown;
     } cases[] = {
-        {"staff caret", 1, 0, 1, 0, true},
-        {"without focus", 0, 0, 1, 0, false},
-        {"no caret row", 1, -1, 1, 0, false},
-        {"no input kind", 1, 0, 0, 0, false},
-        {"on a syllable", 1, 0, 4, 0, true},
-        {"on a lyric line the voice lacks", 1, 0, 4, 3, false},
+        {"staff caret", 1, 0, 1, 0, true},    {"without focus", 0, 0, 1, 0, false},
+        {"no caret row", 1, -1, 1, 0, false}, {"no input kind", 1, 0, 0, 0, false},
+        {"on a syllable", 1, 0, 4, 0, true},  {"on a lyric line the voice lacks", 1, 0, 4, 3, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -458,4 +455,4 @@ TEST_F(ScoreView, CaretShowsWithFocusOnARowAndOnSyllables)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -7,8 +7,8 @@
 #include <QMimeData>
 #include <random>
 
-#include "engine/edit_state.h"
 #include "editing/symbol_clipboard.h"
+#include "engine/edit_state.h"
 #include "platform/device_context_recording.h"
 #include "render/layout_geometry.h"
 #include "render/score_layout.h"

@@ -174,4 +174,4 @@ TEST(TextEntryPopup, TheViewOpensItAndTakesItsAnswer)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-}  // namespace
+}   // namespace

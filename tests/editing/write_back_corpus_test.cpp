@@ -86,12 +86,11 @@ class WriteBackCorpus : public WriteBackScripts {};
 // The scripts of the test data: staff, numbered notation, tablature, text blocks.
 TEST_F(WriteBackScripts, TestScriptsWrittenBackUnchanged)
 {
-    for (const char* name : {"engine/body_fields.abc", "engine/skip_history.abc", "engine/text_blocks.abc",
-                             "engine/title_first.abc", "engine/two_tunes.abc", "marks/marks.abc",
-                             "parser/two_voices.abc", "render/staff_symbols.abc", "render/systems.abc",
-                             "render/two_voices.abc", "tab/standard.abc", "tab/styles.abc", "tab/styles1.abc",
-                             "tab/styles2.abc", "tab/styles3.abc", "jianpu/features.abc", "jianpu/jasmine.abc",
-                             "app/shots.abc"}) {
+    for (const char* name :
+         {"engine/body_fields.abc", "engine/skip_history.abc", "engine/text_blocks.abc", "engine/title_first.abc",
+          "engine/two_tunes.abc", "marks/marks.abc", "parser/two_voices.abc", "render/staff_symbols.abc",
+          "render/systems.abc", "render/two_voices.abc", "tab/standard.abc", "tab/styles.abc", "tab/styles1.abc",
+          "tab/styles2.abc", "tab/styles3.abc", "jianpu/features.abc", "jianpu/jasmine.abc", "app/shots.abc"}) {
         std::ifstream in(std::string(LORV_TEST_DATA) + "/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::stringstream bytes;
@@ -174,7 +173,7 @@ TEST_F(WriteBackCorpus, EditsAtRandomPlaces)
                             // Text blocks, skips and field-line changes have no token to delete.
                             const int type = s[a].type;
                             return DeleteSymbol(0, a) >= 0 || type == TEXT_BLOCK || type == VERTICAL_SKIP ||
-                                   type == CLEF || type == KEYSIG || type == TIMESIG;
+                                type == CLEF || type == KEYSIG || type == TIMESIG;
                         }
                         case 1:
                             return DeleteRange(0, a, b) >= 0;
@@ -206,4 +205,4 @@ TEST_F(WriteBackCorpus, EditsAtRandomPlaces)
     EXPECT_GT(edited, 500);
 }
 
-}  // namespace
+}   // namespace

@@ -39,8 +39,8 @@ inline std::string describe_symbol(const SymbolRecord& s)
     for (int h = 0; h < s.head_count && h < static_cast<int>(s.heads.size()); ++h) {
         const NoteHead& n = s.heads[h];
         std::ostringstream head;
-        head << " (" << n.pitch << "," << n.length << "," << n.accidental << ",s" << n.slur_start << ",e"
-             << n.slur_end << ",t" << n.tie << ",f" << n.tied_from << ",m" << n.mark_count << ")";
+        head << " (" << n.pitch << "," << n.length << "," << n.accidental << ",s" << n.slur_start << ",e" << n.slur_end
+             << ",t" << n.tie << ",f" << n.tied_from << ",m" << n.mark_count << ")";
         heads.push_back(head.str());
     }
     std::sort(heads.begin(), heads.end());
@@ -48,9 +48,9 @@ inline std::string describe_symbol(const SymbolRecord& s)
         o << h;
     o << " ] beam " << s.beam_start << s.beam_end << " slur " << s.slur_starts << "/" << s.slur_ends << " tie "
       << s.tie_starts << "/" << s.tie_ends << " hairpin " << s.hairpin_start << "/" << s.hairpin_end << " clef "
-      << s.clef_type << "/" << s.clef_offset << " line_end " << s.line_end << " kind " << s.head_kind << "/"
-      << s.flags << "/" << s.dots << " hidden " << s.hidden << " tuplet " << s.tuplet_p << ":" << s.tuplet_q << ":"
-      << s.tuplet_r << " values " << s.value_a << "," << s.value_b << "," << s.value_c;
+      << s.clef_type << "/" << s.clef_offset << " line_end " << s.line_end << " kind " << s.head_kind << "/" << s.flags
+      << "/" << s.dots << " hidden " << s.hidden << " tuplet " << s.tuplet_p << ":" << s.tuplet_q << ":" << s.tuplet_r
+      << " values " << s.value_a << "," << s.value_b << "," << s.value_c;
     if (s.type == KEYSIG)
         o << "," << s.value_d << " root " << s.key_root << "/" << s.key_root_acc;
     if (s.type == NOTE)
@@ -183,7 +183,8 @@ protected:
 
     // Runs edit (which reports success) inside one undo group and checks the
     // promise. Returns the edited script.
-    std::string edit_and_check(const std::function<bool(CCrystalTextBuffer&)>& edit, LineBreaking lines, bool expect_success = true)
+    std::string edit_and_check(const std::function<bool(CCrystalTextBuffer&)>& edit, LineBreaking lines,
+                               bool expect_success = true)
     {
         const std::string before = buffer.GetWholeText();
         const ScoreSnapshot unchanged = take_snapshot();

@@ -12,11 +12,11 @@
 
 #include <map>
 
-#include "notation/music_line.h"
-#include "render/score_layout.h"
-#include "platform/device_context_recording.h"
-#include "engine/edit_state.h"
 #include "editing/palette_insert.h"
+#include "engine/edit_state.h"
+#include "notation/music_line.h"
+#include "platform/device_context_recording.h"
+#include "render/score_layout.h"
 #include "write_back_harness.h"
 
 namespace {
@@ -53,8 +53,8 @@ struct EditCase {
     const char* name;
     std::string script;
     std::function<bool(CCrystalTextBuffer&)> edit;
-    std::vector<std::string> holds;    // texts the edited script holds
-    std::vector<std::string> lacks;    // texts it no longer holds
+    std::vector<std::string> holds;   // texts the edited script holds
+    std::vector<std::string> lacks;   // texts it no longer holds
     bool succeeds = true;
 };
 
@@ -62,16 +62,17 @@ std::vector<EditCase> edit_cases()
 {
     std::vector<EditCase> cases;
     // ---- Every symbol kind written back as it is ----
-    cases.push_back({"staff symbols unchanged",
-                     tune("\"Am\"c ^d' _e, =f2 g/ a// b3/2 B,1/3 | [CEG]2 [C-E-]- [CE] | {g}A {@^a_b}B ~c .d !trill!e "
-                          "!fermata!f JMHuvRTKkSg | (3efg (3:2:3abc | (c d) e-e (f (g a)) | (<f g<) (>a b>) | z z2 @ X |\r\n"
-                          "\"Fine\"|] :| |: :: [|] [:] || [1 c :|2 d |3 e [| \r\n"
-                          "c>d e<f g>>a b<<c \\\\ d e [K:G bass] d e [M:3/4] f g a| %comment\r\n"
-                          "[K:F treble] c c' c'' C, C,, | (c2 d2) | [C(E-G] [C)E-G] |\r\n"),
-                     [](CCrystalTextBuffer&) { return write_all(0); },
-                     {"(<f g<)", "(>a b>)", "e-e", "[C-E-]-", "[C(E-G]", "@", "X", "!TRILL!", "!fermata!", "!SLIDE!!EMBAR!!HOLD!", "|2", "|3",
-                      "[1", "\\\\", "c'", "C,,"},
-                     {}});
+    cases.push_back(
+        {"staff symbols unchanged",
+         tune("\"Am\"c ^d' _e, =f2 g/ a// b3/2 B,1/3 | [CEG]2 [C-E-]- [CE] | {g}A {@^a_b}B ~c .d !trill!e "
+              "!fermata!f JMHuvRTKkSg | (3efg (3:2:3abc | (c d) e-e (f (g a)) | (<f g<) (>a b>) | z z2 @ X |\r\n"
+              "\"Fine\"|] :| |: :: [|] [:] || [1 c :|2 d |3 e [| \r\n"
+              "c>d e<f g>>a b<<c \\\\ d e [K:G bass] d e [M:3/4] f g a| %comment\r\n"
+              "[K:F treble] c c' c'' C, C,, | (c2 d2) | [C(E-G] [C)E-G] |\r\n"),
+         [](CCrystalTextBuffer&) { return write_all(0); },
+         {"(<f g<)", "(>a b>)", "e-e", "[C-E-]-", "[C(E-G]", "@", "X", "!TRILL!", "!fermata!", "!SLIDE!!EMBAR!!HOLD!",
+          "|2", "|3", "[1", "\\\\", "c'", "C,,"},
+         {}});
     cases.push_back({"jianpu symbols unchanged",
                      tune("cde f | g2-g2 | (3cde [ce]2 | c>d z2 | \"C\"e/f/g/a/ |]\r\n", "V:1 style=jianpu\r\n"),
                      [](CCrystalTextBuffer&) { return write_all(0); },
@@ -106,13 +107,14 @@ std::vector<EditCase> edit_cases()
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, nth(0, BAR, 1) + 1, note(25, 144)) >= 0; },
                      {"|e6 f2"},
                      {}});
-    cases.push_back({"tablature symbols unchanged",
-                     tune("a3 b2-c2 [a3b2]- [a3b2] {a3-b2}c3 \"^ann\"d2 \"*Am\"e2 \"_1\"f2 \"G\"g2 | V.a3 [a3#b2] a3-H-a5 "
-                          "z*2 a3*3/2 b0/ |\r\n",
-                          "V:1 style=tab\r\n"),
-                     [](CCrystalTextBuffer&) { return write_all(0); },
-                     {"b2-c2", "[a3b2]-", "\"^ann\"", "\"*Am\"", "\"_1\"", "-H-", "[a3#b2]"},
-                     {}});
+    cases.push_back(
+        {"tablature symbols unchanged",
+         tune("a3 b2-c2 [a3b2]- [a3b2] {a3-b2}c3 \"^ann\"d2 \"*Am\"e2 \"_1\"f2 \"G\"g2 | V.a3 [a3#b2] a3-H-a5 "
+              "z*2 a3*3/2 b0/ |\r\n",
+              "V:1 style=tab\r\n"),
+         [](CCrystalTextBuffer&) { return write_all(0); },
+         {"b2-c2", "[a3b2]-", "\"^ann\"", "\"*Am\"", "\"_1\"", "-H-", "[a3#b2]"},
+         {}});
     cases.push_back({"two voices, the second written back",
                      tune("[V:1] cdef gabc' |\r\n[V:2] C,D,E,F, G,A,B,C |\r\n", "V:1\r\nV:2 clef=bass\r\n"),
                      [](CCrystalTextBuffer&) { return write_all(1); },
@@ -210,11 +212,12 @@ std::vector<EditCase> edit_cases()
                      [](CCrystalTextBuffer&) { return InsertSymbol(1, 0, note(23, 24)) == 0; },
                      {"[V:2]c"},
                      {}});
-    cases.push_back({"append before the staff end",
-                     tune("cdef gab |\r\nc2 d2\r\n"),
-                     [](CCrystalTextBuffer&) { return InsertSymbol(0, last_column(0) + 1, note(25, 48, ACC_FLAT)) >= 0; },
-                     {"c2 d2", "_e2"},
-                     {}});
+    cases.push_back(
+        {"append before the staff end",
+         tune("cdef gab |\r\nc2 d2\r\n"),
+         [](CCrystalTextBuffer&) { return InsertSymbol(0, last_column(0) + 1, note(25, 48, ACC_FLAT)) >= 0; },
+         {"c2 d2", "_e2"},
+         {}});
     cases.push_back({"insert inside a beam",
                      tune("cdef gab |\r\n"),
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, 2, note(30, 12)) == 2; },
@@ -267,7 +270,7 @@ std::vector<EditCase> edit_cases()
                      [](CCrystalTextBuffer&) {
                          const int second = nth(0, KEYSIG, 2);
                          return second > 0 && voice_symbols[0][second - 1].type == KEYSIG &&
-                                DeleteRange(0, second, nth(0, NOTE, 2)) == second - 1;
+                             DeleteRange(0, second, nth(0, NOTE, 2)) == second - 1;
                      },
                      {"c [K:D]", "d f |"},
                      {"[K:Bb]"}});
@@ -275,7 +278,7 @@ std::vector<EditCase> edit_cases()
                      tune("c d\r\n%%skip 10pt\r\ne f\r\n%%begintext\r\nhello\r\n%%endtext\r\ng a |\r\n"),
                      [](CCrystalTextBuffer&) {
                          return nth(0, VERTICAL_SKIP) > 0 && nth(0, TEXT_BLOCK) > 0 &&
-                                DeleteRange(0, 1, nth(0, NOTE, 4)) == 1;
+                             DeleteRange(0, 1, nth(0, NOTE, 4)) == 1;
                      },
                      {"%%skip 10pt", "%%begintext", "hello", "\r\na |"},
                      {"e f"}});
@@ -324,31 +327,33 @@ std::vector<EditCase> edit_cases()
                      false});
 
     // ---- Line writers ----
-    cases.push_back({"voice lines keep their clef",
-                     tune("[V:1] cdef |\r\n[V:2] C,D,E,F, |\r\n", "V:1 name=Top\r\nV:2 clef=bass stems=up name=Low\r\n"),
-                     [](CCrystalTextBuffer&) {
-                         std::snprintf(voice_table[1].name, sizeof voice_table[1].name, "Bass voice");
-                         voice_table[1].instrument = 33;
-                         voice_table[1].volume = 90;
-                         voice_table[0].play = 0;
-                         return WriteVoiceLines();
-                     },
-                     {"V:2 style=staff name=\"Bass voice\" play=1 instrument=33 volumn=90 clef=bass stems=up",
-                      "V:1 style=staff name=Top play=0\r\n"},
-                     {}});
-    cases.push_back({"header lines of the first header only",
-                     "%LORV2\r\nX:1\r\nT:Old\r\nC:One\r\nC:Two\r\nC:Three\r\nC:Four\r\nC:Five\r\nM:4/4\r\nL:1/8\r\nK:C\r\n"
-                     "cdef [K:G] [M:3/4] gab |\r\n",
-                     [](CCrystalTextBuffer&) {
-                         TuneInfo h;
-                         ReadHeaderFields(h);
-                         std::snprintf(h.t[0], sizeof h.t[0], "New");
-                         std::snprintf(h.t[1], sizeof h.t[1], "Sub");
-                         std::snprintf(h.c[1], sizeof h.c[1], "Deux");
-                         return h.composer_count == 5 && WriteHeaderLines(h);
-                     },
-                     {"T: New\r\nT: Sub\r\n", "C: Deux", "C: Four", "C: Five", "M: 4/4", "K: C\r\n"},
-                     {"T:Old", "K: G"}});
+    cases.push_back(
+        {"voice lines keep their clef",
+         tune("[V:1] cdef |\r\n[V:2] C,D,E,F, |\r\n", "V:1 name=Top\r\nV:2 clef=bass stems=up name=Low\r\n"),
+         [](CCrystalTextBuffer&) {
+             std::snprintf(voice_table[1].name, sizeof voice_table[1].name, "Bass voice");
+             voice_table[1].instrument = 33;
+             voice_table[1].volume = 90;
+             voice_table[0].play = 0;
+             return WriteVoiceLines();
+         },
+         {"V:2 style=staff name=\"Bass voice\" play=1 instrument=33 volumn=90 clef=bass stems=up",
+          "V:1 style=staff name=Top play=0\r\n"},
+         {}});
+    cases.push_back(
+        {"header lines of the first header only",
+         "%LORV2\r\nX:1\r\nT:Old\r\nC:One\r\nC:Two\r\nC:Three\r\nC:Four\r\nC:Five\r\nM:4/4\r\nL:1/8\r\nK:C\r\n"
+         "cdef [K:G] [M:3/4] gab |\r\n",
+         [](CCrystalTextBuffer&) {
+             TuneInfo h;
+             ReadHeaderFields(h);
+             std::snprintf(h.t[0], sizeof h.t[0], "New");
+             std::snprintf(h.t[1], sizeof h.t[1], "Sub");
+             std::snprintf(h.c[1], sizeof h.c[1], "Deux");
+             return h.composer_count == 5 && WriteHeaderLines(h);
+         },
+         {"T: New\r\nT: Sub\r\n", "C: Deux", "C: Four", "C: Five", "M: 4/4", "K: C\r\n"},
+         {"T:Old", "K: G"}});
     cases.push_back({"header texts with line breaks stay one line each",
                      tune("cdef |\r\n"),
                      [](CCrystalTextBuffer&) {
@@ -383,7 +388,9 @@ std::vector<EditCase> edit_cases()
                          lyrics_store[0] = {{"la", "", "ti^", "do", "\xc4\xe3\xba\xc3", "b", "c", "d^"}};
                          return AddLyricLines(0) && WriteLyricLine(0, 0);
                      },
-                     {"w: la * ti-do \r\n", "w: \xc4\xe3~\xba\xc3" "b c d-"},
+                     {"w: la * ti-do \r\n",
+                      "w: \xc4\xe3~\xba\xc3"
+                      "b c d-"},
                      {}});
     // ---- Symbols typed or chosen from the palettes in screen editing ----
     auto typed = [](int type, int length, int pitch = 0, int clef_offset = 0) {
@@ -407,7 +414,8 @@ std::vector<EditCase> edit_cases()
     cases.push_back({"a note typed after a bass clef",
                      tune("c [K:bass] D,E, |\r\n"),
                      [typed](CCrystalTextBuffer&) {
-                         return InsertNewSymbol(0, nth(0, NOTE, 1), typed(NOTE, 48, 16, clef_offset_of_clef(CLEF_BASS))) == 1;
+                         return InsertNewSymbol(0, nth(0, NOTE, 1),
+                                                typed(NOTE, 48, 16, clef_offset_of_clef(CLEF_BASS))) == 1;
                      },
                      {"[K:bass]C2 "},
                      {}});
@@ -453,4 +461,4 @@ TEST_F(WriteBack, EditsAgreeWithAFreshRunAndUndoInOneStep)
     }
 }
 
-}  // namespace
+}   // namespace

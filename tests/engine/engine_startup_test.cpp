@@ -100,4 +100,4 @@ TEST_F(EngineStartup, ChordsAndLayoutTakeEffectThroughTheRun)
     EXPECT_TRUE(find_tab_chord("G", frets));
 }
 
-}  // namespace
+}   // namespace

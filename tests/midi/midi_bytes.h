@@ -85,8 +85,9 @@ inline std::string melody(std::initializer_list<Step> steps, int channel = 0, in
 
 inline std::string tempo(unsigned long microseconds, unsigned long delta = 0)
 {
-    return ev(delta, {0xFF, 0x51, 0x03, static_cast<int>(microseconds >> 16),
-                      static_cast<int>((microseconds >> 8) & 0xFF), static_cast<int>(microseconds & 0xFF)});
+    return ev(delta,
+              {0xFF, 0x51, 0x03, static_cast<int>(microseconds >> 16), static_cast<int>((microseconds >> 8) & 0xFF),
+               static_cast<int>(microseconds & 0xFF)});
 }
 
 // A format-0 file of one track.
@@ -95,4 +96,4 @@ inline std::string single_track(const std::string& events, int division = 480)
     return header(0, 1, division) + chunk(events + end_of_track());
 }
 
-}  // namespace midi_bytes
+}   // namespace midi_bytes

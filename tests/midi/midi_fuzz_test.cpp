@@ -101,8 +101,8 @@ TEST(MidiFuzz, CorpusVariants)
                 EXPECT_TRUE(r.script.empty());
                 some_failed = true;
             }
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - start).count();
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
             EXPECT_LT(ms, 10000);
         }
     }
@@ -110,4 +110,4 @@ TEST(MidiFuzz, CorpusVariants)
     EXPECT_TRUE(some_failed);
 }
 
-}  // namespace
+}   // namespace

@@ -44,12 +44,9 @@ TEST(MidiImport, OutputPathChangesOnlyTheExtension)
     struct Case {
         QString midi, script;
     } cases[] = {
-        {"/home/john.doe/x.mid", "/home/john.doe/x.vqx"},
-        {"songs/tune.mid", "songs/tune.vqx"},
-        {"songs/tune.v1.MID", "songs/tune.v1.vqx"},
-        {"/music/tune", "/music/tune.vqx"},
-        {"/music.d/.hidden", "/music.d/.hidden.vqx"},
-        {"曲子/歌.mid", "曲子/歌.vqx"},
+        {"/home/john.doe/x.mid", "/home/john.doe/x.vqx"}, {"songs/tune.mid", "songs/tune.vqx"},
+        {"songs/tune.v1.MID", "songs/tune.v1.vqx"},       {"/music/tune", "/music/tune.vqx"},
+        {"/music.d/.hidden", "/music.d/.hidden.vqx"},     {"曲子/歌.mid", "曲子/歌.vqx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.midi.toStdString());
@@ -61,8 +58,8 @@ class MidiImportRun : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString midi, script;
-    std::string trail;            // the steps in the order they ran
-    MidiImportOptions chosen;     // what the options dialog answers
+    std::string trail;          // the steps in the order they ran
+    MidiImportOptions chosen;   // what the options dialog answers
     bool answer_options = true, answer_save = true, answer_replace = true;
 
     void SetUp() override
@@ -85,7 +82,10 @@ protected:
     MidiImportOutcome run(const QString& chosen_file)
     {
         MidiImportSteps s;
-        s.choose_midi_file = [this, chosen_file] { trail += "choose "; return chosen_file; };
+        s.choose_midi_file = [this, chosen_file] {
+            trail += "choose ";
+            return chosen_file;
+        };
         s.options = [this](MidiImportOptions& o) {
             trail += "options ";
             EXPECT_EQ(o.key_index, 6);
@@ -93,7 +93,10 @@ protected:
             o = chosen;
             return answer_options;
         };
-        s.save_modified = [this] { trail += "save "; return answer_save; };
+        s.save_modified = [this] {
+            trail += "save ";
+            return answer_save;
+        };
         s.confirm_replace = [this](const QString& path) {
             trail += "replace(" + QFileInfo(path).fileName().toStdString() + ") ";
             return answer_replace;
@@ -189,4 +192,4 @@ TEST_F(MidiImportRun, BadMeterAndMissingFileAreReported)
     EXPECT_EQ(trail, "choose options save failed(Error - Cannot open file " + gone.toStdString() + ") ");
 }
 
-}  // namespace
+}   // namespace

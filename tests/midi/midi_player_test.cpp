@@ -34,12 +34,13 @@ TEST(MidiPlayerQueue, InsertKeepsTimeOrderAndEqualTimesFirstInFirstOut)
 {
     MidiEventQueue q;
     MidiPlayer::InsertEvent(at(48, 1), q);
-    MidiPlayer::InsertEvent(at(0, 2), q);    // in front of the old front, which keeps its 48
-    MidiPlayer::InsertEvent(at(48, 3), q);   // equal time: after the earlier one
-    MidiPlayer::InsertEvent(at(20, 4), q);   // in front of a later event: it keeps the rest
-    MidiPlayer::InsertEvent(at(100, 5), q);  // appended
-    MidiPlayer::InsertEvent(at(0, 6), q);    // after the other event at 0
-    EXPECT_EQ(keys_and_deltas(q), (std::vector<std::pair<int, int>>{{2, 0}, {6, 0}, {4, 20}, {1, 28}, {3, 0}, {5, 52}}));
+    MidiPlayer::InsertEvent(at(0, 2), q);     // in front of the old front, which keeps its 48
+    MidiPlayer::InsertEvent(at(48, 3), q);    // equal time: after the earlier one
+    MidiPlayer::InsertEvent(at(20, 4), q);    // in front of a later event: it keeps the rest
+    MidiPlayer::InsertEvent(at(100, 5), q);   // appended
+    MidiPlayer::InsertEvent(at(0, 6), q);     // after the other event at 0
+    EXPECT_EQ(keys_and_deltas(q),
+              (std::vector<std::pair<int, int>>{{2, 0}, {6, 0}, {4, 20}, {1, 28}, {3, 0}, {5, 52}}));
 
     MidiEventQueue r;
     MidiPlayer::InsertEvent(at(30, 1), r);
@@ -89,8 +90,8 @@ TEST_F(PlayerTest, PlaysOneVoiceOnTimeAndReportsEachNote)
     const auto all = rig.device.messages();
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all[0].bytes, (std::vector<std::uint8_t>{0xC0, 40}));
-    EXPECT_EQ(rig.notes(), (std::vector<Sent>{{10, 0x90, 60, 90}, {490, 0x90, 60, 0}, {970, 0x90, 62, 90},
-                                              {1450, 0x90, 62, 0}}));
+    EXPECT_EQ(rig.notes(),
+              (std::vector<Sent>{{10, 0x90, 60, 90}, {490, 0x90, 60, 0}, {970, 0x90, 62, 90}, {1450, 0x90, 62, 0}}));
     ASSERT_EQ(rig.view.count(lorv::kPlayPositionMessage), 2);
     EXPECT_EQ(rig.view.got[0].l, 0);
     EXPECT_EQ(rig.view.got[1].l, 2);
@@ -118,8 +119,8 @@ TEST_F(PlayerTest, NoteOffGoesBeforeTheNoteOnOfTheSameTick)
     add(0, {note(C), note(C)}, 0);
     rig.player.Start();
     rig.run_to_end();
-    EXPECT_EQ(rig.notes(), (std::vector<Sent>{{10, 0x90, 60, 64}, {490, 0x90, 60, 0}, {490, 0x90, 60, 64},
-                                              {970, 0x90, 60, 0}}));
+    EXPECT_EQ(rig.notes(),
+              (std::vector<Sent>{{10, 0x90, 60, 64}, {490, 0x90, 60, 0}, {490, 0x90, 60, 64}, {970, 0x90, 60, 0}}));
 }
 
 // A note-on that is the first event of its tick is sent by the timer
@@ -197,14 +198,14 @@ TEST_F(PlayerTest, StopSilencesAtOnceAndLeavesThePlayerIdle)
     EXPECT_TRUE(rig.player.IsIdle());
     EXPECT_TRUE(rig.player.IsFinished());
     EXPECT_EQ(rig.device.open_devices(), 0);
-    EXPECT_EQ(rig.notes(), (std::vector<Sent>{{10, 0x90, 60, 64}, {10, 0x90, 64, 64}, {100, 0x90, 60, 0},
-                                              {100, 0x90, 64, 0}}));
+    EXPECT_EQ(rig.notes(),
+              (std::vector<Sent>{{10, 0x90, 60, 64}, {10, 0x90, 64, 64}, {100, 0x90, 60, 0}, {100, 0x90, 64, 0}}));
     const std::size_t sent = rig.device.messages().size();
     rig.clock.advance(5000);
     EXPECT_EQ(rig.device.messages().size(), sent);   // the timer chain is gone
     rig.deliver();
     EXPECT_EQ(rig.view.count(lorv::kPlayEndedMessage), 0);
-    rig.player.Stop();                               // again: nothing
+    rig.player.Stop();   // again: nothing
     EXPECT_EQ(rig.device.messages().size(), sent);
 }
 
@@ -253,7 +254,7 @@ TEST_F(PlayerTest, OutOfRangeValuesNeverReachTheDevice)
 {
     add(0, {note(C), note(placeholder_pitch)}, 17);
     sources[0].program = 200;
-    sources[0].volume = 0;      // a note-on of velocity 0 would be a note-off
+    sources[0].volume = 0;                                // a note-on of velocity 0 would be a note-off
     rig.player.SetNotifyAndTempo(rig.view.handle(), 0);   // 0 ms per tick: 1
     EXPECT_EQ(rig.player.MillisecondsPerTick(), 1);
     rig.player.Start();
@@ -279,9 +280,15 @@ std::vector<SymbolRecord> random_voice(std::mt19937& random)
         const int len = lengths[pick(0, 4)];
         SymbolRecord s;
         switch (pick(0, 7)) {
-        case 0: s = rest(len); break;
-        case 1: s = bar(); break;
-        case 2: s = keysig(pick(0, 7), pick(0, 1) ? 1 : 3); break;
+        case 0:
+            s = rest(len);
+            break;
+        case 1:
+            s = bar();
+            break;
+        case 2:
+            s = keysig(pick(0, 7), pick(0, 1) ? 1 : 3);
+            break;
         case 3: {
             std::vector<Head> heads;
             for (int h = pick(2, 4); h > 0; --h)
@@ -360,4 +367,4 @@ TEST_F(PlayerTest, EveryNoteOnIsPairedOverRandomVoices)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -102,4 +102,4 @@ TEST_F(ThreadsTest, StartAndStopOverAndOver)
     QCoreApplication::sendPostedEvents();
 }
 
-}  // namespace
+}   // namespace

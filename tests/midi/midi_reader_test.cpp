@@ -41,15 +41,27 @@ struct Log {
         cb.header = [this](int f, int n, int d) { out << "header " << f << ' ' << n << ' ' << d << '\n'; };
         cb.track_start = [this] { out << "track\n"; };
         cb.track_end = [this](long long t) { out << t << " end\n"; };
-        cb.note_off = [this](long long t, int c, int k, int v) { out << t << " off " << c << ' ' << k << ' ' << v << '\n'; };
-        cb.note_on = [this](long long t, int c, int k, int v) { out << t << " on " << c << ' ' << k << ' ' << v << '\n'; };
-        cb.key_pressure = [this](long long t, int c, int k, int v) { out << t << " kp " << c << ' ' << k << ' ' << v << '\n'; };
-        cb.controller = [this](long long t, int c, int k, int v) { out << t << " cc " << c << ' ' << k << ' ' << v << '\n'; };
+        cb.note_off = [this](long long t, int c, int k, int v) {
+            out << t << " off " << c << ' ' << k << ' ' << v << '\n';
+        };
+        cb.note_on = [this](long long t, int c, int k, int v) {
+            out << t << " on " << c << ' ' << k << ' ' << v << '\n';
+        };
+        cb.key_pressure = [this](long long t, int c, int k, int v) {
+            out << t << " kp " << c << ' ' << k << ' ' << v << '\n';
+        };
+        cb.controller = [this](long long t, int c, int k, int v) {
+            out << t << " cc " << c << ' ' << k << ' ' << v << '\n';
+        };
         cb.program_change = [this](long long t, int c, int p) { out << t << " pc " << c << ' ' << p << '\n'; };
         cb.channel_pressure = [this](long long t, int c, int p) { out << t << " cp " << c << ' ' << p << '\n'; };
-        cb.pitch_bend = [this](long long t, int c, int l, int h) { out << t << " pb " << c << ' ' << l << ' ' << h << '\n'; };
+        cb.pitch_bend = [this](long long t, int c, int l, int h) {
+            out << t << " pb " << c << ' ' << l << ' ' << h << '\n';
+        };
         cb.sysex = [this](long long t, const std::vector<std::uint8_t>& d) { out << t << " sysex " << hex(d) << '\n'; };
-        cb.arbitrary = [this](long long t, const std::vector<std::uint8_t>& d) { out << t << " data " << hex(d) << '\n'; };
+        cb.arbitrary = [this](long long t, const std::vector<std::uint8_t>& d) {
+            out << t << " data " << hex(d) << '\n';
+        };
         cb.sequence_number = [this](long long t, int n) { out << t << " seq " << n << '\n'; };
         cb.text = [this](long long t, int type, const std::vector<std::uint8_t>& d) {
             out << t << " text " << type << ' ' << std::string(d.begin(), d.end()) << '\n';
@@ -63,7 +75,9 @@ struct Log {
             out << t << " timesig " << n << ' ' << d << ' ' << c << ' ' << b << '\n';
         };
         cb.key_signature = [this](long long t, int s, int m) { out << t << " key " << s << ' ' << m << '\n'; };
-        cb.sequencer_specific = [this](long long t, const std::vector<std::uint8_t>& d) { out << t << " seqspec " << hex(d) << '\n'; };
+        cb.sequencer_specific = [this](long long t, const std::vector<std::uint8_t>& d) {
+            out << t << " seqspec " << hex(d) << '\n';
+        };
         cb.other_meta = [this](long long t, int type, const std::vector<std::uint8_t>& d) {
             out << t << " meta " << type << ' ' << hex(d) << '\n';
         };
@@ -89,16 +103,18 @@ TEST(MidiReader, EventsAndErrors)
          h + chunk(ev(0, {0x90, 0x40, 0x64}) + ev(10, {0x40, 0x00}) + end_of_track(5)), false,
          "0 on 0 64 100\n10 on 0 64 0\n15 eot\n15 end\n", ""},
         {"every channel message with its channel and data",
-         h + chunk(ev(0, {0x83, 60, 1}) + ev(1, {0xA4, 61, 2}) + ev(1, {0xB5, 7, 100}) + ev(1, {0xC6, 40}) +
+         h +
+             chunk(ev(0, {0x83, 60, 1}) + ev(1, {0xA4, 61, 2}) + ev(1, {0xB5, 7, 100}) + ev(1, {0xC6, 40}) +
                    ev(1, {0xD7, 90}) + ev(1, {0xE8, 0, 64}) + ev(0, {0x9F, 72, 99})),
-         false, "0 off 3 60 1\n1 kp 4 61 2\n2 cc 5 7 100\n3 pc 6 40\n4 cp 7 90\n5 pb 8 0 64\n5 on 15 72 99\n5 end\n", ""},
-        {"data bytes are seven bits",
-         h + chunk(ev(0, {0x90, 0xBC, 0xC0})), false, "0 on 0 60 64\n0 end\n", ""},
+         false, "0 off 3 60 1\n1 kp 4 61 2\n2 cc 5 7 100\n3 pc 6 40\n4 cp 7 90\n5 pb 8 0 64\n5 on 15 72 99\n5 end\n",
+         ""},
+        {"data bytes are seven bits", h + chunk(ev(0, {0x90, 0xBC, 0xC0})), false, "0 on 0 60 64\n0 end\n", ""},
         {"running status survives a meta event",
          h + chunk(ev(0, {0x90, 60, 64}) + ev(0, {0xFF, 0x01, 1, 'x'}) + ev(4, {62, 64})), false,
          "0 on 0 60 64\n0 text 1 x\n4 on 0 62 64\n4 end\n", ""},
         {"meta events",
-         h + chunk(ev(0, {0xFF, 0x00, 2, 1, 2}) + tempo(500000) + ev(0, {0xFF, 0x54, 5, 1, 2, 3, 4, 5}) +
+         h +
+             chunk(ev(0, {0xFF, 0x00, 2, 1, 2}) + tempo(500000) + ev(0, {0xFF, 0x54, 5, 1, 2, 3, 4, 5}) +
                    ev(0, {0xFF, 0x58, 4, 6, 3, 24, 8}) + ev(0, {0xFF, 0x59, 2, 0xFD, 1}) +
                    ev(0, {0xFF, 0x7F, 2, 0x43, 0x10}) + ev(0, {0xFF, 0x21, 1, 5}) + end_of_track()),
          false,
@@ -108,34 +124,30 @@ TEST(MidiReader, EventsAndErrors)
         {"a fixed-field meta event too short for its fields is passed on whole",
          h + chunk(ev(0, {0xFF, 0x51, 2, 7, 0xA1}) + ev(0, {0xFF, 0x58, 0})), false,
          "0 meta 81 07a1\n0 meta 88 \n0 end\n", ""},
-        {"a complete sysex message", h + chunk(ev(0, {0xF0, 3, 0x43, 0x12, 0xF7})), false,
-         "0 sysex f04312f7\n0 end\n", ""},
+        {"a complete sysex message", h + chunk(ev(0, {0xF0, 3, 0x43, 0x12, 0xF7})), false, "0 sysex f04312f7\n0 end\n",
+         ""},
         {"continued sysex merged into one message",
          h + chunk(ev(0, {0xF0, 3, 0x43, 0x12, 0x00}) + ev(20, {0xF7, 2, 0x07, 0xF7})), true,
          "20 sysex f043120007f7\n20 end\n", ""},
         {"continued sysex unmerged: the start as it is, the rest as data",
          h + chunk(ev(0, {0xF0, 3, 0x43, 0x12, 0x00}) + ev(20, {0xF7, 2, 0x07, 0xF7})), false,
          "0 sysex f0431200\n20 data 07f7\n20 end\n", ""},
-        {"a continuation that does not come",
-         h + chunk(ev(0, {0xF0, 1, 0x43}) + ev(0, {0x90, 60, 64})), true, "",
+        {"a continuation that does not come", h + chunk(ev(0, {0xF0, 1, 0x43}) + ev(0, {0x90, 60, 64})), true, "",
          "didn't find expected continuation of a sysex"},
-        {"data bytes before any status", h + chunk(ev(0, {0x40, 0x40})), false, "",
-         "unexpected running status"},
-        {"a chunk length past the end of the data", h + chunk(ev(0, {0x90, 60, 64}), 100), false,
-         "0 on 0 60 64\n", "premature EOF"},
-        {"a message past the end of its chunk", h + chunk(ev(0, {0x90, 60, 64}), 3) + chunk(end_of_track()),
-         false, "", "message runs past the end of its chunk"},
+        {"data bytes before any status", h + chunk(ev(0, {0x40, 0x40})), false, "", "unexpected running status"},
+        {"a chunk length past the end of the data", h + chunk(ev(0, {0x90, 60, 64}), 100), false, "0 on 0 60 64\n",
+         "premature EOF"},
+        {"a message past the end of its chunk", h + chunk(ev(0, {0x90, 60, 64}), 3) + chunk(end_of_track()), false, "",
+         "message runs past the end of its chunk"},
         {"a meta length beyond its chunk", h + chunk(ev(0, {0xFF, 0x01, 0x7F, 'a'})), false, "",
          "message runs past the end of its chunk"},
-        {"a variable-length number of five bytes", h + chunk(raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 64})),
-         false, "", "variable-length number longer than four bytes"},
-        {"a variable-length number of four bytes",
-         h + chunk(raw({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 64})), false, "268435455 on 0 60 64\n268435455 end\n",
-         ""},
+        {"a variable-length number of five bytes", h + chunk(raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 64})), false,
+         "", "variable-length number longer than four bytes"},
+        {"a variable-length number of four bytes", h + chunk(raw({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 64})), false,
+         "268435455 on 0 60 64\n268435455 end\n", ""},
         {"an unexpected system byte", h + chunk(ev(0, {0xF4})), false, "", "unexpected byte: 0xf4"},
-        {"a chunk of another type is skipped",
-         h + "Junk" + raw({0, 0, 0, 2, 1, 2}) + chunk(ev(0, {0x90, 60, 64})), false, "0 on 0 60 64\n0 end\n",
-         ""},
+        {"a chunk of another type is skipped", h + "Junk" + raw({0, 0, 0, 2, 1, 2}) + chunk(ev(0, {0x90, 60, 64})),
+         false, "0 on 0 60 64\n0 end\n", ""},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +171,8 @@ TEST(MidiReader, FileEnds)
         {"no data at all: nothing read", "", "", ""},
         {"a file that ends right after the header", header(0, 1, 480), "header 0 1 480\n", ""},
         {"a header chunk longer than six bytes is skipped over",
-         std::string("MThd") + raw({0, 0, 0, 8, 0, 1, 0, 2, 0, 96, 9, 9}) + chunk(""), "header 1 2 96\ntrack\n0 end\n", ""},
+         std::string("MThd") + raw({0, 0, 0, 8, 0, 1, 0, 2, 0, 96, 9, 9}) + chunk(""), "header 1 2 96\ntrack\n0 end\n",
+         ""},
         {"a header too short for its fields", std::string("MThd") + raw({0, 0, 0, 4, 0, 1, 0, 2}), "",
          "header chunk shorter than six bytes"},
         {"a file of another kind", "RIFF....", "", "expecting MThd"},
@@ -248,4 +261,4 @@ TEST(MidiReader, CorpusFiles)
     EXPECT_TRUE(saw_scale);
 }
 
-}  // namespace
+}   // namespace

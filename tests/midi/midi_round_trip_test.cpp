@@ -72,10 +72,10 @@ TEST_F(MidiRoundTrip, ExportedScoresComeBack)
 {
     struct Case {
         const char* name;
-        std::string music;       // of the fixture's voice
-        const char* key;         // the fixture's K: field
-        int key_signature;       // given to the import
-        std::string imported;    // the voice's music after the import
+        std::string music;      // of the fixture's voice
+        const char* key;        // the fixture's K: field
+        int key_signature;      // given to the import
+        std::string imported;   // the voice's music after the import
     } cases[] = {
         {"quarters, halves and a whole bar", "C2 D2 E2 F2|G4 c4|B2 A2 G2 F2|E8|", "C", 0,
          "C2 D2 E2 F2|G4 c4|B2 A2 G2 F2|E8|\n"},
@@ -87,7 +87,7 @@ TEST_F(MidiRoundTrip, ExportedScoresComeBack)
         SCOPED_TRACE(c.name);
         lorv::ConsoleCapture console;
         const std::string fixture = std::string("%LORV2\nX:1\nT:t\nM:4/4\nL:1/8\nQ:1/4=120\nK:") + c.key +
-                                    "\nV:1 style=staff\n[V:1]\n" + c.music + "\n";
+            "\nV:1 style=staff\n[V:1]\n" + c.music + "\n";
         const std::string first = export_script(fixture, "first.mid");
         MidiToScriptOptions options;
         options.keep_short_notes = true;
@@ -107,4 +107,4 @@ TEST_F(MidiRoundTrip, ExportedScoresComeBack)
     }
 }
 
-}  // namespace
+}   // namespace

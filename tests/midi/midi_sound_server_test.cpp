@@ -350,10 +350,10 @@ TEST_F(SoundServerPlayback, SoundStartsPromptlyLastsTheScoreAndASecondScoreSound
     struct Case {
         const char* what;
         const char* script;
-        double seconds;   // the music's length
-        bool sustained;   // the instrument holds to the note-off
-        bool prepared;    // the synthesizer built before Play
-        double bound_ms;  // from Play to the first sound
+        double seconds;    // the music's length
+        bool sustained;    // the instrument holds to the note-off
+        bool prepared;     // the synthesizer built before Play
+        double bound_ms;   // from Play to the first sound
     } cases[] = {
         // Building the synthesizer at Play loads its sound font, which a busy
         // machine (or a sanitizer) slows several times over; the program

@@ -18,7 +18,9 @@ using namespace midi_test;
 class FileSynthSystem : public lorv::MidiOutSystem {
 public:
     FileSynthSystem(QString wav, QString font, const lorv::TimerClock& clock)
-        : wav_(std::move(wav)), font_(std::move(font)), clock_(clock) {}
+        : wav_(std::move(wav)), font_(std::move(font)), clock_(clock)
+    {
+    }
     unsigned device_count() override { return 1; }
     lorv::MidiResult device_caps(unsigned, lorv::MidiOutCaps& caps) override
     {
@@ -30,6 +32,7 @@ public:
     {
         return lorv::open_fluidsynth_file(wav_, font_, clock_, device);
     }
+
 private:
     QString wav_, font_;
     const lorv::TimerClock& clock_;
@@ -50,11 +53,13 @@ Pcm read_wav(const QString& path)
         return pcm;
     const QByteArray b = f.readAll();
     auto u32 = [&](qsizetype at) {
-        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8
-                                          | static_cast<std::uint8_t>(b[at + 2]) << 16
-                                          | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24);
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
+                                          static_cast<std::uint8_t>(b[at + 2]) << 16 |
+                                          static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24);
     };
-    auto u16 = [&](qsizetype at) { return static_cast<int>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8); };
+    auto u16 = [&](qsizetype at) {
+        return static_cast<int>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8);
+    };
     if (b.size() < 12 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE")
         return pcm;
     for (qsizetype at = 12; at + 8 <= b.size();) {
@@ -128,4 +133,4 @@ TEST(MidiSynthRender, AShortScoreThroughTheBuiltInSynthesizerIsAudible)
     EXPECT_GT(rms(pcm.samples, per_ms * 550, per_ms * 2800), 50.0);
 }
 
-}  // namespace
+}   // namespace

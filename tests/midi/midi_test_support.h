@@ -101,10 +101,7 @@ inline void set_row(int row, std::vector<SymbolRecord> symbols)
     laid_out_symbols[static_cast<std::size_t>(row)] = std::move(symbols);
 }
 
-inline void clear_rows()
-{
-    laid_out_symbols.assign(voice_capacity, {});
-}
+inline void clear_rows() { laid_out_symbols.assign(voice_capacity, {}); }
 
 struct TimedEvent {
     long long time;
@@ -205,4 +202,4 @@ struct PlayerRig {
     }
 };
 
-}  // namespace midi_test
+}   // namespace midi_test

@@ -75,14 +75,12 @@ TEST(MidiToScript, Music)
         {"6/8: beam breaks every three eighths",
          single_track(melody({{60, 240}, {62, 240}, {64, 240}, {65, 240}, {67, 240}, {69, 240}, {71, 720}, {72, 720}})),
          with(120, 6, 8), "CDE FGA|B3 c3|\n"},
-        {"2/4: the unit is a sixteenth",
-         single_track(melody({{60, 480}, {62, 240}, {64, 240}})), with(120, 2, 4), "C4 D2 E2|\n"},
+        {"2/4: the unit is a sixteenth", single_track(melody({{60, 480}, {62, 240}, {64, 240}})), with(120, 2, 4),
+         "C4 D2 E2|\n"},
         {"a note that ends after the bar line is tied over",
-         single_track(melody({{60, 1440}, {62, 960}, {64, 960}, {65, 480}})), with(120),
-         "C6 D2-|D2 E4 F2|\n"},
+         single_track(melody({{60, 1440}, {62, 960}, {64, 960}, {65, 480}})), with(120), "C6 D2-|D2 E4 F2|\n"},
         {"rests, a start delay and a dotted note",
-         single_track(melody({{-1, 480}, {60, 720}, {62, 240}, {-1, 240}, {64, 240}})), with(120),
-         "z2 C3D zE|\n"},
+         single_track(melody({{-1, 480}, {60, 720}, {62, 240}, {-1, 240}, {64, 240}})), with(120), "z2 C3D zE|\n"},
         {"notes an octave apart and accidentals of C major",
          single_track(melody({{48, 480}, {84, 480}, {61, 480}, {70, 480}})), keyed(0), "C,2 c'2 ^C2 ^A2|\n"},
         {"a chord: the highest note first, each with its length",
@@ -99,12 +97,11 @@ TEST(MidiToScript, Music)
         {"no triplet in a meter of three beats",
          single_track(melody({{60, 160}, {62, 160}, {64, 160}, {65, 480}, {67, 480}})), with(120, 3, 4),
          "C/2D/2z/2E/2F2G2|\n"},
-        {"four bars to a line",
-         single_track(melody({{60, 1920}, {62, 1920}, {64, 1920}, {65, 1920}, {67, 1920}})), with(120),
-         "C8|D8|E8|F8|\nG8|\n"},
+        {"four bars to a line", single_track(melody({{60, 1920}, {62, 1920}, {64, 1920}, {65, 1920}, {67, 1920}})),
+         with(120), "C8|D8|E8|F8|\nG8|\n"},
         {"a time signature event is an empty comment line",
-         single_track(ev(0, {0xFF, 0x58, 4, 3, 2, 24, 8}) + melody({{60, 480}}) +
-                      ev(0, {0xFF, 0x58, 4, 4, 2, 24, 8}) + melody({{62, 480}})),
+         single_track(ev(0, {0xFF, 0x58, 4, 3, 2, 24, 8}) + melody({{60, 480}}) + ev(0, {0xFF, 0x58, 4, 4, 2, 24, 8}) +
+                      melody({{62, 480}})),
          with(120), "%\nC2 \n%\nD2 \n"},
     };
     for (const MusicCase& c : cases) {
@@ -146,16 +143,16 @@ TEST(MidiToScript, Keys)
          single_track(melody({{63, 480}, {65, 480}, {67, 480}, {68, 480}, {70, 480}, {72, 480}, {74, 480}, {75, 480}})),
          with(120), "K:Eb % 3 flats\n", "E2 F2 G2 A2|B2 c2 d2 e2|\n"},
         {"the given key: six sharps, E sharp is an e",
-         single_track(melody({{66, 480}, {65, 480}, {64, 480}, {65, 480}})), keyed(6),
-         "K:F# % 6 sharps\n", "F2 E2 =E2 ^E2|\n"},
+         single_track(melody({{66, 480}, {65, 480}, {64, 480}, {65, 480}})), keyed(6), "K:F# % 6 sharps\n",
+         "F2 E2 =E2 ^E2|\n"},
         {"six flats: B natural is C flat, B flat a b",
          single_track(melody({{70, 480}, {71, 480}, {59, 480}, {72, 480}})), keyed(-6), "K:Gb % 6 flats\n",
          "B2 c2 C2 =c2|\n"},
         {"one flat is F", single_track(melody({{65, 480}, {70, 480}, {71, 480}, {70, 480}})), keyed(-1),
          "K:F % 1 flats\n", "F2 B2 =B2 _B2|\n"},
         {"G major: F natural, then F sharp once explicitly, then plainly",
-         single_track(melody({{77, 480}, {78, 480}, {78, 480}, {67, 480}, {78, 1920}})), keyed(1),
-         "K:G % 1 sharps\n", "=f2 ^f2 f2 G2|f8|\n"},
+         single_track(melody({{77, 480}, {78, 480}, {78, 480}, {67, 480}, {78, 1920}})), keyed(1), "K:G % 1 sharps\n",
+         "=f2 ^f2 f2 G2|f8|\n"},
         {"keys beyond six fold over", single_track(melody({{60, 1920}})), keyed(7), "K:Db % 5 flats\n", "C8|\n"},
     };
     for (const KeyCase& c : cases) {
@@ -170,9 +167,8 @@ TEST(MidiToScript, Keys)
 TEST(MidiToScript, TracksAndVoices)
 {
     // Track 0 holds only the tempo, track 1 nothing, track 2 the notes.
-    const std::string only_third = header(1, 3, 480) + chunk(tempo(500000) + end_of_track()) +
-                                   chunk(end_of_track()) +
-                                   chunk(ev(0, {0xC0, 40}) + ev(0, {0xD0, 100}) + melody({{72, 1920}}) + end_of_track());
+    const std::string only_third = header(1, 3, 480) + chunk(tempo(500000) + end_of_track()) + chunk(end_of_track()) +
+        chunk(ev(0, {0xC0, 40}) + ev(0, {0xD0, 100}) + melody({{72, 1920}}) + end_of_track());
     MidiToScriptResult r = convert_midi_to_script(only_third, "x.mid", with(0));
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_NE(r.script.find("% totally 3 tracks\n"), std::string::npos) << r.script;
@@ -218,7 +214,7 @@ TEST(MidiToScript, RefusesWhatAScoreCannotHold)
             held_note += ev(0x0FFFFFFF, {0xFF, 0x01, 0});
         held_note += ev(0, {0x80, 48, 0});
         return header(1, 2, 480) + chunk(melody({{60, 480}, {62, 480}, {64, 960}}) + end_of_track()) +
-               chunk(held_note + end_of_track());
+            chunk(held_note + end_of_track());
     };
     const std::string too_long = "Voice 2 would hold more than 16000 notes and bars, more than a score lays out!";
     struct Case {
@@ -269,8 +265,8 @@ TEST(MidiToScript, UnitAndTempoGuessed)
          single_track(tempo(250000) + tempo(0) +
                       melody({{60, 240}, {62, 240}, {64, 240}, {65, 240}, {67, 240}, {69, 240}, {71, 240}, {72, 240}})),
          "L: 1/8\nQ:1/4=241\n", "CD EF GA Bc|\n", with(0)},
-        {"one note that never ends: the unit of an eighth at 120",
-         single_track(ev(0, {0x90, 60, 64})), "L: 1/8\nQ:1/4=120\n", "C/2\n", with(0)},
+        {"one note that never ends: the unit of an eighth at 120", single_track(ev(0, {0x90, 60, 64})),
+         "L: 1/8\nQ:1/4=120\n", "C/2\n", with(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,8 +282,8 @@ TEST(MidiToScript, UnitAndTempoGuessed)
 TEST(MidiToScript, NotesOffWithoutOnAndLeftOn)
 {
     lorv::ConsoleCapture console;
-    const std::string file = single_track(ev(0, {0x80, 50, 0}) + ev(0, {0x90, 60, 64}) + ev(960, {0x90, 62, 64}) +
-                                          ev(960, {0x80, 60, 0}));
+    const std::string file =
+        single_track(ev(0, {0x80, 50, 0}) + ev(0, {0x90, 60, 64}) + ev(960, {0x90, 62, 64}) + ev(960, {0x80, 60, 0}));
     const MidiToScriptResult r = convert_midi_to_script(file, "x.mid", with(120));
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(console.text(),
@@ -356,13 +352,21 @@ TEST(MidiToScript, Arguments)
     } cases[] = {
         {"the six the import always passes", {"p", "-f", "in.mid", "-o", "out.vqx", "-s"}, ""},
         {"every option, anywhere",
-         {"p", "-Q", "96", "-m", "6/8", "-k", "-3", "-s", "-o", "out.vqx", "-f", "in.mid"}, "", -3, 6, 8, 96, true},
+         {"p", "-Q", "96", "-m", "6/8", "-k", "-3", "-s", "-o", "out.vqx", "-f", "in.mid"},
+         "",
+         -3,
+         6,
+         8,
+         96,
+         true},
         {"common time", {"p", "-f", "in.mid", "-o", "out.vqx", "-m", "C"}, "", 0, 4, 4, 0, false, false},
         {"a key beyond six folds", {"p", "-f", "in.mid", "-o", "out.vqx", "-k", "-7"}, "", 5, 4, 4, 0, true, false},
         {"a tempo of 0 guesses", {"p", "-f", "in.mid", "-o", "out.vqx", "-s", "-Q", "0"}, ""},
-        {"a meter without its slash", {"p", "-f", "in.mid", "-o", "out.vqx", "-m", "6-8"},
+        {"a meter without its slash",
+         {"p", "-f", "in.mid", "-o", "out.vqx", "-m", "6-8"},
          "Expecting / in time signature found -!"},
-        {"3/3", {"p", "-f", "in.mid", "-o", "out.vqx", "-m", "3/3"},
+        {"3/3",
+         {"p", "-f", "in.mid", "-o", "out.vqx", "-m", "3/3"},
          "Bad key signature, divisor must be a power of 2!"},
         {"an option without its value", {"p", "-f", "in.mid", "-o", "out.vqx", "-k"}, "Missing value after -k"},
         {"no input", {"p", "-o", "out.vqx"}, "No MIDI file given (-f)"},
@@ -423,4 +427,4 @@ TEST(MidiToScript, WritesTheOutputOnlyOnSuccess)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).join(' '), "in.mid out.vqx");
 }
 
-}  // namespace
+}   // namespace

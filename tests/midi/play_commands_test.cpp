@@ -151,12 +151,9 @@ TEST_F(PlayCommands, SelectionTimesTakeTheEndAsExclusive)
         bool ok;
         PlayTimes times;
     } cases[] = {
-        {"one symbol", 1, 2, true, {48, 144}},
-        {"reaching the row end", 2, 4, true, {144, 240}},
-        {"the whole row", 0, 4, true, {0, 240}},
-        {"empty", 2, 2, false, {7, 9}},
-        {"past the row end", 3, 5, false, {7, 9}},
-        {"no selection", -1, 1, false, {7, 9}},
+        {"one symbol", 1, 2, true, {48, 144}},     {"reaching the row end", 2, 4, true, {144, 240}},
+        {"the whole row", 0, 4, true, {0, 240}},   {"empty", 2, 2, false, {7, 9}},
+        {"past the row end", 3, 5, false, {7, 9}}, {"no selection", -1, 1, false, {7, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,12 +174,14 @@ TEST_F(PlayCommands, RangeOfAVoiceWithItsLeadIn)
         int row;
         PlayTimes times;
         VoicePlayRange range;
+        // clang-format off
     } cases[] = {
         {"on a symbol", 0, {48, 144}, {1, 3, 0}},
         {"a rest where the range starts", 1, {48, 144}, {1, 2, 48}},
         {"to the end", 0, {96, 1000}, {2, 4, 0}},
         {"past the end", 1, {500, 600}, {3, 3, 0}},
         {"no row", 7, {0, 48}, {0, 0, 0}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,13 +218,12 @@ TEST(PlayTickLength, TempoUnitsGiveTruncatedTickLengths)
         int a, b, d;
         int ms;
     } cases[] = {
-        {1, 120, 4, 10},     // 5760 ticks a minute: 10.42 truncated
-        {3, 80, 8, 10},      // 5760 again
-        {1, 60, 4, 20},
-        {1, 0, 4, 1250},     // no beats a minute: taken as one
-        {1, 1, 1000, 60000}, // fewer than one tick a minute
-        {1, 1000, 1, 1},     // at least one millisecond
-        {0, 120, 4, 10},     // no beat unit: one
+        {1, 120, 4, 10},                        // 5760 ticks a minute: 10.42 truncated
+        {3, 80, 8, 10},                         // 5760 again
+        {1, 60, 4, 20},      {1, 0, 4, 1250},   // no beats a minute: taken as one
+        {1, 1, 1000, 60000},                    // fewer than one tick a minute
+        {1, 1000, 1, 1},                        // at least one millisecond
+        {0, 120, 4, 10},                        // no beat unit: one
     };
     const int a0 = tempo_unit_num, b0 = tempo_bpm, d0 = tempo_unit_den;
     for (const Case& c : cases) {
@@ -275,9 +273,11 @@ TEST_F(PlayCommands, CursorNeverMovesBack)
         int voice, index;
         bool moves;
         float x;
+        // clang-format off
     } steps[] = {
         {0, 1, true, 60}, {0, 0, false, 60}, {0, 1, false, 60}, {255, 0xFFFF, false, 60},
         {0, 9, false, 60}, {-1, 0, false, 60}, {0, 2, true, 100},
+        // clang-format on
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.voice << ":" << s.index);
@@ -355,4 +355,4 @@ TEST_F(PlayCommands, ExportWritesEachVoiceFromTheRowItIsShownIn)
     EXPECT_TRUE(bytes.contains(QByteArray("\x92\x41", 2))) << "voice 2 on channel 2 plays F";
 }
 
-}  // namespace
+}   // namespace

@@ -47,15 +47,15 @@ std::string read_data(const std::string& name)
 struct TrackWant {
     int channel;
     int program;
-    int volume;                  // controller 7, -1 none
-    std::vector<Note> notes;     // velocity is the voice's volume
+    int volume;                // controller 7, -1 none
+    std::vector<Note> notes;   // velocity is the voice's volume
 };
 
 struct ScoreCase {
     const char* what;
     std::string script;
     long long microseconds_per_quarter;
-    long long length;            // ticks of the score
+    long long length;   // ticks of the score
     std::vector<TrackWant> tracks;
 };
 
@@ -99,27 +99,41 @@ std::vector<ScoreCase> score_cases()
          "V:1 instrument=40 volumn=100\nV:2 clef=bass instrument=32\n"
          "[V:1] F C =C c|B4|]\n"
          "[V:2] [K:F] B,, E,, z B,,|F,,2 B,,,2|]\n",
-         625000, 384,
+         625000,
+         384,
          {{0, 40, 100, notes_of(0, 100, {{0, 66, 48}, {48, 61, 48}, {96, 60, 48}, {144, 73, 48}, {192, 71, 192}})},
           {1, 32, -1, notes_of(1, 64, {{0, 46, 48}, {48, 40, 48}, {144, 46, 48}, {192, 41, 96}, {288, 34, 96}})}}},
         {"a jianpu voice with long notes held through their dashes",
          "X:1\nT:Dashes\nM:4/4\nL:1/4\nK:G\nV:1 style=jianpu\n"
          "[V:1] C4|D2 E2|F3 G|A2 z2|]\n",
-         500000, 768,
+         500000,
+         768,
          {{0, 0, -1,
            notes_of(0, 64,
                     {{0, 67, 192}, {192, 69, 96}, {288, 71, 96}, {384, 72, 144}, {528, 74, 48}, {576, 76, 96}})}}},
         {"a jianpu voice: the beat unit of the tempo is a dotted quarter",
          "X:1\nT:Six\nM:6/8\nL:1/8\nQ:3/8=60\nK:C\nV:1 style=jianpu\n"
          "[V:1] C6|D3 E3|]\n",
-         666667, 288, {{0, 0, -1, notes_of(0, 64, {{0, 60, 144}, {144, 62, 72}, {216, 64, 72}})}}},
+         666667,
+         288,
+         {{0, 0, -1, notes_of(0, 64, {{0, 60, 144}, {144, 62, 72}, {216, 64, 72}})}}},
         {"tablature strings at the keys a guitar sounds, the key signature not applied",
          "X:1\nT:Strings\nM:4/4\nL:1/8\nK:D\nV:1 style=tab instrument=25\n"
          "[V:1] b1*2 a0*2 f0*2 a2 a1|[a0b1c0d2e3*8]|]\n",
-         500000, 384,
+         500000,
+         384,
          {{0, 25, -1,
-           notes_of(0, 64, {{0, 60, 48}, {48, 64, 48}, {96, 40, 48}, {144, 66, 24}, {168, 65, 24}, {192, 64, 192},
-                            {192, 60, 192}, {192, 55, 192}, {192, 52, 192}, {192, 48, 192}})}}},
+           notes_of(0, 64,
+                    {{0, 60, 48},
+                     {48, 64, 48},
+                     {96, 40, 48},
+                     {144, 66, 24},
+                     {168, 65, 24},
+                     {192, 64, 192},
+                     {192, 60, 192},
+                     {192, 55, 192},
+                     {192, 52, 192},
+                     {192, 48, 192}})}}},
     };
 }
 
@@ -136,7 +150,7 @@ std::string listed(const std::vector<Note>& notes)
     std::string out;
     for (const Note& n : notes)
         out += "(" + std::to_string(n.start) + " ch" + std::to_string(n.channel) + " k" + std::to_string(n.key) + " v" +
-               std::to_string(n.velocity) + " l" + std::to_string(n.length) + ") ";
+            std::to_string(n.velocity) + " l" + std::to_string(n.length) + ") ";
     return out;
 }
 
@@ -448,4 +462,4 @@ TEST(HeldJianpuNotes, ContinuationsLengthenTheNoteBeforeThem)
     clear_rows();
 }
 
-}  // namespace
+}   // namespace

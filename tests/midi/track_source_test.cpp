@@ -27,10 +27,14 @@ struct SourceTest : ::testing::Test {
 
 TEST_F(SourceTest, PitchOfStepsAndAccidentals)
 {
-    struct Case { int step, accidental, key; };
+    struct Case {
+        int step, accidental, key;
+    };
+    // clang-format off
     const Case cases[] = {
         {C, 0, 60}, {14, 0, 57}, {C + 7, 0, 72}, {B - 7, 0, 59}, {1, 0, 35}, {0, 1, 0},
         {C, 1, 61}, {C, 2, 60}, {C, 3, 59}, {C, 4, 62}, {C, 5, 58},
+        // clang-format on
     };
     for (const Case& c : cases) {
         source.Bind(0, 0, 0, 0, 0);
@@ -72,8 +76,8 @@ TEST_F(SourceTest, RangeStartingInsideTheScore)
 {
     SymbolRecord to_g = keysig(2, ACC_SHARP);   // D major to G major
     to_g.value_c = 2;
-    const std::vector<SymbolRecord> row = {note(C), bar(), to_g, note(F, 48, ACC_NATURAL), note(C), note(F), bar(),
-                                           note(F), note(C)};
+    const std::vector<SymbolRecord> row = {note(C), bar(),   to_g,   note(F, 48, ACC_NATURAL), note(C), note(F),
+                                           bar(),   note(F), note(C)};
     struct Case {
         int start;
         std::vector<int> keys;
@@ -137,7 +141,7 @@ TEST_F(SourceTest, LeadInAndEmptyRange)
     EXPECT_TRUE(queue.empty());
     source.Bind(0, 0, 0, 5000, 0);   // an end past the row is the row's end
     EXPECT_EQ(struck_keys(drain(source)), (std::vector<int>{60}));
-    source.Bind(7, 0, 0, 5, 0);      // an empty row
+    source.Bind(7, 0, 0, 5, 0);   // an empty row
     EXPECT_EQ(source.GenerateEvents(queue), 0);
 }
 
@@ -148,15 +152,15 @@ TEST_F(SourceTest, SlursHoldNotesAndJoinRepeatedPitches)
               (std::vector<TimedEvent>{{0, 60, 64, 0}, {96, 60, 0, 1}}));
     // Another pitch: the held note ends as the next starts, carrying its own index.
     EXPECT_EQ(notes_only(play({slurred(note(C), 1, 0), slurred(note(D), 0, 1), note(E)})),
-              (std::vector<TimedEvent>{{0, 60, 64, 0}, {48, 60, 0, 0}, {48, 62, 64, 1}, {96, 62, 0, 1},
-                                       {96, 64, 64, 2}, {144, 64, 0, 2}}));
+              (std::vector<TimedEvent>{
+                  {0, 60, 64, 0}, {48, 60, 0, 0}, {48, 62, 64, 1}, {96, 62, 0, 1}, {96, 64, 64, 2}, {144, 64, 0, 2}}));
 }
 
 TEST_F(SourceTest, TiedChordsSendOnlyMarkersAtTheTie)
 {
     auto events = play({chord({{C, 1}, {E, 1}}), chord({{C, 0, 1}, {E, 0, 1}})});
-    EXPECT_EQ(notes_only(events), (std::vector<TimedEvent>{{0, 60, 64, 0}, {0, 64, 64, 0}, {96, 60, 0, 1},
-                                                           {96, 64, 0, 1}}));
+    EXPECT_EQ(notes_only(events),
+              (std::vector<TimedEvent>{{0, 60, 64, 0}, {0, 64, 64, 0}, {96, 60, 0, 1}, {96, 64, 0, 1}}));
 }
 
 // A tie written after a note or after a chord's brackets (the parser marks
@@ -172,9 +176,9 @@ TEST_F(SourceTest, TiesAcrossChordBrackets)
         return s;
     };
     // C-[C-E-][CE]2: the C sounds once, for all three.
-    EXPECT_EQ(notes_only(play({tie_start(note(C)), tie_end(chord({{C, 1}, {E, 1}})),
-                               chord({{C, 0, 1}, {E, 0, 1}}, 96)})),
-              (std::vector<TimedEvent>{{0, 60, 64, 0}, {48, 64, 64, 1}, {192, 60, 0, 2}, {192, 64, 0, 2}}));
+    EXPECT_EQ(
+        notes_only(play({tie_start(note(C)), tie_end(chord({{C, 1}, {E, 1}})), chord({{C, 0, 1}, {E, 0, 1}}, 96)})),
+        (std::vector<TimedEvent>{{0, 60, 64, 0}, {48, 64, 64, 1}, {192, 60, 0, 2}, {192, 64, 0, 2}}));
     // [CE]-C: the chord's C goes on into the note, its E ends.
     EXPECT_EQ(notes_only(play({tie_start(chord({{C}, {E}})), tie_end(note(C))})),
               (std::vector<TimedEvent>{{0, 60, 64, 0}, {0, 64, 64, 0}, {48, 64, 0, 0}, {96, 60, 0, 1}}));
@@ -183,7 +187,11 @@ TEST_F(SourceTest, TiesAcrossChordBrackets)
 // Slurs and ties that would leave a note sounding or never strike it.
 TEST_F(SourceTest, EveryNoteOnGetsItsNoteOff)
 {
-    struct Case { const char* what; std::vector<SymbolRecord> symbols; std::vector<TimedEvent> expected; };
+    struct Case {
+        const char* what;
+        std::vector<SymbolRecord> symbols;
+        std::vector<TimedEvent> expected;
+    };
     const Case cases[] = {
         {"slur still open where the range ends",
          {slurred(note(C), 1, 0), note(D)},
@@ -195,9 +203,11 @@ TEST_F(SourceTest, EveryNoteOnGetsItsNoteOff)
          {slurred(note(C), 1, 0), slurred(chord({{C}, {E}}), 0, 1)},
          {{0, 60, 64, 0}, {48, 60, 0, 0}, {48, 60, 64, 1}, {48, 64, 64, 1}, {96, 60, 0, 1}, {96, 64, 0, 1}}},
         {"chord head tied to a chord without that head",
+         // clang-format off
          {chord({{C, 1}, {E}}), chord({{G}, {B}})},
          {{0, 60, 64, 0}, {0, 64, 64, 0}, {48, 64, 0, 0}, {48, 60, 0, 0}, {48, 67, 64, 1}, {48, 71, 64, 1},
           {96, 67, 0, 1}, {96, 71, 0, 1}}},
+        // clang-format on
         {"last chord tied",
          {chord({{C, 1}, {E, 1}})},
          {{0, 60, 64, 0}, {0, 64, 64, 0}, {48, 60, 0, 0}, {48, 64, 0, 0}}},
@@ -205,8 +215,10 @@ TEST_F(SourceTest, EveryNoteOnGetsItsNoteOff)
          {chord({{C, 0, 1}, {E, 0, 1}})},
          {{0, 60, 64, 0}, {0, 64, 64, 0}, {48, 60, 0, 0}, {48, 64, 0, 0}}},
         {"tied chord head into a single note of that pitch",
+         // clang-format off
          {chord({{C, 1}, {E}}), [] { SymbolRecord s = note(C); s.heads[0].tied_from = 1; return s; }()},
          {{0, 60, 64, 0}, {0, 64, 64, 0}, {48, 64, 0, 0}, {96, 60, 0, 1}}},
+        // clang-format on
         {"held note followed by a rest",
          {slurred(note(C), 1, 0), rest(), slurred(note(D), 0, 1)},
          {{0, 60, 64, 0}, {48, 60, 0, 0}, {96, 62, 64, 2}, {144, 62, 0, 2}}},
@@ -215,4 +227,4 @@ TEST_F(SourceTest, EveryNoteOnGetsItsNoteOff)
         EXPECT_EQ(notes_only(play(c.symbols)), c.expected) << c.what;
 }
 
-}  // namespace
+}   // namespace

@@ -38,7 +38,7 @@ private:
     QByteArray old_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(Diagnostics, WarningsAndErrorsPrintTheirTexts)
 {
@@ -68,7 +68,8 @@ TEST(Diagnostics, FatalErrorsThrowInsteadOfEndingTheProgram)
 
     console.clear();
     EXPECT_THROW(internal_error("j invalid in switch_voice", true), lorv::EngineError);
-    EXPECT_EQ(console.text(), "\n\nThis cannot happen!\nInternal error: j invalid in switch_voice.\nEmergency stop.\n\n");
+    EXPECT_EQ(console.text(),
+              "\n\nThis cannot happen!\nInternal error: j invalid in switch_voice.\nEmergency stop.\n\n");
     // The caller of an engine run can catch it as a standard exception too.
     EXPECT_THROW(fatal_error("x"), std::runtime_error);
 }
@@ -137,12 +138,14 @@ TEST(Diagnostics, WildcardMatch)
         const char* pattern;
         bool match;
     };
+    // clang-format off
     const Case cases[] = {
         {"abc", "a*", true},     {"abc", "+b+", true},   {"abc", "a+", false},  {"", "", true},
         {"abc", "", true},       {"", "*", true},        {"", "+", false},      {"abc", "abc", true},
         {"abc", "abcd", false},  {"abcd", "abc", false}, {"abc", "*c", true},   {"abc", "*b", false},
         {"abcbc", "a*bc", true}, {"ab", "a**b", true},   {"a", "a*", true},     {"xyz", "x*y*z*", true},
         {"Tune 12", "Tune*2", true}, {"Tune 12", "tune*", false}, {"abab", "*+b", true},
+        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(wildcard_match(c.text, c.pattern), c.match) << c.text << " / " << c.pattern;
@@ -165,7 +168,7 @@ TEST(Diagnostics, FolderPartFindsOnlyRealSeparators)
         {"D:\\a\\" + cheng, "D:\\a\\"},   // the trail byte is no separator
         {"D:\\a/b\\c", "D:\\a/b\\"},
         {"lorv", ""},
-        {"D:\\x\xB1", "D:\\"},            // a lone lead byte at the end
+        {"D:\\x\xB1", "D:\\"},   // a lone lead byte at the end
         {"", ""},
     };
     for (const Case& c : cases)
@@ -180,8 +183,7 @@ TEST(Diagnostics, ProgramFilePathKeepsGbkAndLongFolderNames)
     ASSERT_TRUE(QDir().mkpath(chinese));
     {
         HomeFolder home(chinese);
-        EXPECT_EQ(program_file_path("key.def"),
-                  lorv::qstring_to_gbk(root.path()) + "/\xC7\xFA" + cheng + "/key.def");
+        EXPECT_EQ(program_file_path("key.def"), lorv::qstring_to_gbk(root.path()) + "/\xC7\xFA" + cheng + "/key.def");
     }
     const QString long_folder = root.path() + QStringLiteral("/") + QString(150, u'f');
     {

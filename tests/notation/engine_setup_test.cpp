@@ -9,16 +9,17 @@
 #include "notation/engine.h"
 #include "notation/engine_hooks.h"
 #include "notation/format.h"
+#include "notation/hook_guard.h"
 #include "notation/output_channel.h"
 #include "notation/script_lines.h"
 #include "notation/text_measure.h"
 #include "notation/text_output.h"
 #include "platform/console.h"
-#include "notation/hook_guard.h"
 
 namespace {
 
-TEST(EngineSetup, FreeTwiceAndAllocateAgain) {
+TEST(EngineSetup, FreeTwiceAndAllocateAgain)
+{
     int chord_clears = 0;
     HookGuard hooks(engine_hooks());
     hooks->clear_score_chords = [&] { ++chord_clears; };
@@ -42,7 +43,8 @@ TEST(EngineSetup, FreeTwiceAndAllocateAgain) {
     free_engine_tables();
 }
 
-TEST(EngineSetup, SpacingStyleFromStrictness) {
+TEST(EngineSetup, SpacingStyleFromStrictness)
+{
     set_spacing_style(1.0f);
     EXPECT_FLOAT_EQ(spacing_style.f0p, 0.0f);
     EXPECT_FLOAT_EQ(spacing_style.f0x, 0.0f);
@@ -56,7 +58,8 @@ TEST(EngineSetup, SpacingStyleFromStrictness) {
     EXPECT_FLOAT_EQ(spacing_style.bn_ratp, 0.12f);
 }
 
-TEST(EngineSetup, BackupAndRestoreSymbols) {
+TEST(EngineSetup, BackupAndRestoreSymbols)
+{
     alloc_engine_tables();
     voice_count = 2;
     voice_symbols[0].resize(3);
@@ -80,7 +83,8 @@ TEST(EngineSetup, BackupAndRestoreSymbols) {
     free_engine_tables();
 }
 
-TEST(EngineSetup, FormatPresetFillsAllThree) {
+TEST(EngineSetup, FormatPresetFillsAllThree)
+{
     std::memset(static_cast<void*>(&script_format), 0, sizeof script_format);
     EXPECT_EQ(select_format_preset(), 1);
     EXPECT_EQ(std::memcmp(&current_format, &saved_format, sizeof current_format), 0);
@@ -88,7 +92,8 @@ TEST(EngineSetup, FormatPresetFillsAllThree) {
     EXPECT_GT(current_format.pageheight, 0);
 }
 
-TEST(EngineSetup, ResetEngine) {
+TEST(EngineSetup, ResetEngine)
+{
     voice_count = 4;
     engine_options.verbose = 9;
     reset_engine();
@@ -105,10 +110,15 @@ class Translations : public SilentTextOutput {
 public:
     float dy = 0;
     int calls = 0;
-    void translate(float, float y) override { dy += y; ++calls; }
+    void translate(float, float y) override
+    {
+        dy += y;
+        ++calls;
+    }
 };
 
-TEST(OutputChannel, VerticalSkip) {
+TEST(OutputChannel, VerticalSkip)
+{
     Translations out;
     set_text_output(&out);
     table_metrics = 0;
@@ -127,16 +137,19 @@ TEST(OutputChannel, VerticalSkip) {
     set_text_output(nullptr);
 }
 
-std::string stream_text(std::FILE* f) {
+std::string stream_text(std::FILE* f)
+{
     std::rewind(f);
     std::string text;
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
     return text;
 }
 
-TEST(OutputChannel, PageFraming) {
+TEST(OutputChannel, PageFraming)
+{
     lorv::ConsoleCapture console;
     set_standard_format(current_format);
     current_format.landscape = 0;
@@ -175,7 +188,8 @@ TEST(OutputChannel, PageFraming) {
     EXPECT_EQ(sel, "12.0 1 F-1 ");
 }
 
-TEST(OutputChannel, EndOfBlockBreaksOnlyWhenItDoesNotFit) {
+TEST(OutputChannel, EndOfBlockBreaksOnlyWhenItDoesNotFit)
+{
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     set_standard_format(current_format);
@@ -196,4 +210,4 @@ TEST(OutputChannel, EndOfBlockBreaksOnlyWhenItDoesNotFit) {
     std::fclose(f);
 }
 
-}  // namespace
+}   // namespace

@@ -9,25 +9,30 @@
 
 #include "engine_fixture.h"
 #include "notation/engine_hooks.h"
-#include "notation/text_measure.h"
 #include "notation/hook_guard.h"
+#include "notation/text_measure.h"
 
 namespace {
 
 // The text of the token a symbol locates, without the blanks before it.
-std::string first_token_text(int voice, int symbol) {
-    if (!LocateScriptToken(voice, symbol) || found_token_index < 0) return "<none>";
+std::string first_token_text(int voice, int symbol)
+{
+    if (!LocateScriptToken(voice, symbol) || found_token_index < 0)
+        return "<none>";
     const std::string& text = ScriptLineList[found_line_index].tokens[found_token_index].text;
     return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
-int first_of_type(int voice, int type, int from = 0) {
+int first_of_type(int voice, int type, int from = 0)
+{
     for (int i = from; i < voice_table[voice].symbol_count; ++i)
-        if (voice_symbols[voice][i].type == type) return i;
+        if (voice_symbols[voice][i].type == type)
+            return i;
     return -1;
 }
 
-TEST_F(EngineRun, TwoTunesLeaveTheSecondTune) {
+TEST_F(EngineRun, TwoTunesLeaveTheSecondTune)
+{
     run_file("two_tunes.abc");
     expect_model_mirrors_buffer();
     expect_symbols_own_their_tokens();
@@ -72,7 +77,8 @@ TEST_F(EngineRun, TwoTunesLeaveTheSecondTune) {
 
 // A line that switches voices inside gives each token the voice its symbol
 // went to.
-TEST_F(EngineRun, VoiceSwitchInsideALine) {
+TEST_F(EngineRun, VoiceSwitchInsideALine)
+{
     run_text("X:1\nK:C\nV:1\nV:2\n[V:1] CD [V:2] EF | [V:1] G|\nw:a b c\n");
     expect_model_mirrors_buffer();
     expect_symbols_own_their_tokens();
@@ -86,14 +92,16 @@ TEST_F(EngineRun, VoiceSwitchInsideALine) {
     EXPECT_EQ(ScriptLineList[found_line_index].tokens[found_token_index].voice, 1);
 }
 
-TEST_F(EngineRun, VolumeZeroBecomesSixtyFour) {
+TEST_F(EngineRun, VolumeZeroBecomesSixtyFour)
+{
     run_text("X:1\nK:C\nV:1 vol=0\nV:2 vol=80\n[V:1] C|\n[V:2] E|\n");
     ASSERT_EQ(voice_count, 2);
     EXPECT_EQ(voice_table[0].volume, 64);
     EXPECT_EQ(voice_table[1].volume, 80);
 }
 
-TEST_F(EngineRun, TitleBeforeAnyXrefOpensTuneOne) {
+TEST_F(EngineRun, TitleBeforeAnyXrefOpensTuneOne)
+{
     run_file("title_first.abc");
     expect_model_mirrors_buffer();
     expect_symbols_own_their_tokens();
@@ -109,7 +117,8 @@ TEST_F(EngineRun, TitleBeforeAnyXrefOpensTuneOne) {
     EXPECT_EQ(voice_table[0].key.signature, -1);
 }
 
-TEST_F(EngineRun, HeaderOnlyScriptFillsFieldsAndTempo) {
+TEST_F(EngineRun, HeaderOnlyScriptFillsFieldsAndTempo)
+{
     tempo_text.clear();
     run_file("header_only.abc");
     expect_model_mirrors_buffer();
@@ -126,14 +135,16 @@ TEST_F(EngineRun, HeaderOnlyScriptFillsFieldsAndTempo) {
 }
 
 // A voice made before an earlier run must not survive a header-only script.
-TEST_F(EngineRun, RunStartsWithoutVoices) {
+TEST_F(EngineRun, RunStartsWithoutVoices)
+{
     run_text("X:1\nK:C\nV:1\nV:2\nC|\n");
     EXPECT_EQ(voice_count, 2);
     run_text("X:1\nT:no body\n");
     EXPECT_EQ(voice_count, 0);
 }
 
-TEST_F(EngineRun, TextBlocksRecordEveryLineTheyConsume) {
+TEST_F(EngineRun, TextBlocksRecordEveryLineTheyConsume)
+{
     run_file("text_blocks.abc");
     expect_model_mirrors_buffer();
     expect_symbols_own_their_tokens();
@@ -160,15 +171,18 @@ TEST_F(EngineRun, TextBlocksRecordEveryLineTheyConsume) {
     EXPECT_STREQ(ScriptLineList[8].name, "endtext");
     EXPECT_EQ(ScriptLineList[9].kind, LINE_MUSIC);
     // The open block runs to the end of the script and stops there.
-    for (int n = 11; n < buffer.GetLineCount(); ++n) EXPECT_STREQ(ScriptLineList[n].name, "textblock");
+    for (int n = 11; n < buffer.GetLineCount(); ++n)
+        EXPECT_STREQ(ScriptLineList[n].name, "textblock");
     // Notes after the first block still find their own tokens.
     const int c = first_of_type(0, NOTE, 9);
     EXPECT_EQ(first_token_text(0, c).substr(0, 1), "c");
 }
 
-TEST_F(EngineRun, TextBlockEndsAfterAHundredLines) {
+TEST_F(EngineRun, TextBlockEndsAfterAHundredLines)
+{
     std::string script = "X:1\nT:t\nK:C\nC|\n%%begintext\n";
-    for (int i = 0; i < 150; ++i) script += "%c text " + std::to_string(i) + "\n";
+    for (int i = 0; i < 150; ++i)
+        script += "%c text " + std::to_string(i) + "\n";
     run_text(script);
     expect_model_mirrors_buffer();
     EXPECT_STREQ(ScriptLineList[4 + 100].name, "textblock");
@@ -176,8 +190,12 @@ TEST_F(EngineRun, TextBlockEndsAfterAHundredLines) {
     EXPECT_EQ(line_number, buffer.GetLineCount());
 }
 
-TEST_F(EngineRun, TextBlockArgumentsAndDiscards) {
-    struct Case { const char* arg; bool message; };
+TEST_F(EngineRun, TextBlockArgumentsAndDiscards)
+{
+    struct Case {
+        const char* arg;
+        bool message;
+    };
     for (const Case& c : {Case{"skip", false}, Case{"wrong", true}}) {
         SCOPED_TRACE(c.arg);
         console.clear();
@@ -191,7 +209,8 @@ TEST_F(EngineRun, TextBlockArgumentsAndDiscards) {
     }
 }
 
-TEST_F(EngineRun, SkipsAndHistory) {
+TEST_F(EngineRun, SkipsAndHistory)
+{
     run_file("skip_history.abc");
     expect_model_mirrors_buffer();
     expect_symbols_own_their_tokens();
@@ -224,17 +243,20 @@ TEST_F(EngineRun, SkipsAndHistory) {
     EXPECT_EQ(first_token_text(0, first_of_type(0, NOTE, second)).substr(0, 2), "C4");
 }
 
-TEST_F(EngineRun, HistoryEndsAtFieldOrEnd) {
+TEST_F(EngineRun, HistoryEndsAtFieldOrEnd)
+{
     run_text("X:1\nH:one\ntwo\nH:three\nfour\nT:title\nH:five\nsix");
     expect_model_mirrors_buffer();
-    const int kinds[] = {LINE_XREF, LINE_HISTORY, LINE_HISTORY, LINE_HISTORY, LINE_HISTORY, LINE_TITLE,
-                         LINE_HISTORY, LINE_HISTORY};
-    for (int n = 0; n < 8; ++n) EXPECT_EQ(ScriptLineList[n].kind, kinds[n]) << n;
+    const int kinds[] = {LINE_XREF,    LINE_HISTORY, LINE_HISTORY, LINE_HISTORY,
+                         LINE_HISTORY, LINE_TITLE,   LINE_HISTORY, LINE_HISTORY};
+    for (int n = 0; n < 8; ++n)
+        EXPECT_EQ(ScriptLineList[n].kind, kinds[n]) << n;
     EXPECT_EQ(ScriptLineList[4].voice, 1);
     EXPECT_STREQ(tune_info.t[0], "title");
 }
 
-TEST_F(EngineRun, BodyKeyAndMeterLinesKeepLaterSymbolsOnTheirTokens) {
+TEST_F(EngineRun, BodyKeyAndMeterLinesKeepLaterSymbolsOnTheirTokens)
+{
     run_file("body_fields.abc");
     expect_model_mirrors_buffer();
     expect_symbols_own_their_tokens();
@@ -259,8 +281,14 @@ TEST_F(EngineRun, BodyKeyAndMeterLinesKeepLaterSymbolsOnTheirTokens) {
 // A field or a skip in the body before any voice makes voice "1" and goes
 // into it, as a music line there would; the header's records stay as the
 // header set them.
-TEST_F(EngineRun, BodyFieldBeforeFirstVoiceGoesIntoVoiceOne) {
-    struct Case { const char* script; std::vector<int> types; int signature; int numerator; };
+TEST_F(EngineRun, BodyFieldBeforeFirstVoiceGoesIntoVoiceOne)
+{
+    struct Case {
+        const char* script;
+        std::vector<int> types;
+        int signature;
+        int numerator;
+    };
     const Case cases[] = {
         {"X:1\nM:4/4\nK:C\nK:D\n%%skip 10\nM:3/4\nCDE|\n", {KEYSIG, VERTICAL_SKIP, TIMESIG, NOTE}, 2, 3},
         {"X:1\nM:4/4\nK:C\nM:3/4\nCDE|\n", {TIMESIG, NOTE}, 0, 3},
@@ -288,8 +316,12 @@ TEST_F(EngineRun, BodyFieldBeforeFirstVoiceGoesIntoVoiceOne) {
     EXPECT_EQ(voice_symbols[0][0].length, 48);
 }
 
-TEST_F(EngineRun, ZeroDenominatorsGetUsableValues) {
-    struct Case { const char* script; const char* meter_text; };
+TEST_F(EngineRun, ZeroDenominatorsGetUsableValues)
+{
+    struct Case {
+        const char* script;
+        const char* meter_text;
+    };
     const Case cases[] = {
         {"X:1\nM:4/0\nK:C\nCDEF|\n", "4/0"},
         {"X:1\nM:4/4\nL:1/0\nK:C\nCDEF|\n", "4/4"},
@@ -313,7 +345,8 @@ TEST_F(EngineRun, ZeroDenominatorsGetUsableValues) {
     }
 }
 
-TEST_F(EngineRun, KeysBeyondSevenAccidentalsAreBounded) {
+TEST_F(EngineRun, KeysBeyondSevenAccidentalsAreBounded)
+{
     run_text("X:1\nK:B#\nB|\nK:Fb loc\nF|\n");
     expect_symbols_own_their_tokens();
     EXPECT_EQ(current_key.signature, 7);
@@ -327,14 +360,16 @@ TEST_F(EngineRun, KeysBeyondSevenAccidentalsAreBounded) {
     EXPECT_NE(console.text().find("more than seven accidentals"), std::string::npos);
 }
 
-TEST_F(EngineRun, FileHeaderOfAnEarlierRunIsForgotten) {
+TEST_F(EngineRun, FileHeaderOfAnEarlierRunIsForgotten)
+{
     run_text("L:1/16\nX:1\nM:4/4\nK:C\nC|\n");
     EXPECT_EQ(voice_table[0].meter.default_length, 12);
     run_text("X:1\nM:4/4\nK:C\nC|\n");
     EXPECT_EQ(voice_table[0].meter.default_length, 24);
 }
 
-TEST_F(EngineRun, PseudoCommentsReachTheirReaders) {
+TEST_F(EngineRun, PseudoCommentsReachTheirReaders)
+{
     std::string chords;
     {
         HookGuard hooks(engine_hooks());
@@ -348,7 +383,8 @@ TEST_F(EngineRun, PseudoCommentsReachTheirReaders) {
     EXPECT_STREQ(ScriptLineList[3].name, "gchord");
 }
 
-TEST_F(EngineRun, OneTuneLeavesAnEmptyOutputFile) {
+TEST_F(EngineRun, OneTuneLeavesAnEmptyOutputFile)
+{
     run_file("two_tunes.abc");
     const QString path = home.path() + "/NULL";
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -359,7 +395,8 @@ TEST_F(EngineRun, OneTuneLeavesAnEmptyOutputFile) {
     EXPECT_EQ(table_metrics, 1);
 }
 
-TEST_F(EngineRun, OutputFileThatCannotBeWrittenDoesNotStopTheRun) {
+TEST_F(EngineRun, OutputFileThatCannotBeWrittenDoesNotStopTheRun)
+{
     ASSERT_TRUE(QDir(home.path()).mkdir("NULL"));   // a folder of that name: no file can be opened
     output_mode = OutputMode::paged;
     run_file("two_tunes.abc");
@@ -369,7 +406,8 @@ TEST_F(EngineRun, OutputFileThatCannotBeWrittenDoesNotStopTheRun) {
     output_mode = OutputMode::measuring;
 }
 
-TEST_F(EngineRun, HooksAreCalledAtTheirPlaces) {
+TEST_F(EngineRun, HooksAreCalledAtTheirPlaces)
+{
     int tunes = 0, flags = 0, resets = 0;
     {
         HookGuard hooks(engine_hooks());
@@ -378,25 +416,33 @@ TEST_F(EngineRun, HooksAreCalledAtTheirPlaces) {
         hooks->reset_output_lines = [&] { ++resets; };
         run_text("X:1\nT:a\nK:C\nC|\nT:b\nD|\nP:A\nQ:1/4=60\nE|\nX:2\nK:G\nG|\n");
     }
-    EXPECT_EQ(tunes, 3);    // T:, P: and Q: inside the body
+    EXPECT_EQ(tunes, 3);   // T:, P: and Q: inside the body
     EXPECT_EQ(flags, 1);
     EXPECT_EQ(resets, 2);   // each header K:
 }
 
-TEST_F(EngineRun, LineKindsOutsideAndInsideATune) {
+TEST_F(EngineRun, LineKindsOutsideAndInsideATune)
+{
     const std::string long_comment = "%" + std::string(50000, 'a');
     run_text("%!first\n\\ backslash\n% plain\nCDE\n   \n" + long_comment + "\nX:1\nK:C\n%!not first\nw:la\n");
     const int kinds[] = {LINE_MAGIC, LINE_COMMENT, LINE_COMMENT, LINE_COMMENT, LINE_BLANK, LINE_COMMENT,
-                         LINE_XREF,  LINE_KEY,     LINE_COMMENT, LINE_LYRICS, LINE_BLANK};
+                         LINE_XREF,  LINE_KEY,     LINE_COMMENT, LINE_LYRICS,  LINE_BLANK};
     ASSERT_EQ(ScriptLineList.size(), std::size(kinds));
-    for (std::size_t n = 0; n < std::size(kinds); ++n) EXPECT_EQ(ScriptLineList[n].kind, kinds[n]) << n;
+    for (std::size_t n = 0; n < std::size(kinds); ++n)
+        EXPECT_EQ(ScriptLineList[n].kind, kinds[n]) << n;
     // A line beyond the reader's limit is cut to it.
     EXPECT_EQ(joined_tokens(5).size(), static_cast<std::size_t>(script_line_limit));
     EXPECT_EQ(voice_count, 0);   // "CDE" outside a tune is not music
 }
 
-TEST(Tempo, FieldForms) {
-    struct Case { const char* q; int bpm, num, den; const char* text; bool message; };
+TEST(Tempo, FieldForms)
+{
+    struct Case {
+        const char* q;
+        int bpm, num, den;
+        const char* text;
+        bool message;
+    };
     const Case cases[] = {
         {"1/8=100", 100, 1, 8, "", false},
         {"C=90", 90, 1, 4, "", false},
@@ -404,10 +450,10 @@ TEST(Tempo, FieldForms) {
         {"3/8=60", 60, 3, 8, "", false},
         {"76", 76, 1, 4, "", false},
         {"C/4=100", 100, 1, 4, "", false},
-        {"C/0=100", 100, 1, 4, "", true},   // reported, no division by zero
-        {"C/0=", 61, 3, 16, "", true},      // reported, then ignored: no "=" and digit
-        {"1/2000=10", 120, 1, 4, "", true}, // would make the tick divisor zero
-        {"1/0=80", 80, 1, 4, "", true},     // reported, the default unit stands in
+        {"C/0=100", 100, 1, 4, "", true},     // reported, no division by zero
+        {"C/0=", 61, 3, 16, "", true},        // reported, then ignored: no "=" and digit
+        {"1/2000=10", 120, 1, 4, "", true},   // would make the tick divisor zero
+        {"1/0=80", 80, 1, 4, "", true},       // reported, the default unit stands in
         {"Adagio", 61, 3, 16, "", false},
         {"", 61, 3, 16, "", false},
     };
@@ -432,4 +478,4 @@ TEST(Tempo, FieldForms) {
     tune_info.q[0] = '\0';
 }
 
-}  // namespace
+}   // namespace

@@ -13,7 +13,8 @@
 
 namespace {
 
-FormatParams zeroed() {
+FormatParams zeroed()
+{
     FormatParams f;
     std::memset(static_cast<void*>(&f), 0, sizeof f);
     return f;
@@ -23,7 +24,8 @@ bool same(const FormatParams& a, const FormatParams& b) { return std::memcmp(&a,
 
 class FormatFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         set_standard_format(fmt);
         output_header_written = false;
     }
@@ -31,12 +33,18 @@ protected:
     lorv::ConsoleCapture console;
 };
 
-TEST_F(FormatFileTest, LengthUnits) {
-    struct Case { const char* line; float expected; };
+TEST_F(FormatFileTest, LengthUnits)
+{
+    struct Case {
+        const char* line;
+        float expected;
+    };
+    // clang-format off
     const Case cases[] = {
         {"staffwidth 17cm", 481.95f}, {"staffwidth 17 cm", 481.95f}, {"staffwidth 17", 17.0f},
         {"staffwidth 17pt", 17.0f},   {"staffwidth 10mm", 28.35f},   {"staffwidth 2in", 144.0f},
         {"staffwidth 17cm and more", 481.95f}, {"  staffwidth\t3 cm", 85.05f},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -56,12 +64,19 @@ TEST_F(FormatFileTest, LengthUnits) {
     EXPECT_NEAR(fmt.jpgracescale, 14.175f, 1e-4);
 }
 
-TEST_F(FormatFileTest, Flags) {
-    struct Case { const char* line; int before; int expected; };
+TEST_F(FormatFileTest, Flags)
+{
+    struct Case {
+        const char* line;
+        int before;
+        int expected;
+    };
+    // clang-format off
     const Case cases[] = {
         {"landscape", 0, 1}, {"landscape no", 1, 0}, {"landscape No", 1, 1}, {"landscape yes", 0, 1},
         {"landscape true", 0, 1}, {"landscape false", 1, 0}, {"landscape 1", 0, 1}, {"landscape 0", 1, 0},
         {"landscape no thanks", 1, 0}, {"landscape 2", 0, 0},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -71,7 +86,8 @@ TEST_F(FormatFileTest, Flags) {
     }
 }
 
-TEST_F(FormatFileTest, NumbersAndStrictness) {
+TEST_F(FormatFileTest, NumbersAndStrictness)
+{
     interpret_format_line("strictness 0.5", fmt);
     EXPECT_FLOAT_EQ(fmt.strictness1, 0.5f);
     EXPECT_FLOAT_EQ(fmt.strictness2, 0.5f);
@@ -88,7 +104,8 @@ TEST_F(FormatFileTest, NumbersAndStrictness) {
     EXPECT_FLOAT_EQ(fmt.vocalfont.size, vocal);
 }
 
-TEST_F(FormatFileTest, Fonts) {
+TEST_F(FormatFileTest, Fonts)
+{
     FontSpec before = fmt.titlefont;
     interpret_format_line("titlefont \"*\" 24 * * * *", fmt);
     EXPECT_STREQ(fmt.titlefont.face, before.face);
@@ -119,7 +136,8 @@ TEST_F(FormatFileTest, Fonts) {
     EXPECT_EQ(std::strlen(fmt.textfont.face), 80u);
 }
 
-TEST_F(FormatFileTest, FontFacesEnterTheNameTableUntilTheHeaderIsWritten) {
+TEST_F(FormatFileTest, FontFacesEnterTheNameTableUntilTheHeaderIsWritten)
+{
     FontNameTable.count = 0;
     interpret_format_line("vocalfont \"Courier\" 10", fmt);
     ASSERT_EQ(FontNameTable.count, 1);
@@ -130,11 +148,11 @@ TEST_F(FormatFileTest, FontFacesEnterTheNameTableUntilTheHeaderIsWritten) {
     output_header_written = false;
 }
 
-TEST_F(FormatFileTest, LinesThatChangeNothing) {
+TEST_F(FormatFileTest, LinesThatChangeNothing)
+{
     FormatParams a = zeroed();
     FormatParams b = a;
-    for (const char* line : {"% staffwidth 3cm", "", "   ", "Pageheight 10cm", "unknownword 3",
-                             "%%staffwidth 3cm"}) {
+    for (const char* line : {"% staffwidth 3cm", "", "   ", "Pageheight 10cm", "unknownword 3", "%%staffwidth 3cm"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(interpret_format_line(line, b), 0);
         EXPECT_TRUE(same(a, b));
@@ -144,29 +162,74 @@ TEST_F(FormatFileTest, LinesThatChangeNothing) {
 }
 
 // Every keyword of the four value kinds reaches a field.
-TEST_F(FormatFileTest, EveryKeywordIsKnown) {
-    const char* lengths[] = {
-        "pageheight", "pagewidth", "staffwidth", "topmargin", "botmargin", "leftmargin", "topspace",
-        "wordsspace", "titlespace", "subtitlespace", "composerspace", "musicspace", "partsspace",
-        "staffsep", "sysstaffsep", "systemsep", "vocalspace", "textspace", "indent", "gchordspace",
-        "tabstemheight", "tabbeamthickness", "tabbeamspace", "tabrhythmdotsize", "tabrhythmdotspace",
-        "tabstringsep", "chordgridheight", "chordgridwidth", "tab_btextspace", "vocalsep",
-        "jpbeamspace", "jpbeamthickness", "jpextendthickness", "jpoctavedotspace", "jpoctavedotsize",
-        "jprhythmdotsize", "jprhythmdotspace", "jprhythmdotxshift", "jprhythmdotyshift", "jpbarlength",
-        "jpbaryshift", "jphighoctavenotespace", "jplowoctavenotespace", "jpbeamnotespace",
-        "jplowoctavebeamspace", "jpgracescale", "jpgraceyshift", "jpgracexshift", "jpaccscale",
-        "jpkeysigxshift", "jpkeysigyshift", "jpkeysigwidth", "jpwedgeyshift", "jpwedgespread",
-        "staffwedgeyshift", "staffwedgespread"};
-    const char* factors[] = {"scale", "maxshrink", "lineskipfac", "parskipfac", "strictness1",
-                             "strictness2", "strictness"};
+TEST_F(FormatFileTest, EveryKeywordIsKnown)
+{
+    const char* lengths[] = {"pageheight",
+                             "pagewidth",
+                             "staffwidth",
+                             "topmargin",
+                             "botmargin",
+                             "leftmargin",
+                             "topspace",
+                             "wordsspace",
+                             "titlespace",
+                             "subtitlespace",
+                             "composerspace",
+                             "musicspace",
+                             "partsspace",
+                             "staffsep",
+                             "sysstaffsep",
+                             "systemsep",
+                             "vocalspace",
+                             "textspace",
+                             "indent",
+                             "gchordspace",
+                             "tabstemheight",
+                             "tabbeamthickness",
+                             "tabbeamspace",
+                             "tabrhythmdotsize",
+                             "tabrhythmdotspace",
+                             "tabstringsep",
+                             "chordgridheight",
+                             "chordgridwidth",
+                             "tab_btextspace",
+                             "vocalsep",
+                             "jpbeamspace",
+                             "jpbeamthickness",
+                             "jpextendthickness",
+                             "jpoctavedotspace",
+                             "jpoctavedotsize",
+                             "jprhythmdotsize",
+                             "jprhythmdotspace",
+                             "jprhythmdotxshift",
+                             "jprhythmdotyshift",
+                             "jpbarlength",
+                             "jpbaryshift",
+                             "jphighoctavenotespace",
+                             "jplowoctavenotespace",
+                             "jpbeamnotespace",
+                             "jplowoctavebeamspace",
+                             "jpgracescale",
+                             "jpgraceyshift",
+                             "jpgracexshift",
+                             "jpaccscale",
+                             "jpkeysigxshift",
+                             "jpkeysigyshift",
+                             "jpkeysigwidth",
+                             "jpwedgeyshift",
+                             "jpwedgespread",
+                             "staffwedgeyshift",
+                             "staffwedgespread"};
+    const char* factors[] = {"scale",       "maxshrink",   "lineskipfac", "parskipfac",
+                             "strictness1", "strictness2", "strictness"};
     const char* integers[] = {"barsperstaff", "barnumbers", "barnumberfirst"};
     const char* flags[] = {"showkeymeter", "showpagenumber", "showpattern", "showfinger", "showcheck",
-                           "showname", "showstroke", "titleleft", "titlecaps", "landscape",
-                           "stretchstaff", "stretchlast", "continueall", "breakall", "writehistory",
-                           "withxrefs", "oneperpage"};
-    const char* fonts[] = {"titlefont", "subtitlefont", "vocalfont", "partsfont", "tempofont",
-                           "textfont", "composerfont", "wordsfont", "gchordfont", "voicefont",
-                           "barnumberfont", "barlabelfont", "indexfont", "tabfont", "jianpufont"};
+                           "showname",     "showstroke",     "titleleft",   "titlecaps",  "landscape",
+                           "stretchstaff", "stretchlast",    "continueall", "breakall",   "writehistory",
+                           "withxrefs",    "oneperpage"};
+    const char* fonts[] = {"titlefont",     "subtitlefont", "vocalfont", "partsfont",  "tempofont",
+                           "textfont",      "composerfont", "wordsfont", "gchordfont", "voicefont",
+                           "barnumberfont", "barlabelfont", "indexfont", "tabfont",    "jianpufont"};
     auto check = [](const char* keyword, const std::string& value) {
         SCOPED_TRACE(keyword);
         FormatParams a = zeroed();
@@ -174,37 +237,42 @@ TEST_F(FormatFileTest, EveryKeywordIsKnown) {
         interpret_format_line(std::string(keyword) + " " + value, b);
         EXPECT_FALSE(same(a, b));
     };
-    for (const char* k : lengths) check(k, "2cm");
-    for (const char* k : factors) check(k, "0.5");
-    for (const char* k : integers) check(k, "7");
-    for (const char* k : flags) check(k, "yes");
-    for (const char* k : fonts) check(k, "\"Arial\" 9");
-    EXPECT_EQ(std::size(lengths) + std::size(factors) + std::size(integers) + std::size(flags) +
-                  std::size(fonts), 98u);
+    for (const char* k : lengths)
+        check(k, "2cm");
+    for (const char* k : factors)
+        check(k, "0.5");
+    for (const char* k : integers)
+        check(k, "7");
+    for (const char* k : flags)
+        check(k, "yes");
+    for (const char* k : fonts)
+        check(k, "\"Arial\" 9");
+    EXPECT_EQ(std::size(lengths) + std::size(factors) + std::size(integers) + std::size(flags) + std::size(fonts), 98u);
 }
 
 class FormatFileReadTest : public FormatFileTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         FormatFileTest::SetUp();
         dir = std::filesystem::temp_directory_path() /
-              ("lorv_fmt_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("lorv_fmt_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "chosen");
         old_cwd = std::filesystem::current_path();
         std::filesystem::current_path(dir);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::filesystem::current_path(old_cwd);
         std::filesystem::remove_all(dir);
     }
-    void write(const std::filesystem::path& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
-    }
+    void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
     std::filesystem::path dir, old_cwd;
 };
 
-TEST_F(FormatFileReadTest, OpensTheFileOfTheChosenFolder) {
+TEST_F(FormatFileReadTest, OpensTheFileOfTheChosenFolder)
+{
     write(dir / "my.fmt", "staffwidth 1cm\n");
     write(dir / "chosen" / "my.fmt", "staffwidth 2cm\r\nend\nstaffwidth 3cm\n");
     std::string folder = (dir / "chosen").string() + "/";
@@ -220,7 +288,8 @@ TEST_F(FormatFileReadTest, OpensTheFileOfTheChosenFolder) {
     EXPECT_NEAR(fmt.staffwidth, 28.35f, 1e-3);
 }
 
-TEST_F(FormatFileReadTest, MissingFileChangesNothingAndSaysNothing) {
+TEST_F(FormatFileReadTest, MissingFileChangesNothingAndSaysNothing)
+{
     write(dir / "only_here.fmt", "staffwidth 1cm\n");
     FormatParams before = fmt;
     EXPECT_EQ(read_format_file("only_here.fmt", (dir / "chosen").string() + "/", fmt), 0);
@@ -229,7 +298,8 @@ TEST_F(FormatFileReadTest, MissingFileChangesNothingAndSaysNothing) {
     EXPECT_EQ(console.text(), "");
 }
 
-TEST_F(FormatFileReadTest, OnlyTheFirst200LinesAreRead) {
+TEST_F(FormatFileReadTest, OnlyTheFirst200LinesAreRead)
+{
     // Fixture: 250 lines without "end"; lines 1..200 set barnumberfirst to
     // their number, lines 201..250 set staffwidth (never read).
     FILE* f = std::fopen(LORV_TEST_DATA "/parser/lines250.fmt", "r");
@@ -241,7 +311,8 @@ TEST_F(FormatFileReadTest, OnlyTheFirst200LinesAreRead) {
     EXPECT_EQ(fmt.staffwidth, 5.0f);
 }
 
-TEST_F(FormatFileTest, PrintFormat) {
+TEST_F(FormatFileTest, PrintFormat)
+{
     print_format(fmt);
     const std::string& out = console.text();
     EXPECT_EQ(out.rfind("\nFormat \"standard\":\n  pageheight     29.70cm\n  pagewidth\t\t21.00cm\n", 0), 0u) << out;
@@ -261,13 +332,14 @@ TEST_F(FormatFileTest, PrintFormat) {
     EXPECT_EQ(console.text(), "  gchordfont     Arial 12.5 700 0 0 134 box\n");
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
 // A scale or font size of zero or below would reach divisions in the layout;
 // format lines keep the old value and say so.
-TEST_F(FormatFileTest, ZeroOrNegativeScaleAndFontSizesKeepTheOldValue) {
+TEST_F(FormatFileTest, ZeroOrNegativeScaleAndFontSizesKeepTheOldValue)
+{
     for (const char* line : {"scale 0", "scale -2"}) {
         SCOPED_TRACE(line);
         fmt.scale = 0.7f;
@@ -293,4 +365,4 @@ TEST_F(FormatFileTest, ZeroOrNegativeScaleAndFontSizesKeepTheOldValue) {
     EXPECT_FLOAT_EQ(fmt.titlefont.size, 18.0f);
 }
 
-}  // namespace
+}   // namespace

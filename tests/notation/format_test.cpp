@@ -47,7 +47,7 @@ protected:
     int saved_verbose_ = engine_options.verbose;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(Format, StandardDefaults)
 {
@@ -96,8 +96,7 @@ TEST(Format, NonPositiveScalesAndSizesAreKeptOut)
 {
     FormatParams fmt;
     set_standard_format(fmt);
-    const float bad[] = {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(),
-                         std::numeric_limits<float>::infinity()};
+    const float bad[] = {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
     for (float v : bad) {
         EXPECT_FALSE(set_format_scale(fmt, v)) << v;
         EXPECT_FALSE(set_font_size(fmt.titlefont, v)) << v;
@@ -159,10 +158,9 @@ TEST_F(FormatFontNames, FormatFontsEnterTwelveFacesInOrder)
     EXPECT_STREQ(FontNameTable.names[0], hei_ti);
 
     FontNameTable = FontNameList{};
-    const NamedFont* order[] = {&default_fonts[0], &default_fonts[1], &default_fonts[5],
-                                &default_fonts[6], &default_fonts[2], &default_fonts[3],
-                                &default_fonts[8], &default_fonts[7], &default_fonts[10],
-                                &default_fonts[11], &default_fonts[9], &default_fonts[14]};
+    const NamedFont* order[] = {&default_fonts[0],  &default_fonts[1],  &default_fonts[5], &default_fonts[6],
+                                &default_fonts[2],  &default_fonts[3],  &default_fonts[8], &default_fonts[7],
+                                &default_fonts[10], &default_fonts[11], &default_fonts[9], &default_fonts[14]};
     for (const NamedFont& f : default_fonts)
         set_font_spec(fmt.*(f.font), f.name, f.size, 0, 400, 0, 0, 134);
     add_format_fonts(fmt);
@@ -183,9 +181,10 @@ TEST_F(FormatFontNames, TracesAppearFromVerboseTen)
     set_standard_format(fmt);
     add_font_name("Arial");
     add_font_name("Times New Roman");
-    EXPECT_EQ(console.text(), "Loading format \"standard\"\n"
-                              "Already at 0: font Arial\n"
-                              "Add new at 1: font Times New Roman\n");
+    EXPECT_EQ(console.text(),
+              "Loading format \"standard\"\n"
+              "Already at 0: font Arial\n"
+              "Add new at 1: font Times New Roman\n");
     console.clear();
     FontNameTable = FontNameList{};
     add_format_fonts(fmt);

@@ -31,10 +31,7 @@ std::string f(const char* format, ...)
     return buffer;
 }
 
-std::string skip(float h)
-{
-    return f("translate 0 %g", -h);
-}
+std::string skip(float h) { return f("translate 0 %g", -h); }
 
 class Heading : public ::testing::Test {
 protected:
@@ -89,8 +86,9 @@ TEST_F(Heading, TitleOnlyTune)
         skip(fmt.musicspace),
     };
     EXPECT_EQ(out.calls, expected);
-    EXPECT_FLOAT_EQ(block_height, -(fmt.titlespace + fmt.titlefont.size + fmt.composerfont.size +
-                                    fmt.composerspace + fmt.musicspace));
+    EXPECT_FLOAT_EQ(
+        block_height,
+        -(fmt.titlespace + fmt.titlefont.size + fmt.composerfont.size + fmt.composerspace + fmt.musicspace));
 }
 
 TEST_F(Heading, SubtitlesAndTitlePlacement)
@@ -348,7 +346,7 @@ TEST_F(Heading, LinesInsideTheTuneBody)
     write_inside_title();
     title_count = 1;   // an empty title
     write_inside_title();
-    write_parts();     // no P
+    write_parts();   // no P
     EXPECT_TRUE(out.calls.empty());
 
     set(tune_info.p, "ABAC");
@@ -403,4 +401,4 @@ TEST(MakeUpper, ChangesSingleByteLettersOnly)
         EXPECT_EQ(make_upper(c.in), c.out) << c.in;
 }
 
-}  // namespace
+}   // namespace

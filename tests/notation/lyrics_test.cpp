@@ -14,8 +14,13 @@ using Syllables = std::vector<std::string>;
 
 std::string gbk(const char* utf8) { return lorv::utf8_to_gbk(utf8); }
 
-TEST_F(LyricsTest, SplittingCases) {
-    struct Case { const char* music; std::string words; Syllables expected; };
+TEST_F(LyricsTest, SplittingCases)
+{
+    struct Case {
+        const char* music;
+        std::string words;
+        Syllables expected;
+    };
     const Case cases[] = {
         {"cdef", "la la la la", {"la", "la", "la", "la"}},
         {"cdef", "hel-lo wor -", {"hel^", "lo", "wor", "^"}},
@@ -42,7 +47,8 @@ TEST_F(LyricsTest, SplittingCases) {
     }
 }
 
-TEST_F(LyricsTest, OnlyLyricLinesAreTaken) {
+TEST_F(LyricsTest, OnlyLyricLinesAreTaken)
+{
     line("c");
     EXPECT_EQ(parse_lyrics("W:big"), 1);
     EXPECT_EQ(lyrics_store[0][0], Syllables{"big"});
@@ -52,7 +58,8 @@ TEST_F(LyricsTest, OnlyLyricLinesAreTaken) {
     EXPECT_EQ(lyric_line_index, 1);
 }
 
-TEST_F(LyricsTest, SecondMusicLineContinuesTheVerse) {
+TEST_F(LyricsTest, SecondMusicLineContinuesTheVerse)
+{
     line("cdef");
     parse_lyrics("w:a b c d");
     parse_lyrics("w:A B C D");
@@ -65,7 +72,8 @@ TEST_F(LyricsTest, SecondMusicLineContinuesTheVerse) {
     EXPECT_EQ(get_lyric_syllable(0, 0, 5), "f");
 }
 
-TEST_F(LyricsTest, TooManyWordsKeepTheFirstOnes) {
+TEST_F(LyricsTest, TooManyWordsKeepTheFirstOnes)
+{
     line("cdef");
     parse_lyrics("w:a b c d e");
     EXPECT_NE(console.text().find("Not enough notes for words"), std::string::npos);
@@ -77,7 +85,8 @@ TEST_F(LyricsTest, TooManyWordsKeepTheFirstOnes) {
     EXPECT_EQ(lyrics_store[0][0], (Syllables{"a", ""}));
 }
 
-TEST_F(LyricsTest, LoneLeadByteAtTheEndIsKeptNotReadPast) {
+TEST_F(LyricsTest, LoneLeadByteAtTheEndIsKeptNotReadPast)
+{
     line("cd");
     std::string words = "w:" + gbk("我") + "\xB0";
     // A line held in a buffer of its own size, so reading past it is caught.
@@ -86,4 +95,4 @@ TEST_F(LyricsTest, LoneLeadByteAtTheEndIsKeptNotReadPast) {
     EXPECT_EQ(lyrics_store[0][0], (Syllables{gbk("我"), "\xB0"}));
 }
 
-}  // namespace
+}   // namespace

@@ -9,11 +9,13 @@ namespace {
 
 using MusicLineTest = ParserTest;
 
-bool reported(const lorv::ConsoleCapture& c, const std::string& text) {
+bool reported(const lorv::ConsoleCapture& c, const std::string& text)
+{
     return c.text().find(text) != std::string::npos;
 }
 
-TEST_F(MusicLineTest, EighthNotesBeamUntilABlankOrTheLineEnd) {
+TEST_F(MusicLineTest, EighthNotesBeamUntilABlankOrTheLineEnd)
+{
     line("cd ef");
     ASSERT_EQ(count(), 4);
     for (const SymbolRecord& s : syms()) {
@@ -31,14 +33,22 @@ TEST_F(MusicLineTest, EighthNotesBeamUntilABlankOrTheLineEnd) {
     EXPECT_EQ(line_symbol_count, 4);
 }
 
-TEST_F(MusicLineTest, PitchesAccidentalsAndLengths) {
-    struct Case { const char* text; int pitch; int accidental; int length; };
+TEST_F(MusicLineTest, PitchesAccidentalsAndLengths)
+{
+    struct Case {
+        const char* text;
+        int pitch;
+        int accidental;
+        int length;
+    };
+    // clang-format off
     const Case cases[] = {
         {"C", 16, 0, 24}, {"B", 22, 0, 24}, {"c", 23, 0, 24}, {"b", 29, 0, 24},
         {"c'", 30, 0, 24}, {"C,,", 2, 0, 24}, {"^c", 23, 1, 24}, {"=c", 23, 2, 24},
         {"_c", 23, 3, 24}, {"^^c", 23, 4, 24}, {"__c", 23, 5, 24}, {"x", 1000, 0, 24},
         {"c2", 23, 0, 48}, {"c3/2", 23, 0, 36}, {"c/", 23, 0, 12}, {"c//", 23, 0, 6},
         {"c/4", 23, 0, 6}, {"c0", 23, 0, 24}, {"c3", 23, 0, 72},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -52,13 +62,15 @@ TEST_F(MusicLineTest, PitchesAccidentalsAndLengths) {
     }
 }
 
-TEST_F(MusicLineTest, OctaveShiftOfTheVoiceClefIsAdded) {
+TEST_F(MusicLineTest, OctaveShiftOfTheVoiceClefIsAdded)
+{
     current_voice = switch_voice("1 clef=treble-8");
     line("c");
     EXPECT_EQ(syms()[0].heads[0].pitch, 23 - 7);
 }
 
-TEST_F(MusicLineTest, ZeroOrBadDivisorIsReportedNotDividedBy) {
+TEST_F(MusicLineTest, ZeroOrBadDivisorIsReportedNotDividedBy)
+{
     for (const char* text : {"c/0", "c/0d", "c/7", "c9999999999999/0"}) {
         SCOPED_TRACE(text);
         SetUp();
@@ -69,40 +81,47 @@ TEST_F(MusicLineTest, ZeroOrBadDivisorIsReportedNotDividedBy) {
     }
 }
 
-TEST_F(MusicLineTest, HugeMultiplierStaysInRange) {
+TEST_F(MusicLineTest, HugeMultiplierStaysInRange)
+{
     line("c99999999999999999");
     ASSERT_EQ(count(), 1);
     EXPECT_GT(syms()[0].length, 0);
 }
 
-TEST_F(MusicLineTest, ChordsInBracketsOrPlusSigns) {
+TEST_F(MusicLineTest, ChordsInBracketsOrPlusSigns)
+{
     line("[CEG]2 [C2E2G2] +ce+");
     ASSERT_EQ(count(), 3);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(syms()[i].head_count, 3);
         EXPECT_EQ(syms()[i].length, 48);
-        for (const NoteHead& h : syms()[i].heads) EXPECT_EQ(h.length, 48);
+        for (const NoteHead& h : syms()[i].heads)
+            EXPECT_EQ(h.length, 48);
         EXPECT_EQ(syms()[i].heads[1].pitch, 18);
     }
     EXPECT_EQ(syms()[2].head_count, 2);
     EXPECT_EQ(console.text(), "");
 }
 
-TEST_F(MusicLineTest, ChordLeftOpenKeepsTheHeadsRead) {
+TEST_F(MusicLineTest, ChordLeftOpenKeepsTheHeadsRead)
+{
     line("[CE");
     ASSERT_EQ(count(), 1);
     EXPECT_EQ(syms()[0].head_count, 2);
     EXPECT_TRUE(reported(console, "Chord not closed"));
 }
 
-TEST_F(MusicLineTest, UnreadableChordHeadDropsTheChord) {
+TEST_F(MusicLineTest, UnreadableChordHeadDropsTheChord)
+{
     line("[C ^]d");
     EXPECT_TRUE(reported(console, "Expecting note"));
-    for (const SymbolRecord& s : syms()) EXPECT_EQ(s.type == NOTE && s.head_count > 1, false);
+    for (const SymbolRecord& s : syms())
+        EXPECT_EQ(s.type == NOTE && s.head_count > 1, false);
 }
 
-TEST_F(MusicLineTest, ChordHeadsCarryTiesAndSlursInside) {
+TEST_F(MusicLineTest, ChordHeadsCarryTiesAndSlursInside)
+{
     line("[(c-e)]c");
     ASSERT_EQ(count(), 2);
     const SymbolRecord& chord = syms()[0];
@@ -112,8 +131,13 @@ TEST_F(MusicLineTest, ChordHeadsCarryTiesAndSlursInside) {
     EXPECT_EQ(syms()[1].heads[0].tied_from, 1);
 }
 
-TEST_F(MusicLineTest, BrokenRhythm) {
-    struct Case { const char* text; int first; int second; };
+TEST_F(MusicLineTest, BrokenRhythm)
+{
+    struct Case {
+        const char* text;
+        int first;
+        int second;
+    };
     const Case cases[] = {
         {"c>d", 36, 12}, {"c>>d", 42, 6}, {"c>>>d", 45, 3}, {"c<d", 12, 36}, {"c2>d2", 72, 24},
     };
@@ -128,12 +152,18 @@ TEST_F(MusicLineTest, BrokenRhythm) {
     }
 }
 
-TEST_F(MusicLineTest, SignsWithoutANoteAreReported) {
-    struct Case { const char* text; const char* message; };
+TEST_F(MusicLineTest, SignsWithoutANoteAreReported)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    // clang-format off
     const Case cases[] = {
         {"-c", "Unexpected symbol"}, {")c", "Unexpected symbol"},
         {">c", "No note before > sign"}, {"<c", "No note before < sign"},
         {"<)c", "Unexpected symbol"}, {"c y", "Unexpected symbol 'y'"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -144,7 +174,8 @@ TEST_F(MusicLineTest, SignsWithoutANoteAreReported) {
     }
 }
 
-TEST_F(MusicLineTest, TiesSlursAndHairpins) {
+TEST_F(MusicLineTest, TiesSlursAndHairpins)
+{
     line("c-c (de) (<f g<) (>a b>)");
     ASSERT_EQ(count(), 8);
     EXPECT_EQ(syms()[0].slur_starts, 1);
@@ -159,14 +190,19 @@ TEST_F(MusicLineTest, TiesSlursAndHairpins) {
     EXPECT_EQ(console.text(), "");
 }
 
-TEST_F(MusicLineTest, TieCrossesTheLineEndOfItsVoice) {
+TEST_F(MusicLineTest, TieCrossesTheLineEndOfItsVoice)
+{
     line("c-");
     line("c");
     EXPECT_EQ(syms()[1].slur_ends, 1);
 }
 
-TEST_F(MusicLineTest, Tuplets) {
-    struct Case { const char* text; int p, q, r; };
+TEST_F(MusicLineTest, Tuplets)
+{
+    struct Case {
+        const char* text;
+        int p, q, r;
+    };
     const Case cases[] = {{"(3abc", 3, 0, 3}, {"(3:2:3abc", 3, 2, 3}, {"(3::2ab", 3, 0, 2}, {"(5:4gabcd", 5, 4, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -179,12 +215,19 @@ TEST_F(MusicLineTest, Tuplets) {
     }
 }
 
-TEST_F(MusicLineTest, BarsAndEndings) {
-    struct Case { const char* text; int kind; int ending; };
+TEST_F(MusicLineTest, BarsAndEndings)
+{
+    struct Case {
+        const char* text;
+        int kind;
+        int ending;
+    };
+    // clang-format off
     const Case cases[] = {
         {"|", 1, 0}, {"||", 2, 0}, {"|:", 3, 0}, {":|", 4, 0}, {"::", 5, 0}, {"[|", 6, 0},
         {"|]", 7, 0}, {"[|]", 8, 0}, {"[:]", 9, 0}, {"|1", 1, 1}, {":|2", 4, 2}, {"[2", 0, 2},
         {"|0", 1, 10}, {"[0", 0, 10},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -198,13 +241,15 @@ TEST_F(MusicLineTest, BarsAndEndings) {
     }
 }
 
-TEST_F(MusicLineTest, ASingleColonIsNoBar) {
+TEST_F(MusicLineTest, ASingleColonIsNoBar)
+{
     line("c:d");
     EXPECT_TRUE(reported(console, "Unexpected symbol ':'"));
     EXPECT_EQ(count(), 2);
 }
 
-TEST_F(MusicLineTest, DecorationCodes) {
+TEST_F(MusicLineTest, DecorationCodes)
+{
     line("~c.cJcMcHcucvcRcTcKckcSc");
     ASSERT_EQ(count(), 12);
     for (int i = 0; i < 12; ++i) {
@@ -223,16 +268,19 @@ TEST_F(MusicLineTest, DecorationCodes) {
     EXPECT_STREQ(decoration_name(7), "DOWNBOW");
 }
 
-TEST_F(MusicLineTest, DecorationsOnABar) {
+TEST_F(MusicLineTest, DecorationsOnABar)
+{
     line("c !segno!|");
     ASSERT_EQ(count(), 2);
     EXPECT_EQ(syms()[1].type, BAR);
     EXPECT_EQ(syms()[1].decorations.codes, std::vector<int>{12});
 }
 
-TEST_F(MusicLineTest, MoreThanTenDecorationsAreCappedWhileReading) {
+TEST_F(MusicLineTest, MoreThanTenDecorationsAreCappedWhileReading)
+{
     std::string text;
-    for (int i = 0; i < 25; ++i) text += "!d" + std::to_string(i) + "!";
+    for (int i = 0; i < 25; ++i)
+        text += "!d" + std::to_string(i) + "!";
     line(text + "c..........[c.....e.f]");
     ASSERT_EQ(count(), 2) << console.text();
     for (const SymbolRecord& s : syms()) {
@@ -243,7 +291,8 @@ TEST_F(MusicLineTest, MoreThanTenDecorationsAreCappedWhileReading) {
     EXPECT_EQ(syms()[0].decorations.texts[9], "d9");
 }
 
-TEST_F(MusicLineTest, GraceNotes) {
+TEST_F(MusicLineTest, GraceNotes)
+{
     line("{gf}c {@^A,}d");
     ASSERT_EQ(count(), 2);
     const GraceNotes& g = syms()[0].grace;
@@ -256,14 +305,16 @@ TEST_F(MusicLineTest, GraceNotes) {
     EXPECT_EQ(h.accidentals, std::vector<int>{1});
 }
 
-TEST_F(MusicLineTest, MoreThanThirtyGraceNotesAreCapped) {
+TEST_F(MusicLineTest, MoreThanThirtyGraceNotesAreCapped)
+{
     line("{" + std::string(45, 'g') + "}c");
     ASSERT_EQ(count(), 1);
     EXPECT_EQ(syms()[0].grace.count, max_grace_notes);
     EXPECT_EQ(syms()[0].grace.pitches.size(), 30u);
 }
 
-TEST_F(MusicLineTest, GraceGroupErrors) {
+TEST_F(MusicLineTest, GraceGroupErrors)
+{
     line("{g1h}c");
     EXPECT_TRUE(reported(console, "Unexpected symbol in grace note sequence"));
     SetUp();
@@ -272,7 +323,8 @@ TEST_F(MusicLineTest, GraceGroupErrors) {
     EXPECT_EQ(count(), 0);
 }
 
-TEST_F(MusicLineTest, RestsAndHiddenRests) {
+TEST_F(MusicLineTest, RestsAndHiddenRests)
+{
     line("z2 @ Z");
     ASSERT_EQ(count(), 3);
     EXPECT_EQ(syms()[0].type, REST);
@@ -282,14 +334,16 @@ TEST_F(MusicLineTest, RestsAndHiddenRests) {
     EXPECT_EQ(syms()[0].beam_start, 0);
 }
 
-TEST_F(MusicLineTest, JianpuRestsBeamLikeNotes) {
+TEST_F(MusicLineTest, JianpuRestsBeamLikeNotes)
+{
     current_voice = switch_voice("1 style=jianpu");
     line("zc d");
     EXPECT_EQ(syms()[0].beam_start, 1);
     EXPECT_EQ(syms()[1].beam_end, 1);
 }
 
-TEST_F(MusicLineTest, ChordTexts) {
+TEST_F(MusicLineTest, ChordTexts)
+{
     line("\"G\"c \"" + std::string(60, 'x') + "\"d");
     EXPECT_STREQ(syms()[0].text, "G");
     EXPECT_EQ(std::string(syms()[1].text), std::string(40, 'x'));
@@ -305,7 +359,8 @@ TEST_F(MusicLineTest, ChordTexts) {
     EXPECT_STREQ(syms()[0].text, "C");
 }
 
-TEST_F(MusicLineTest, LineEnds) {
+TEST_F(MusicLineTest, LineEnds)
+{
     line("cd \\");
     EXPECT_EQ(syms()[1].line_end, 0);
     SetUp();
@@ -319,7 +374,8 @@ TEST_F(MusicLineTest, LineEnds) {
     EXPECT_EQ(syms()[1].beam_end, 0);
 }
 
-TEST_F(MusicLineTest, InlineFieldsOfTheTuneBody) {
+TEST_F(MusicLineTest, InlineFieldsOfTheTuneBody)
+{
     line("c[K:G]d[M:3/4]e[L:1/16]f");
     ASSERT_EQ(count(), 6);
     EXPECT_EQ(syms()[1].type, KEYSIG);
@@ -333,20 +389,27 @@ TEST_F(MusicLineTest, InlineFieldsOfTheTuneBody) {
     EXPECT_EQ(line_symbol_count, 6);
 }
 
-TEST_F(MusicLineTest, UnclosedInlineField) {
+TEST_F(MusicLineTest, UnclosedInlineField)
+{
     line("c[K:G");
     EXPECT_TRUE(reported(console, "Escape sequence [..] not closed"));
 }
 
-TEST_F(MusicLineTest, KeyChangeSymbols) {
-    struct Case { int old_sig, new_sig; std::vector<std::vector<int>> keysigs; };
+TEST_F(MusicLineTest, KeyChangeSymbols)
+{
+    struct Case {
+        int old_sig, new_sig;
+        std::vector<std::vector<int>> keysigs;
+    };
     // value_b, value_c, value_d of each KEYSIG
+    // clang-format off
     const Case cases[] = {
         {0, 1, {{1, 100, 1}}},
         {2, 1, {{2, 2, 1}}},
         {2, 2, {}},
         {2, -1, {{2, 1, 1}, {1, 100, 3}}},
         {-3, -1, {{3, 2, 3}}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.new_sig);
@@ -372,7 +435,8 @@ TEST_F(MusicLineTest, KeyChangeSymbols) {
 }
 
 // Parser indexes belong to the voice they were made in.
-TEST_F(MusicLineTest, SignsNeverActOnAnotherVoicesNotes) {
+TEST_F(MusicLineTest, SignsNeverActOnAnotherVoicesNotes)
+{
     line("cdefgab");
     line("[V:2] -c)d>e");
     EXPECT_TRUE(reported(console, "Unexpected symbol"));
@@ -387,7 +451,8 @@ TEST_F(MusicLineTest, SignsNeverActOnAnotherVoicesNotes) {
     EXPECT_EQ(syms(1)[1].length, 36);
 }
 
-TEST_F(MusicLineTest, BrokenRhythmRightAfterAVoiceSwitchActsOnNothing) {
+TEST_F(MusicLineTest, BrokenRhythmRightAfterAVoiceSwitchActsOnNothing)
+{
     line("cd[V:2] <e[V:1]f");
     EXPECT_TRUE(reported(console, "No note before < sign")) << console.text();
     ASSERT_EQ(count(0), 3);
@@ -399,7 +464,8 @@ TEST_F(MusicLineTest, BrokenRhythmRightAfterAVoiceSwitchActsOnNothing) {
     EXPECT_EQ(syms(1)[0].length, 24);   // no carry reaches the next note either
 }
 
-TEST_F(MusicLineTest, BeamsEndAtAVoiceSwitch) {
+TEST_F(MusicLineTest, BeamsEndAtAVoiceSwitch)
+{
     line("cd[V:2] ef");
     ASSERT_EQ(count(0), 2);
     ASSERT_EQ(count(1), 2);
@@ -409,7 +475,8 @@ TEST_F(MusicLineTest, BeamsEndAtAVoiceSwitch) {
     EXPECT_EQ(syms(1)[1].beam_end, 1);
 }
 
-TEST_F(MusicLineTest, EachVoiceKeepsItsPendingSignsAcrossSwitches) {
+TEST_F(MusicLineTest, EachVoiceKeepsItsPendingSignsAcrossSwitches)
+{
     line("c-[V:2]d>[V:1]c");
     line("[V:2]e");
     ASSERT_EQ(count(0), 2);
@@ -420,8 +487,13 @@ TEST_F(MusicLineTest, EachVoiceKeepsItsPendingSignsAcrossSwitches) {
     EXPECT_EQ(syms(1)[1].length, 12);
 }
 
-TEST_F(MusicLineTest, TokensJoinToTheLine) {
-    struct Case { const char* text; std::vector<int> kinds; std::vector<std::string> texts; };
+TEST_F(MusicLineTest, TokensJoinToTheLine)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> kinds;
+        std::vector<std::string> texts;
+    };
     const Case cases[] = {
         {"c d |", {2, 2, 4, 0}, {"c ", "d ", "|", ""}},
         {"c \"G\"d", {2, 2, 0}, {"c ", "\"G\"d", ""}},
@@ -447,12 +519,14 @@ TEST_F(MusicLineTest, TokensJoinToTheLine) {
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(joined, c.text);
         int editable = 0;
-        for (int k : kinds) editable += IsSymbolTokenKind(k) ? 1 : 0;
+        for (int k : kinds)
+            editable += IsSymbolTokenKind(k) ? 1 : 0;
         EXPECT_EQ(editable, line_symbol_count);
     }
 }
 
-TEST_F(MusicLineTest, ScratchVoiceParseLeavesTheRealVoicesAlone) {
+TEST_F(MusicLineTest, ScratchVoiceParseLeavesTheRealVoicesAlone)
+{
     line("cd");
     int result = parse_into_scratch_voice(0, "efg[V:2]a-");
     EXPECT_EQ(result, 3);
@@ -467,10 +541,14 @@ TEST_F(MusicLineTest, ScratchVoiceParseLeavesTheRealVoicesAlone) {
     EXPECT_EQ(parse_into_scratch_voice(-1, "c"), -1);
 }
 
-TEST_F(MusicLineTest, SyntaxReportShowsTheLineAndACaret) {
+TEST_F(MusicLineTest, SyntaxReportShowsTheLineAndACaret)
+{
     line_number = 7;
     line("cd y");
-    EXPECT_NE(console.text().find("   7 cd y\n     " "   ^\n"), std::string::npos) << console.text();
+    EXPECT_NE(console.text().find("   7 cd y\n     "
+                                  "   ^\n"),
+              std::string::npos)
+        << console.text();
     SetUp();
     std::string longline = std::string(80, 'c') + "y" + std::string(80, 'd');
     line_number = 12;
@@ -480,7 +558,8 @@ TEST_F(MusicLineTest, SyntaxReportShowsTheLineAndACaret) {
     EXPECT_NE(console.text().find(std::string(18, ' ') + "^\n"), std::string::npos);
 }
 
-TEST_F(MusicLineTest, InsideFieldOfTheBody) {
+TEST_F(MusicLineTest, InsideFieldOfTheBody)
+{
     current_voice = switch_voice("1");
     std::snprintf(tune_info.m, sizeof tune_info.m, "6/8");
     EXPECT_EQ(handle_inside_field(LINE_METER), 1);
@@ -495,7 +574,8 @@ TEST_F(MusicLineTest, InsideFieldOfTheBody) {
     EXPECT_EQ(voice_table[1].key.clef_type, CLEF_BASS);
 }
 
-TEST_F(MusicLineTest, ClefOffsetFollowsTheVoiceClef) {
+TEST_F(MusicLineTest, ClefOffsetFollowsTheVoiceClef)
+{
     current_voice = switch_voice("1 clef=bass");
     line("C");
     EXPECT_EQ(syms()[0].clef_offset, -6);
@@ -504,4 +584,4 @@ TEST_F(MusicLineTest, ClefOffsetFollowsTheVoiceClef) {
     EXPECT_EQ(syms()[0].clef_offset, -3);
 }
 
-}  // namespace
+}   // namespace

@@ -10,7 +10,8 @@ namespace {
 
 class ParserRun : public EngineRun {
 protected:
-    void run_parser_file(const std::string& name) {
+    void run_parser_file(const std::string& name)
+    {
         std::ifstream in(std::string(LORV_TEST_DATA) + "/parser/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::stringstream bytes;
@@ -19,7 +20,8 @@ protected:
     }
 };
 
-TEST_F(ParserRun, TwoVoicesWithLyricsAndSwitchesInsideALine) {
+TEST_F(ParserRun, TwoVoicesWithLyricsAndSwitchesInsideALine)
+{
     run_parser_file("two_voices.abc");
     EXPECT_EQ(syntax_error_count, 0) << console.text();
     ASSERT_EQ(voice_count, 2);
@@ -41,7 +43,8 @@ TEST_F(ParserRun, TwoVoicesWithLyricsAndSwitchesInsideALine) {
     // ">" acts on voice 2's last note, a line and a voice switch later.
     EXPECT_EQ(voice_symbols[1][7].length, 36);
     EXPECT_EQ(voice_symbols[1][9].length, 84);
-    for (const SymbolRecord& s : voice_symbols[0]) EXPECT_EQ(s.hairpin_end, 0);
+    for (const SymbolRecord& s : voice_symbols[0])
+        EXPECT_EQ(s.hairpin_end, 0);
 
     EXPECT_EQ(upper.verse_count, 1);
     EXPECT_EQ(lower.verse_count, 1);
@@ -56,4 +59,4 @@ TEST_F(ParserRun, TwoVoicesWithLyricsAndSwitchesInsideALine) {
     expect_model_mirrors_buffer();
 }
 
-}  // namespace
+}   // namespace

@@ -12,7 +12,8 @@ namespace {
 
 class ScoreModel : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         alloc_engine_tables();
         reset_symbol_template();
         voice_count = 1;
@@ -20,7 +21,8 @@ protected:
         voice_table[0].meter.default_length = 24;
         voice_table[0].key.clef_type = CLEF_BASS;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         free_engine_tables();
         voice_count = 0;
     }
@@ -33,6 +35,7 @@ struct HeadCase {
     const char* message;   // nullptr: none
 };
 
+// clang-format off
 TEST_F(ScoreModel, IdentifyNoteHeadFromLength) {
     const HeadCase cases[] = {
         {48, 1, 0, 0, nullptr},   {72, 1, 0, 1, nullptr},  {84, 1, 0, 2, nullptr},
@@ -41,6 +44,7 @@ TEST_F(ScoreModel, IdentifyNoteHeadFromLength) {
         {576, 3, 0, 1, nullptr},  {96, 2, 0, 0, nullptr},   {144, 2, 0, 1, nullptr},
         {24, 1, 1, 0, nullptr},   {36, 1, 1, 1, nullptr},   {12, 1, 2, 0, nullptr},
         {6, 1, 3, 0, nullptr},    {3, 1, 4, 0, nullptr},    {384, 3, 0, 0, nullptr},
+        // clang-format on
     };
     for (const HeadCase& c : cases) {
         SCOPED_TRACE(c.length);
@@ -51,12 +55,15 @@ TEST_F(ScoreModel, IdentifyNoteHeadFromLength) {
         EXPECT_EQ(s.head_kind, c.kind);
         EXPECT_EQ(s.flags, c.flags);
         EXPECT_EQ(s.dots, c.dots);
-        if (c.message) EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
-        else EXPECT_EQ(console.text().find("Cannot"), std::string::npos) << console.text();
+        if (c.message)
+            EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
+        else
+            EXPECT_EQ(console.text().find("Cannot"), std::string::npos) << console.text();
     }
 }
 
-TEST_F(ScoreModel, IdentifyNoteHeadTakesFirstHeadLengthWhenSymbolHasNone) {
+TEST_F(ScoreModel, IdentifyNoteHeadTakesFirstHeadLengthWhenSymbolHasNone)
+{
     SymbolRecord s;
     add_note_head(s);
     s.heads[0].length = 72;
@@ -65,7 +72,8 @@ TEST_F(ScoreModel, IdentifyNoteHeadTakesFirstHeadLengthWhenSymbolHasNone) {
     EXPECT_EQ(s.head_kind, 1);
 }
 
-TEST_F(ScoreModel, TemplateValues) {
+TEST_F(ScoreModel, TemplateValues)
+{
     symbol_template.type = 99;
     reset_symbol_template();
     const SymbolRecord& t = symbol_template;
@@ -80,7 +88,8 @@ TEST_F(ScoreModel, TemplateValues) {
     EXPECT_EQ(t.text[0], '\0');
 }
 
-TEST_F(ScoreModel, AppendSymbolTakesVoiceStateAndCountsUp) {
+TEST_F(ScoreModel, AppendSymbolTakesVoiceStateAndCountsUp)
+{
     EXPECT_EQ(append_symbol(BAR), 0);
     EXPECT_EQ(append_symbol(NOTE), 1);
     ASSERT_EQ(voice_table[0].symbol_count, 2);
@@ -93,7 +102,8 @@ TEST_F(ScoreModel, AppendSymbolTakesVoiceStateAndCountsUp) {
 
 // A voice slot reused by a later tune still holds the old tune's records; the
 // new voice's symbols must be fresh template copies, not those records.
-TEST_F(ScoreModel, ReusedSlotStartsFromFreshRecords) {
+TEST_F(ScoreModel, ReusedSlotStartsFromFreshRecords)
+{
     append_symbol(NOTE);
     append_symbol(NOTE);
     voice_symbols[0][0].length = 999;
@@ -115,7 +125,8 @@ TEST_F(ScoreModel, ReusedSlotStartsFromFreshRecords) {
     EXPECT_EQ(voice_table[0].verse_count, 0);
 }
 
-TEST_F(ScoreModel, InsertSymbolCopiesFollowerOrVoiceStateAtTheEnd) {
+TEST_F(ScoreModel, InsertSymbolCopiesFollowerOrVoiceStateAtTheEnd)
+{
     append_symbol(NOTE);
     voice_symbols[0][0].default_length = 12;
     voice_symbols[0][0].clef_type = CLEF_ALTO;
@@ -137,7 +148,8 @@ TEST_F(ScoreModel, InsertSymbolCopiesFollowerOrVoiceStateAtTheEnd) {
     EXPECT_EQ(voice_symbols[0].size(), 5u);
 }
 
-TEST_F(ScoreModel, FullVoiceStillAcceptsSymbolsWithMessage) {
+TEST_F(ScoreModel, FullVoiceStillAcceptsSymbolsWithMessage)
+{
     voice_symbols[0].resize(max_symbols);
     voice_table[0].symbol_count = max_symbols;
     EXPECT_EQ(append_symbol(NOTE), max_symbols);
@@ -146,9 +158,11 @@ TEST_F(ScoreModel, FullVoiceStillAcceptsSymbolsWithMessage) {
     EXPECT_NE(console.text().find("over maxsyms\n"), std::string::npos);
 }
 
-TEST_F(ScoreModel, CountNotesInRangeClampsBothEnds) {
+TEST_F(ScoreModel, CountNotesInRangeClampsBothEnds)
+{
     std::vector<SymbolRecord> v(6);
-    for (int i : {0, 2, 3, 5}) v[i].type = NOTE;
+    for (int i : {0, 2, 3, 5})
+        v[i].type = NOTE;
     v[1].type = BAR;
     EXPECT_EQ(count_notes_in_range(v, -5, 100), 4);
     EXPECT_EQ(count_notes_in_range(v, 1, 4), 2);
@@ -157,7 +171,8 @@ TEST_F(ScoreModel, CountNotesInRangeClampsBothEnds) {
     EXPECT_EQ(count_notes_in_range({}, 0, 3), 0);
 }
 
-TEST_F(ScoreModel, LyricSyllableOutOfRangeIsEmpty) {
+TEST_F(ScoreModel, LyricSyllableOutOfRangeIsEmpty)
+{
     lyrics_store[2] = {{"a", "", "c^"}, {"x"}};
     EXPECT_EQ(get_lyric_syllable(2, 0, 0), "a");
     EXPECT_EQ(get_lyric_syllable(2, 0, 2), "c^");
@@ -170,7 +185,8 @@ TEST_F(ScoreModel, LyricSyllableOutOfRangeIsEmpty) {
     EXPECT_EQ(get_lyric_syllable(2, 0, -1), "");
 }
 
-TEST_F(ScoreModel, InitAndRestoreTuneInfo) {
+TEST_F(ScoreModel, InitAndRestoreTuneInfo)
+{
     TuneInfo info;
     std::strcpy(info.t[0], "title");
     std::strcpy(info.c[0], "composer");
@@ -200,7 +216,8 @@ TEST_F(ScoreModel, InitAndRestoreTuneInfo) {
     EXPECT_STREQ(tune_info.t[0], "");
 }
 
-TEST(ScoreRecords, MeterRecordIsFiftySixBytesAndBarTexts) {
+TEST(ScoreRecords, MeterRecordIsFiftySixBytesAndBarTexts)
+{
     EXPECT_EQ(sizeof(MeterRecord), 56u);
     EXPECT_STREQ(bar_kind_text(BAR_LEFT_REPEAT), "|:");
     EXPECT_STREQ(bar_kind_text(BAR_BRACKET_REPEAT), "[:]");
@@ -210,10 +227,12 @@ TEST(ScoreRecords, MeterRecordIsFiftySixBytesAndBarTexts) {
 
 // Heads storage let go by one table serves the next symbols: none of its
 // former heads may show, and copies must equal their model.
-TEST_F(ScoreModel, KeptHeadStorageShowsNothingOfItsPast) {
+TEST_F(ScoreModel, KeptHeadStorageShowsNothingOfItsPast)
+{
     std::vector<SymbolRecord> old(3);
     for (SymbolRecord& s : old) {
-        for (int h = 0; h < 4; ++h) s.heads.push_back(NoteHead{h + 20, 48, ACC_SHARP, 1, 1, 1, 1, 2.5f, 3, 2, {7, 8, 9}});
+        for (int h = 0; h < 4; ++h)
+            s.heads.push_back(NoteHead{h + 20, 48, ACC_SHARP, 1, 1, 1, 1, 2.5f, 3, 2, {7, 8, 9}});
     }
     recycle_symbols(old, 1);
     ASSERT_EQ(old.size(), 1u);
@@ -240,4 +259,4 @@ TEST_F(ScoreModel, KeptHeadStorageShowsNothingOfItsPast) {
     EXPECT_EQ(line[1].voice, 0);
 }
 
-}  // namespace
+}   // namespace

@@ -42,16 +42,16 @@ protected:
 
 TEST_F(ScriptHeadTie, AgreesWithTheMergedSymbol)
 {
-    add(NOTE, 0, {0, 0});             // split: the last piece ties the second head, the middle one the first
+    add(NOTE, 0, {0, 0});   // split: the last piece ties the second head, the middle one the first
     add(JIANPU_CONTINUATION, 1, {1, 0});
     add(JIANPU_CONTINUATION, 1, {0, 2});
-    add(NOTE, 0, {3});                // split, tied on the note, not on its piece
+    add(NOTE, 0, {3});   // split, tied on the note, not on its piece
     add(JIANPU_CONTINUATION, 1, {0});
-    add(NOTE, 0, {0, 1, 0});          // not split
-    add(NOTE, 0, {0});                // a piece with more heads than its note
+    add(NOTE, 0, {0, 1, 0});   // not split
+    add(NOTE, 0, {0});         // a piece with more heads than its note
     add(JIANPU_CONTINUATION, 1, {0, 4});
     add(BAR, 0, {});
-    add(NOTE, 0, {0});                // its piece lies beyond symbol_count
+    add(NOTE, 0, {0});   // its piece lies beyond symbol_count
     add(JIANPU_CONTINUATION, 1, {2});
     voice_table[0].symbol_count -= 1;
 
@@ -70,4 +70,4 @@ TEST_F(ScriptHeadTie, AgreesWithTheMergedSymbol)
     EXPECT_EQ(script_head_tie(1, 0, 0), 0);
 }
 
-}  // namespace
+}   // namespace

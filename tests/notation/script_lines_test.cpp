@@ -11,19 +11,22 @@ namespace {
 
 class ScriptModel : public EngineStateTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineStateTest::SetUp();
         alloc_engine_tables();
         ClearScriptLines();
         voice_count = 2;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ClearScriptLines();
         free_engine_tables();
         voice_count = 0;
         EngineStateTest::TearDown();
     }
-    void symbols(int voice, std::initializer_list<int> types) {
+    void symbols(int voice, std::initializer_list<int> types)
+    {
         for (int t : types) {
             SymbolRecord s;
             s.type = t;
@@ -32,17 +35,20 @@ protected:
         voice_table[voice].symbol_count = static_cast<int>(voice_symbols[voice].size());
     }
     // A line of the given tokens; editable_count counts the editable ones.
-    void line(int kind, int voice, std::initializer_list<ScriptToken> tokens, const char* name = "") {
+    void line(int kind, int voice, std::initializer_list<ScriptToken> tokens, const char* name = "")
+    {
         ClearPendingTokens();
         for (const ScriptToken& t : tokens) {
             AppendScriptToken(t.text, t.kind);
-            if (IsSymbolTokenKind(t.kind)) ++line_symbol_count;
+            if (IsSymbolTokenKind(t.kind))
+                ++line_symbol_count;
         }
         AppendScriptLine(kind, voice, name);
     }
 };
 
-TEST_F(ScriptModel, TokensCutToTheLine) {
+TEST_F(ScriptModel, TokensCutToTheLine)
+{
     ClearPendingTokens();
     EXPECT_EQ(AppendScriptToken("abcdef", 1, 3, TOKEN_NOTE), 1);
     EXPECT_EQ(AppendScriptToken("abcdef", 4, 2, TOKEN_TEXT), 2);
@@ -59,7 +65,8 @@ TEST_F(ScriptModel, TokensCutToTheLine) {
 
 // A voice that begins with a clef and its key: the lookup of the key must not
 // look before the first symbol.
-TEST_F(ScriptModel, ClefAndKeyAtTheStartLocateTheClefToken) {
+TEST_F(ScriptModel, ClefAndKeyAtTheStartLocateTheClefToken)
+{
     symbols(0, {CLEF, KEYSIG, KEYSIG, NOTE, BAR});
     line(3, 0, {{TOKEN_INLINE_FIELD, "[K:bass]"}, {TOKEN_NOTE, "C "}, {TOKEN_BAR, "|"}, {TOKEN_TEXT, ""}});
     for (int c : {0, 1, 2}) {
@@ -90,7 +97,8 @@ TEST_F(ScriptModel, ClefAndKeyAtTheStartLocateTheClefToken) {
     EXPECT_EQ(found_token_index, -1);
 }
 
-TEST_F(ScriptModel, UnitsWithoutTokensLocateNothingAndShiftNothing) {
+TEST_F(ScriptModel, UnitsWithoutTokensLocateNothingAndShiftNothing)
+{
     symbols(0, {NOTE, NOTE, KEYSIG, NOTE});
     line(3, 0, {{TOKEN_NOTE, "C"}, {TOKEN_NOTE, "D"}});
     line(9, 0, {{TOKEN_TEXT, "K:G"}});
@@ -103,7 +111,8 @@ TEST_F(ScriptModel, UnitsWithoutTokensLocateNothingAndShiftNothing) {
     EXPECT_EQ(found_token_index, 0);
 }
 
-TEST_F(ScriptModel, InsertSymbolTokenAtLocatedPosition) {
+TEST_F(ScriptModel, InsertSymbolTokenAtLocatedPosition)
+{
     symbols(0, {NOTE, BAR});
     line(3, 0, {{TOKEN_NOTE, "C"}, {TOKEN_BAR, "|"}});
     ASSERT_EQ(InsertSymbolToken(0, 1, TOKEN_NOTE), 1);
@@ -115,7 +124,8 @@ TEST_F(ScriptModel, InsertSymbolTokenAtLocatedPosition) {
     EXPECT_EQ(InsertSymbolToken(1, 0, TOKEN_NOTE), 0);   // voice 1 has no line
 }
 
-TEST_F(ScriptModel, FindLinesAndLyrics) {
+TEST_F(ScriptModel, FindLinesAndLyrics)
+{
     line(18, 0, {{TOKEN_TEXT, "V:1"}}, "1");
     line(18, 0, {{TOKEN_TEXT, "V:2"}}, "2");
     line(3, 0, {{TOKEN_NOTE, "C"}});
@@ -147,4 +157,4 @@ TEST_F(ScriptModel, FindLinesAndLyrics) {
     EXPECT_EQ(ScriptLineList[0].kind, 18);
 }
 
-}  // namespace
+}   // namespace

@@ -16,7 +16,8 @@ struct MeterCase {
     const char* message;   // nullptr: none
 };
 
-TEST(MeterField, TextsGiveValuesAndUnits) {
+TEST(MeterField, TextsGiveValuesAndUnits)
+{
     const MeterCase cases[] = {
         {"C|", 4, 4, METER_C_STROKE, 24, "C", nullptr},
         {"C", 4, 4, METER_C, 24, "C", nullptr},
@@ -45,12 +46,15 @@ TEST(MeterField, TextsGiveValuesAndUnits) {
         EXPECT_EQ(m.default_length, c.unit);
         EXPECT_STREQ(m.text, c.meter_text);
         EXPECT_EQ(m.shown, 1);
-        if (c.message) EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
-        else EXPECT_EQ(console.text(), "");
+        if (c.message)
+            EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
+        else
+            EXPECT_EQ(console.text(), "");
     }
 }
 
-TEST(MeterField, NoneEmptyAndMissingSlash) {
+TEST(MeterField, NoneEmptyAndMissingSlash)
+{
     lorv::ConsoleCapture console;
     MeterRecord m;
     set_meter("none", m);
@@ -78,12 +82,20 @@ TEST(MeterField, NoneEmptyAndMissingSlash) {
     EXPECT_EQ(blank.default_length, 24);
 }
 
-TEST(LengthField, UnitLengths) {
-    struct Case { const char* text; int start; int unit; bool message; };
+TEST(LengthField, UnitLengths)
+{
+    struct Case {
+        const char* text;
+        int start;
+        int unit;
+        bool message;
+    };
+    // clang-format off
     const Case cases[] = {
         {"1/8", 0, 24, false}, {"3/16", 0, 36, false}, {"1/4", 0, 48, false}, {"1", 0, 192, false},
         {"1/3", 0, 64, false}, {"1/5", 0, 24, true},  {"1/0", 0, 24, true},   {"-1/4", 0, 24, true}, {"0/4", 7, 7, false},
         {"", 7, 7, false},     {"2147483647/1", 0, 24, true},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -103,7 +115,8 @@ struct KeyCase {
     const char* message;
 };
 
-TEST(KeyField, KeysModesAndClefs) {
+TEST(KeyField, KeysModesAndClefs)
+{
     const KeyCase cases[] = {
         {"C", 1, 0, 2, 2, CLEF_TREBLE, 0, nullptr},
         {"A m", 1, 0, 0, 2, CLEF_TREBLE, 0, nullptr},
@@ -148,12 +161,15 @@ TEST(KeyField, KeysModesAndClefs) {
         EXPECT_EQ(k.tonic_accidental, c.accidental);
         EXPECT_EQ(k.clef_type, c.clef);
         EXPECT_EQ(k.octave_shift, c.shift);
-        if (c.message) EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
-        else EXPECT_EQ(console.text(), "");
+        if (c.message)
+            EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
+        else
+            EXPECT_EQ(console.text(), "");
     }
 }
 
-TEST(KeyField, BodyKeyKeepsClefAndDropsOctaveShift) {
+TEST(KeyField, BodyKeyKeepsClefAndDropsOctaveShift)
+{
     KeyRecord k;
     k.clef_type = CLEF_BASS;
     k.octave_shift = 7;
@@ -168,7 +184,8 @@ TEST(KeyField, BodyKeyKeepsClefAndDropsOctaveShift) {
     EXPECT_EQ(bagpipe_key, 0);
 }
 
-TEST(HeaderFields, TitleXrefAndFieldWords) {
+TEST(HeaderFields, TitleXrefAndFieldWords)
+{
     EXPECT_EQ(format_title("Second tune, The"), "The Second tune");
     EXPECT_EQ(format_title("Tune,  The "), "The Tune");
     EXPECT_EQ(format_title("One, Two"), "One, Two");
@@ -191,7 +208,8 @@ TEST(HeaderFields, TitleXrefAndFieldWords) {
     EXPECT_FALSE(is_field_line("|:ab"));
 }
 
-TEST(HeaderFields, ComposersAndTitlesStayInTheirSlots) {
+TEST(HeaderFields, ComposersAndTitlesStayInTheirSlots)
+{
     lorv::ConsoleCapture console;
     in_tune = true;
     tune_info = TuneInfo{};
@@ -202,7 +220,8 @@ TEST(HeaderFields, ComposersAndTitlesStayInTheirSlots) {
     EXPECT_STREQ(tune_info.c[4], "five");
     EXPECT_NE(console.text().find("Too many composer lines"), std::string::npos);
 
-    for (const char* line : {"T:a", "T:b", "T:c", "T:d"}) EXPECT_EQ(parse_info_field(line), LINE_TITLE);
+    for (const char* line : {"T:a", "T:b", "T:c", "T:d"})
+        EXPECT_EQ(parse_info_field(line), LINE_TITLE);
     EXPECT_EQ(title_count, 3);
     EXPECT_STREQ(tune_info.t[0], "a");
     EXPECT_STREQ(tune_info.t[2], "d");
@@ -231,4 +250,4 @@ TEST(HeaderFields, ComposersAndTitlesStayInTheirSlots) {
     in_tune = false;
 }
 
-}  // namespace
+}   // namespace

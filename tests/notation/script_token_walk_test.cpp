@@ -50,4 +50,4 @@ TEST_F(EngineRun, WalkedLookupsEqualSingleOnes)
     }
 }
 
-}  // namespace
+}   // namespace

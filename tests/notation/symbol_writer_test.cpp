@@ -112,8 +112,15 @@ TEST(SymbolWriter, PitchLettersAndOctaveMarks)
     const struct {
         int pitch;
         std::string text;
-    } cases[] = {{16, "C"}, {9, "C,"}, {23, "c"}, {30, "c'"}, {15, "B,"}, {22, "B"}, {29, "b"},
-                 {-700, "A" + std::string(103, ',')}, {100, "c" + std::string(11, '\'')}};
+    } cases[] = {{16, "C"},
+                 {9, "C,"},
+                 {23, "c"},
+                 {30, "c'"},
+                 {15, "B,"},
+                 {22, "B"},
+                 {29, "b"},
+                 {-700, "A" + std::string(103, ',')},
+                 {100, "c" + std::string(11, '\'')}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pitch);
         std::string out;
@@ -261,4 +268,4 @@ TEST_F(LineWriters, TextAfterASymbolKeepsTheModelInStep)
     EXPECT_FALSE(InsertAtSymbol(0, 99, "z"));
 }
 
-}  // namespace
+}   // namespace

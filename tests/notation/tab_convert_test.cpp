@@ -182,4 +182,4 @@ TEST_F(TabPitchCopyTest, FretTextsReadBack)
     EXPECT_EQ(syntax_error_count, 0) << console.text();
 }
 
-}  // namespace
+}   // namespace

@@ -49,4 +49,4 @@ TEST_F(EngineRun, TablatureVoicesThroughTheLineReader)
     EXPECT_EQ(console.text().find("Syntax error"), std::string::npos) << console.text();
 }
 
-}  // namespace
+}   // namespace

@@ -75,7 +75,7 @@ protected:
             out += " d:";
             for (int k = 0; k < s.decorations.count; ++k)
                 out += (k ? "," : "") + std::to_string(s.decorations.codes[k]) +
-                       (s.decorations.texts[k].empty() ? "" : "=" + s.decorations.texts[k]);
+                    (s.decorations.texts[k].empty() ? "" : "=" + s.decorations.texts[k]);
         }
         if (s.text[0])
             out += " t" + std::to_string(s.text_kind) + ":" + s.text;
@@ -308,12 +308,14 @@ TEST_F(TabParserTest, StyleNamesAndVoiceTests)
         const char* name;
         int clef;
     };
+    // clang-format off
     const Style styles[] = {
         {"frenchtab", 50},   {"guitartab", 51},   {"spanishtab", 51},  {"italiantab", 52},
         {"italian7tab", 53}, {"spanish5tab", 54}, {"banjo5tab", 54},   {"spanish4tab", 55},
         {"banjo4tab", 55},   {"ukuleletab", 55},  {"french5tab", 56},  {"french4tab", 57},
         {"italian5tab", 58}, {"italian4tab", 59}, {"china7tab", 60},   {"standardtab", 61},
         {"china5tab", 62},   {"china4tab", 63},
+        // clang-format on
     };
     for (const Style& s : styles) {
         KeyRecord key;
@@ -363,7 +365,7 @@ TEST_F(TabParserTest, ScratchParseKeepsThePendingFingerText)
     EXPECT_EQ(current_voice, voice);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -399,4 +401,4 @@ TEST_F(TabParserTest, AnyLineReadsSafely)
     EXPECT_GT(count(0), 100);
 }
 
-}  // namespace
+}   // namespace

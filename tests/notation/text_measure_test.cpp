@@ -1,9 +1,9 @@
 #include "notation/text_measure.h"
 
+#include "notation/engine_flags.h"
 #include "notation/format.h"
 #include "notation/output_channel.h"
 #include "notation/score.h"
-#include "notation/engine_flags.h"
 #include "recording_text_output.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ TEST(FontPrefix, ReadsCodesIntoAPartialSpec)
         {"$Bx rest", "x rest", false, "", -1, -1, -1, -1, -1},
         {"$Fnoquote", "noquote", false, "", -1, -1, -1, -1, -1},
         {"$F'Open to the end", "", true, "Open to the end", -1, -1, -1, -1, -1},
-        {"$S'0'x", "x", true, "", -1, -1, -1, -1, -1},     // no zero-size font
+        {"$S'0'x", "x", true, "", -1, -1, -1, -1, -1},   // no zero-size font
         {"$S'big'x", "x", true, "", -1, -1, -1, -1, -1},
         {"$", "", false, "", -1, -1, -1, -1, -1},
         {"$B", "", false, "", -1, -1, -1, -1, -1},
@@ -78,11 +78,11 @@ TEST(PlacementPrefix, ReadsDirectionAndOffsets)
         {"@dr@x'-3.5'Hi", "Hi", 1, -3.5f, 0},
         {"@dl@y'2'@x'1'a", "a", 3, 1, 2},
         {"@dd@du@dd text", " text", 2, 0, 0},
-        {"@dq@dr", "", 1, 0, 0},          // an unknown direction leaves the last one
-        {"@xHi", "Hi", 0, 0, 0},          // x without a quote sets nothing
-        {"@qHi", "qHi", 0, 0, 0},         // only the at sign is consumed
-        {"@y'7", "", 0, 0, 7},            // a number without its closing quote
-        {"@d", "", 0, 0, 0},              // a code cut off by the end
+        {"@dq@dr", "", 1, 0, 0},    // an unknown direction leaves the last one
+        {"@xHi", "Hi", 0, 0, 0},    // x without a quote sets nothing
+        {"@qHi", "qHi", 0, 0, 0},   // only the at sign is consumed
+        {"@y'7", "", 0, 0, 7},      // a number without its closing quote
+        {"@d", "", 0, 0, 0},        // a code cut off by the end
         {"@", "", 0, 0, 0},
         {"no code", "no code", 0, 0, 0},
     };
@@ -131,9 +131,9 @@ TEST(TableWidths, MeasureWhatIsShown)
     };
     const Case cases[] = {
         {"Ab", 1.222f, "Ab"},
-        {"\xD6\xD0", 1.0f, "\xD6\xD0"},           // one GBK character
-        {"\xB0\\", 1.0f, "\xB0\\"},               // its trail byte is no backslash
-        {"$S'20'W|", 1.144f, "W|"},               // the prefix is not measured
+        {"\xD6\xD0", 1.0f, "\xD6\xD0"},   // one GBK character
+        {"\xB0\\", 1.0f, "\xB0\\"},       // its trail byte is no backslash
+        {"$S'20'W|", 1.144f, "W|"},       // the prefix is not measured
         {"(x)", 1.166f, "\\(x\\)"},
         {"{a}", 0.444f, "a"},
         {"\\'e", 0.444f, "\\351"},
@@ -154,7 +154,7 @@ TEST(TableWidths, MeasureWhatIsShown)
         {"\\~n", 0.5f, "\\361"},
         {"\\~x", 0.5f, "~x"},
         {"\\q", 0.722f, "\\q"},
-        {"ab\\", 0.944f, "ab"},                   // a trailing backslash ends the text
+        {"ab\\", 0.944f, "ab"},   // a trailing backslash ends the text
         {"", 0.0f, ""},
     };
     for (const Case& c : cases) {
@@ -194,8 +194,8 @@ TEST(DeviceWidths, DivideTheExtentByZoomScaleAndSize)
     float width = 0, prefix = -1;
     std::string shown;
     EXPECT_EQ(text_width("$By\xA1\xB0word\xA3\xAC", &shown, width, &prefix, true, true), 8);
-    EXPECT_FLOAT_EQ(width, 16);    // the core "word"
-    EXPECT_FLOAT_EQ(prefix, 8);    // the opening quote mark before it
+    EXPECT_FLOAT_EQ(width, 16);   // the core "word"
+    EXPECT_FLOAT_EQ(prefix, 8);   // the opening quote mark before it
     text_width("word", &shown, width, &prefix, true, false);
     EXPECT_FLOAT_EQ(width, 2);
     EXPECT_FLOAT_EQ(prefix, 0);
@@ -221,7 +221,7 @@ TEST(TextCore, SkipsPunctuationAtBothEnds)
         {"la, la!", 0, 6},
         {"...", 3, 0},
         {"", 0, 0},
-        {"a\xD6", 0, 2},                       // a lone lead byte at the end is one byte
+        {"a\xD6", 0, 2},   // a lone lead byte at the end is one byte
         {"\xA3", 0, 1},
     };
     for (const Case& c : cases) {
@@ -241,9 +241,9 @@ TEST(BreakChars, ClassifiesAsciiAndFullWidthMarks)
     EXPECT_EQ(size, 0);
     EXPECT_EQ(classify_break_char("\xA3\xAC", 0, size), 0);   // ，
     EXPECT_EQ(size, 2);
-    EXPECT_EQ(classify_break_char("x\xA1\xBB", 1, size), 30);  // 』
+    EXPECT_EQ(classify_break_char("x\xA1\xBB", 1, size), 30);   // 』
     EXPECT_EQ(size, 2);
-    EXPECT_EQ(classify_break_char("\xA1", 0, size), -1);       // cut off
+    EXPECT_EQ(classify_break_char("\xA1", 0, size), -1);   // cut off
     EXPECT_EQ(size, 0);
     EXPECT_EQ(classify_break_char("\xD6\xD0", 0, size), -1);
     EXPECT_EQ(size, 0);
@@ -350,4 +350,4 @@ TEST(VocalFont, TextFontAtTheSpecSizeUnlessMeasuring)
     EXPECT_EQ(out.calls, expected);
 }
 
-}  // namespace
+}   // namespace

@@ -38,9 +38,8 @@ void read_keys(const std::string& text)
     read_hotkeys(in);
 }
 
-const char* const two_records =
-    "arrow\nan arrow up\n6 10 2\nmoveto 0 0\nlineto 0 10\nEND\n"
-    "ring\na small ring\n4 4 0\nmoveto 0 2\ncircle 2\nEND\nEOF\n";
+const char* const two_records = "arrow\nan arrow up\n6 10 2\nmoveto 0 0\nlineto 0 10\nEND\n"
+                                "ring\na small ring\n4 4 0\nmoveto 0 2\ncircle 2\nEND\nEOF\n";
 
 TEST(UserDecorationFile, ReadsRecordsWithEitherLineEnd)
 {
@@ -187,8 +186,8 @@ HotkeyEntry entry(const char* key, const char* text, const char* font, int size)
 bool same(const HotkeyEntry& a, const HotkeyEntry& b)
 {
     return a.key == b.key && a.text == b.text && a.font == b.font && a.x_offset == b.x_offset &&
-           a.y_offset == b.y_offset && a.size == b.size && a.position == b.position &&
-           a.italic == b.italic && a.bold == b.bold && a.underline == b.underline;
+        a.y_offset == b.y_offset && a.size == b.size && a.position == b.position && a.italic == b.italic &&
+        a.bold == b.bold && a.underline == b.underline;
 }
 
 TEST(HotkeyFile, WriteAndReadBack)
@@ -213,10 +212,10 @@ TEST(HotkeyFile, LeavesOutWhatTheReaderWouldStopAtAndKeepsTheRest)
 {
     hotkey_count = 7;
     hotkey_table[0] = entry("A", "one", "f", 1);
-    hotkey_table[1] = entry("B", "", "f", 2);       // empty text
-    hotkey_table[2] = entry("EOF", "x", "f", 3);    // key EOF
-    hotkey_table[3] = entry("C", "EOF", "f", 4);    // text EOF
-    hotkey_table[4] = entry("D", "y", "EOF", 5);    // font EOF
+    hotkey_table[1] = entry("B", "", "f", 2);      // empty text
+    hotkey_table[2] = entry("EOF", "x", "f", 3);   // key EOF
+    hotkey_table[3] = entry("C", "EOF", "f", 4);   // text EOF
+    hotkey_table[4] = entry("D", "y", "EOF", 5);   // font EOF
     hotkey_table[5] = entry("E", "two\nlines", "f", 6);
     hotkey_table[6] = entry("F", "last", "f", 7);
     lorv::ConsoleCapture console;
@@ -298,17 +297,17 @@ TEST_F(ProgramFolder, FailedSaveKeepsTheOldFile)
 TEST(UserDecorationDrawing, ExecutesEachCommandAtTheAnchor)
 {
     UserDecoration d;
-    d.lines = {"moveto 2 3\n", "circle 1.5\n", "lineto -1 0.5\n", "dots 1 1 0.75\n",
-               "BeginFill\n", "curveto 1 2 3 4 5 6\n", "EndFill\n", "stroke 1 2\n",
-               "moveto  4\t5\n", "lineto\n", "\n"};
+    d.lines = {
+        "moveto 2 3\n", "circle 1.5\n", "lineto -1 0.5\n", "dots 1 1 0.75\n", "BeginFill\n", "curveto 1 2 3 4 5 6\n",
+        "EndFill\n",    "stroke 1 2\n", "moveto  4\t5\n",  "lineto\n",        "\n"};
     d.line_count = static_cast<int>(d.lines.size());
     RecordingTextOutput out;
     measure_only = 0;
     draw_user_decoration(d, 100, 50);
     const std::vector<std::string> expected = {
-        "moveto 102 53",    "fill_circle 1.5 at 102 53", "lineto 99 50.5",
-        "dot 101 51 0.75",  "newpath",                   "curveto 101 52 103 54 105 56",
-        "fill",             "moveto 104 55",             "lineto 100 50",
+        "moveto 102 53", "fill_circle 1.5 at 102 53",    "lineto 99 50.5", "dot 101 51 0.75",
+        "newpath",       "curveto 101 52 103 54 105 56", "fill",           "moveto 104 55",
+        "lineto 100 50",
     };
     EXPECT_EQ(out.calls, expected);
 }
@@ -385,4 +384,4 @@ TEST(ShippedDataFiles, HotkeysSurviveASave)
     EXPECT_EQ(out.str(), text);   // written back byte for byte
 }
 
-}  // namespace
+}   // namespace

@@ -4,9 +4,9 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 using namespace lorv;
@@ -40,7 +40,7 @@ struct Canvas {
     ImageDeviceContext dc;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(DeviceContext, MaskBitmapDrawsAndGivesPlatformBits)
 {
@@ -51,9 +51,9 @@ TEST(DeviceContext, MaskBitmapDrawsAndGivesPlatformBits)
     const std::vector<std::uint8_t> bits = c.bitmap->bits();
     ASSERT_EQ(c.bitmap->row_bytes(), 4);   // 20 bits in 3 bytes, padded to an even count
     ASSERT_EQ(bits.size(), 12u);
-    EXPECT_EQ(bits[0], 0xFF);              // row 0 all white: set bits
-    EXPECT_EQ(bits[4], 0xC0);              // row 1: x 0..1 white, 2..7 ink
-    EXPECT_EQ(bits[5], 0x3F);              // x 8..9 ink, 10.. white
+    EXPECT_EQ(bits[0], 0xFF);   // row 0 all white: set bits
+    EXPECT_EQ(bits[4], 0xC0);   // row 1: x 0..1 white, 2..7 ink
+    EXPECT_EQ(bits[5], 0x3F);   // x 8..9 ink, 10.. white
     EXPECT_EQ(bits[8], 0xFF);
 }
 
@@ -277,10 +277,12 @@ TEST(DeviceContext, BitBltRasterOperations)
         QRgb expected;
     };
     // Source 0x0F0F0F onto destination 0x3355AA.
+    // clang-format off
     const Case cases[] = {
         {RasterOp::SrcCopy, qRgb(0x0F, 0x0F, 0x0F)},   {RasterOp::SrcAnd, qRgb(0x03, 0x05, 0x0A)},
         {RasterOp::SrcPaint, qRgb(0x3F, 0x5F, 0xAF)},  {RasterOp::SrcInvert, qRgb(0x3C, 0x5A, 0xA5)},
         {RasterOp::NotSrcCopy, qRgb(0xF0, 0xF0, 0xF0)}, {RasterOp::DstInvert, qRgb(0xCC, 0xAA, 0x55)},
+        // clang-format on
     };
     for (int bpp : {32, 24}) {
         for (const Case& k : cases) {
@@ -498,7 +500,8 @@ TEST(DeviceContext, EveryBitmapFormatDrawsTheSamePixels)
         scene(c.dc);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 60; ++x) {
-                EXPECT_EQ(ink(c.image(), x, y), ink(reference.image(), x, y)) << x << "," << y << " at " << bpp << " bits";
+                EXPECT_EQ(ink(c.image(), x, y), ink(reference.image(), x, y))
+                    << x << "," << y << " at " << bpp << " bits";
                 inked += ink(reference.image(), x, y) ? 1 : 0;
             }
     }
@@ -514,7 +517,7 @@ TEST(DeviceContext, LinesFarOutsideTheBitmapCostNothing)
     c.dc.move_to(Point{-far, -far + 20});
     c.dc.line_to(Point{far, far + 20});   // crosses the bitmap on the diagonal
     c.dc.move_to(Point{-far, far});
-    c.dc.line_to(Point{far, far - 7});    // never comes near
+    c.dc.line_to(Point{far, far - 7});   // never comes near
     EXPECT_EQ(ink_box(c.image()), (Rect{0, 10, 40, 40}));
     EXPECT_TRUE(ink(c.image(), 25, 10));
     EXPECT_TRUE(ink(c.image(), 5, 25));

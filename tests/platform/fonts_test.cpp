@@ -18,10 +18,12 @@ TEST(Fonts, FacesResolveToMetricTwinsAndTheCjkFamily)
         const char* face;   // UTF-8
         const char* family;
     };
+    // clang-format off
     const Case cases[] = {
         {"Times New Roman", "Liberation Serif"}, {"times", "Liberation Serif"},    {"Arial", "Liberation Sans"},
         {"Helvetica", "Liberation Sans"},        {"Courier New", "Liberation Mono"}, {"Courier", "Liberation Mono"},
         {"黑体", "WenQuanYi Micro Hei"},         {"宋体", "WenQuanYi Micro Hei"},    {"SimSun", "WenQuanYi Micro Hei"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
@@ -52,9 +54,17 @@ TEST(Fonts, TheSerifTwinHasTheWidthsOfTheMeasuringTable)
     const struct {
         char c;
         double width;
-    } table[] = {{'|', 0.2},   {' ', 0.25}, {'i', 0.278}, {'f', 0.333}, {'J', 0.389}, {'a', 0.444}, {'b', 0.5},
+    } table[] = {{'|', 0.2},
+                 {' ', 0.25},
+                 {'i', 0.278},
+                 {'f', 0.333},
+                 {'J', 0.389},
+                 {'a', 0.444},
+                 {'b', 0.5},
+                 // clang-format off
                  {'0', 0.5},   {'F', 0.556}, {'E', 0.611}, {'B', 0.667}, {'A', 0.722}, {'m', 0.778}, {'M', 0.889},
                  {'W', 0.944}};
+    // clang-format on
     for (const auto& t : table) {
         SCOPED_TRACE(std::string(1, t.c));
         EXPECT_NEAR(metrics.horizontalAdvance(QChar(t.c)) / 1000.0, t.width, 0.002);
@@ -88,4 +98,4 @@ TEST(Fonts, TextWidthsAreTheDevicesAndKeptPerFont)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -8,7 +8,7 @@ namespace {
 // 黑体 and 誠 in code page 936.
 const std::string hei_ti = "\xBA\xDA\xCC\xE5";
 const std::string cheng = "\xD5\x5C";
-}  // namespace
+}   // namespace
 
 TEST(Gbk, ConvertsBothWaysAtTheToolkitEdge)
 {
@@ -47,15 +47,10 @@ TEST(Gbk, CutsOnCharacterBoundaries)
         std::size_t boundary;
     };
     const Case cases[] = {
-        {"a" + hei_ti, 0, 0},
-        {"a" + hei_ti, 1, 1},
-        {"a" + hei_ti, 2, 1},   // would split 黑
-        {"a" + hei_ti, 3, 3},
-        {"a" + hei_ti, 4, 3},
-        {"a" + hei_ti, 99, 5},
-        {"ab\xB1", 3, 3},       // a lone lead byte at the end is one character
-        {"ab\xB1", 2, 2},
-        {cheng + "\\", 2, 2},   // the trail byte 0x5C belongs to its character
+        {"a" + hei_ti, 0, 0}, {"a" + hei_ti, 1, 1}, {"a" + hei_ti, 2, 1},   // would split 黑
+        {"a" + hei_ti, 3, 3}, {"a" + hei_ti, 4, 3}, {"a" + hei_ti, 99, 5},
+        {"ab\xB1", 3, 3},                             // a lone lead byte at the end is one character
+        {"ab\xB1", 2, 2},     {cheng + "\\", 2, 2},   // the trail byte 0x5C belongs to its character
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gbk_boundary(c.text, c.max), c.boundary) << c.text << " max " << c.max;
@@ -79,15 +74,19 @@ TEST(Gbk, CopiesIntoFixedFields)
 
 TEST(Gbk, FindsOnlyAtCharacterBoundaries)
 {
-    struct Case { const char* text; const char* needle; std::size_t from, expected; };
+    struct Case {
+        const char* text;
+        const char* needle;
+        std::size_t from, expected;
+    };
     const Case cases[] = {
         {"ab\\\\c", "\\\\", 0, 2},
         {"\xD5\x5C\x5CI", "\\\\", 0, std::string_view::npos},   // trail byte 5C is no backslash
         {"\xD5\x5C\\\\", "\\\\", 0, 2},
-        {"\xD5\x5C\\\\", "\\\\", 1, 2},                    // from inside a character
+        {"\xD5\x5C\\\\", "\\\\", 1, 2},   // from inside a character
         {"x\\\\y\\\\", "\\\\", 2, 4},
         {"abc", "", 0, std::string_view::npos},
-        {"\xB0", "\\", 0, std::string_view::npos},              // lone lead byte at the end
+        {"\xB0", "\\", 0, std::string_view::npos},   // lone lead byte at the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

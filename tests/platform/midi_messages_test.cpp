@@ -10,7 +10,12 @@
 namespace {
 
 struct Receiver : lorv::MessageTarget {
-    struct Got { unsigned msg; lorv::MessageWParam w; lorv::MessageLParam l; bool ui_thread; };
+    struct Got {
+        unsigned msg;
+        lorv::MessageWParam w;
+        lorv::MessageLParam l;
+        bool ui_thread;
+    };
     std::vector<Got> got;
     void OnMessage(unsigned msg, lorv::MessageWParam w, lorv::MessageLParam l) override
     {
@@ -63,4 +68,4 @@ TEST(MidiMessages, SendDeliversAtOnceOnTheOwnThreadOnly)
     EXPECT_EQ(r.got.size(), 1u);
 }
 
-}  // namespace
+}   // namespace

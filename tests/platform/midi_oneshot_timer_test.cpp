@@ -107,12 +107,18 @@ TEST(MidiOneShotTimer, SteadyClockFiresAfterTheDelay)
     lorv::SteadyTimerClock clock;
     OneShotTimer timer(clock);
     std::atomic<std::int64_t> fired_at{-1};
-    struct Ctx { std::atomic<std::int64_t>* at; lorv::SteadyTimerClock* clock; } ctx{&fired_at, &clock};
+    struct Ctx {
+        std::atomic<std::int64_t>* at;
+        lorv::SteadyTimerClock* clock;
+    } ctx{&fired_at, &clock};
     const std::int64_t armed = clock.now_ms();
-    timer.set_event(30, [](unsigned, void* u) {
-        auto* c = static_cast<Ctx*>(u);
-        c->at->store(c->clock->now_ms());
-    }, &ctx);
+    timer.set_event(
+        30,
+        [](unsigned, void* u) {
+            auto* c = static_cast<Ctx*>(u);
+            c->at->store(c->clock->now_ms());
+        },
+        &ctx);
     for (int i = 0; i < 500 && fired_at.load() < 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_GE(fired_at.load(), 0);
@@ -123,13 +129,19 @@ TEST(MidiOneShotTimer, WaitNotRunningWaitsForARunningCallback)
 {
     lorv::SteadyTimerClock clock;
     OneShotTimer timer(clock);
-    struct Ctx { std::atomic<bool> entered{false}; std::atomic<bool> done{false}; } ctx;
-    const unsigned id = timer.set_event(1, [](unsigned, void* u) {
-        auto* c = static_cast<Ctx*>(u);
-        c->entered.store(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        c->done.store(true);
-    }, &ctx);
+    struct Ctx {
+        std::atomic<bool> entered{false};
+        std::atomic<bool> done{false};
+    } ctx;
+    const unsigned id = timer.set_event(
+        1,
+        [](unsigned, void* u) {
+            auto* c = static_cast<Ctx*>(u);
+            c->entered.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            c->done.store(true);
+        },
+        &ctx);
     while (!ctx.entered.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(timer.kill_event(id));   // running, no longer pending
@@ -137,4 +149,4 @@ TEST(MidiOneShotTimer, WaitNotRunningWaitsForARunningCallback)
     EXPECT_TRUE(ctx.done.load());
 }
 
-}  // namespace
+}   // namespace

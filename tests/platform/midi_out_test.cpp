@@ -20,16 +20,18 @@ TEST(MidiOut, ShortMessagesAreCheckedBeforeTheyReachTheDevice)
     MidiOutHandle handle;
     ASSERT_EQ(midi_out_open(handle, 0), kMidiOk);
 
-    struct Case { std::uint32_t message; MidiResult result; std::vector<std::uint8_t> sent; };
+    struct Case {
+        std::uint32_t message;
+        MidiResult result;
+        std::vector<std::uint8_t> sent;
+    };
     const Case cases[] = {
-        {0x403C90, kMidiOk, {0x90, 0x3C, 0x40}},
-        {0x0019C2, kMidiOk, {0xC2, 0x19}},          // program change: two bytes
-        {0x7F19C2, kMidiOk, {0xC2, 0x19}},          // a third byte is not part of it
-        {0x007BB0, kMidiOk, {0xB0, 0x7B, 0x00}},
-        {0x40DB90, kMidiInvalidParam, {}},          // key 219
-        {0x803C90, kMidiInvalidParam, {}},          // velocity 128
-        {0x403C10, kMidiInvalidParam, {}},          // no status byte
-        {0x0000F0, kMidiInvalidParam, {}},          // system exclusive
+        {0x403C90, kMidiOk, {0x90, 0x3C, 0x40}}, {0x0019C2, kMidiOk, {0xC2, 0x19}},   // program change: two bytes
+        {0x7F19C2, kMidiOk, {0xC2, 0x19}},                                            // a third byte is not part of it
+        {0x007BB0, kMidiOk, {0xB0, 0x7B, 0x00}}, {0x40DB90, kMidiInvalidParam, {}},   // key 219
+        {0x803C90, kMidiInvalidParam, {}},                                            // velocity 128
+        {0x403C10, kMidiInvalidParam, {}},                                            // no status byte
+        {0x0000F0, kMidiInvalidParam, {}},                                            // system exclusive
     };
     for (const Case& c : cases) {
         system.clear();
@@ -101,4 +103,4 @@ TEST(MidiOut, FileSynthesizerNeedsASoundFont)
     EXPECT_FALSE(handle);
 }
 
-}  // namespace
+}   // namespace

@@ -53,11 +53,11 @@ TEST(MidiSmfWriter, RunningStatusAndBothNoteOffForms)
         ASSERT_TRUE(w.is_open());
         w.header(1, 0, 48);
         w.begin_track();
-        w.note_off(3, 60, 0);        // nothing on before: 0x80 form
+        w.note_off(3, 60, 0);   // nothing on before: 0x80 form
         w.note_on(3, 60, 64);
         w.elapsed_time(200);
-        w.elapsed_time(56);          // adds up to one delta
-        w.note_off(3, 60, 0);        // after a note-on: running status, velocity 0
+        w.elapsed_time(56);     // adds up to one delta
+        w.note_off(3, 60, 0);   // after a note-on: running status, velocity 0
         w.note_on(3, 62, 64);
         w.end_track();
         w.begin_track();
@@ -66,11 +66,9 @@ TEST(MidiSmfWriter, RunningStatusAndBothNoteOffForms)
         EXPECT_TRUE(w.close());
     }
     const std::vector<std::uint8_t> expected = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 48,
-        'M', 'T', 'r', 'k', 0, 0, 0, 19,
-        0x00, 0x83, 60, 0, 0x00, 0x93, 60, 64, 0x82, 0x00, 60, 0, 0x00, 62, 64, 0x00, 0xFF, 0x2F, 0x00,
-        'M', 'T', 'r', 'k', 0, 0, 0, 4,
-        0x05, 0xFF, 0x2F, 0x00,
+        'M', 'T',  'h',  'd',  0,    0,    0,   6,   0,    1,    0,  2,  0,    48,   'M',  'T',  'r',  'k',
+        0,   0,    0,    19,   0x00, 0x83, 60,  0,   0x00, 0x93, 60, 64, 0x82, 0x00, 60,   0,    0x00, 62,
+        64,  0x00, 0xFF, 0x2F, 0x00, 'M',  'T', 'r', 'k',  0,    0,  0,  4,    0x05, 0xFF, 0x2F, 0x00,
     };
     EXPECT_EQ(read_all(path), expected);
 }
@@ -184,4 +182,4 @@ TEST(MidiSmfWriter, ReplacesAnOldFileKeepingItsPermissions)
     EXPECT_EQ(QFile::permissions(path) & 0x7077, permissions & 0x7077);
 }
 
-}  // namespace
+}   // namespace

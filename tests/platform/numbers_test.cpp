@@ -25,7 +25,7 @@ bool with_locale(const char* name, Body body)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(Numbers, IntegersReadLikeAtoiAndScanf)
 {
@@ -34,11 +34,13 @@ TEST(Numbers, IntegersReadLikeAtoiAndScanf)
         int value;
         std::size_t used;
     };
+    // clang-format off
     const Case cases[] = {
         {"42", 42, 2},       {"  42abc", 42, 4},   {"\t\n-7/8", -7, 4},  {"+3", 3, 2},
         {"abc", 0, 0},       {"", 0, 0},           {"- 5", 0, 0},        {"+", 0, 0},
         {"007", 7, 3},       {"99999999999", INT_MAX, 11},               {"-99999999999", INT_MIN, 12},
         {"2147483647", INT_MAX, 10},               {"-2147483648", INT_MIN, 11},
+        // clang-format on
     };
     for (const Case& c : cases) {
         const ParsedInt p = parse_int_prefix(c.text);
@@ -52,9 +54,10 @@ TEST(Numbers, IntegersReadLikeAtoiAndScanf)
 
 TEST(Numbers, DecimalsReadLikeStrtodInTheCLocale)
 {
-    const char* texts[] = {"3.5cm", " -0.25", ".5", "5.", "1e3x", "1e", "1e+", "2E-2pt", "+.e1",
-                           "-.", "12,5", "  7 mm", "0.000001", "-0", "1.5.5", "123456789012345678901234567890",
-                           "17.142857", "x1", "", " + 1", "0.1e1000000", "1e-1000000"};
+    const char* texts[] = {
+        "3.5cm",     " -0.25", ".5",   "5.",     "1e3x",        "1e",        "1e+",   "2E-2pt",
+        "+.e1",      "-.",     "12,5", "  7 mm", "0.000001",    "-0",        "1.5.5", "123456789012345678901234567890",
+        "17.142857", "x1",     "",     " + 1",   "0.1e1000000", "1e-1000000"};
     ASSERT_TRUE(with_locale("C", [&] {
         for (const char* text : texts) {
             char* end = nullptr;
@@ -75,8 +78,8 @@ TEST(Numbers, DecimalsReadLikeStrtodInTheCLocale)
 
 TEST(Numbers, WritingMatchesPrintfInTheCLocale)
 {
-    const double values[] = {0.0, -0.0, 2.345, 17.142857, 0.0001, 1e-5, 123456789.0, 100000.0,
-                             1e6, -3.75, 841.995, 0.03527336860670194};
+    const double values[] = {0.0,         -0.0,     2.345, 17.142857, 0.0001,  1e-5,
+                             123456789.0, 100000.0, 1e6,   -3.75,     841.995, 0.03527336860670194};
     ASSERT_TRUE(with_locale("C", [&] {
         for (double v : values) {
             char expected[64];

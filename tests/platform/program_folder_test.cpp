@@ -53,7 +53,7 @@ QByteArray read_file(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ProgramFolder, HomeVariableOverridesTheExecutableFolder)
 {

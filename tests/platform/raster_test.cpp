@@ -31,7 +31,7 @@ bool same(QImage::Format format, QRgb a, QRgb b)
     return (a & 0xFFFFFF) == (b & 0xFFFFFF);
 }
 
-}  // namespace
+}   // namespace
 
 // A patterned span takes the background colour where the pattern's bit for
 // its device column is set and the text colour where it is clear, in every
@@ -45,18 +45,20 @@ TEST(Raster, PatternedSpansFollowThePatternInEveryFormat)
         Rgb text, background;
     };
     const Case cases[] = {
-        {0, 0, 37, red, yellow},     // whole row, partial last byte
-        {1, 3, 5, red, yellow},      // inside one byte
-        {2, 5, 30, red, yellow},     // partial, whole and partial bytes
-        {3, 8, 16, red, yellow},     // exactly one byte
-        {4, -4, 12, yellow, red},    // clipped on the left, colours swapped
-        {5, 30, 60, red, red},       // clipped on the right, one colour
-        {6, 1, 36, yellow, yellow},  // both colours light
-        {7, 9, 9, red, yellow},      // empty
+        {0, 0, 37, red, yellow},      // whole row, partial last byte
+        {1, 3, 5, red, yellow},       // inside one byte
+        {2, 5, 30, red, yellow},      // partial, whole and partial bytes
+        {3, 8, 16, red, yellow},      // exactly one byte
+        {4, -4, 12, yellow, red},     // clipped on the left, colours swapped
+        {5, 30, 60, red, red},        // clipped on the right, one colour
+        {6, 1, 36, yellow, yellow},   // both colours light
+        {7, 9, 9, red, yellow},       // empty
     };
-    for (QImage::Format format : {QImage::Format_Mono, QImage::Format_RGB16, QImage::Format_BGR888, QImage::Format_RGB32}) {
+    for (QImage::Format format :
+         {QImage::Format_Mono, QImage::Format_RGB16, QImage::Format_BGR888, QImage::Format_RGB32}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "format " << format << " row " << c.y << " [" << c.x0 << ", " << c.x1 << ")");
+            SCOPED_TRACE(testing::Message()
+                         << "format " << format << " row " << c.y << " [" << c.x0 << ", " << c.x1 << ")");
             QImage image = blank(format);
             const QImage before = image.copy();
             const raster::Ink ink = raster::patterned(*create_pattern_brush(rows), c.text, c.background);
@@ -65,7 +67,8 @@ TEST(Raster, PatternedSpansFollowThePatternInEveryFormat)
                 for (int x = 0; x < image.width(); ++x) {
                     QRgb want = before.pixel(x, y);
                     if (y == c.y && x >= c.x0 && x < c.x1) {
-                        const Rgb colour = (rows[static_cast<std::size_t>(y & 7)] & (0x80 >> (x & 7))) ? c.background : c.text;
+                        const Rgb colour =
+                            (rows[static_cast<std::size_t>(y & 7)] & (0x80 >> (x & 7))) ? c.background : c.text;
                         want = qRgb(colour.r, colour.g, colour.b);
                     }
                     EXPECT_TRUE(same(format, image.pixel(x, y), want)) << x << "," << y;
@@ -87,12 +90,14 @@ TEST(Raster, ThinLinesStepToTheRoundedExactPosition)
         for (QPoint end : ends) {
             for (bool reversed : {false, true}) {
                 const QPoint a = reversed ? end : start, b = reversed ? start : end;
-                SCOPED_TRACE(testing::Message() << "(" << a.x() << "," << a.y() << ") to (" << b.x() << "," << b.y() << ") clip "
-                                                << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height());
+                SCOPED_TRACE(testing::Message()
+                             << "(" << a.x() << "," << a.y() << ") to (" << b.x() << "," << b.y() << ") clip "
+                             << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height());
                 QImage image = blank(QImage::Format_RGB32);
                 QImage want = image.copy();
                 raster::thin_line(image, clip, a, b, raster::solid(Rgb{255, 0, 0}));
-                const long long dx = std::llabs(static_cast<long long>(b.x()) - a.x()), dy = std::llabs(static_cast<long long>(b.y()) - a.y());
+                const long long dx = std::llabs(static_cast<long long>(b.x()) - a.x()),
+                                dy = std::llabs(static_cast<long long>(b.y()) - a.y());
                 const bool x_major = dx >= dy;
                 const long long steps = x_major ? dx : dy, minor = x_major ? dy : dx;
                 const int sx = b.x() > a.x() ? 1 : -1, sy = b.y() > a.y() ? 1 : -1;

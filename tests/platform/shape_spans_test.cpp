@@ -42,6 +42,7 @@ std::vector<Shape> shapes()
     for (const PathElement& e : std::vector<PathElement>{move(4, 5), line(10, 3), line(10, 8), line(4, 9)})
         ring.push_back(e);
     const std::vector<PathElement> star{move(10, 0), line(16, 18), line(0, 7), line(20, 7), line(4, 18)};
+    // clang-format off
     return {
         {"note head", fill, head},
         {"note head, pattern", fill, head, true, 0, true},
@@ -65,6 +66,7 @@ std::vector<Shape> shapes()
         {"patterned ellipse, wide pen, box given backwards", ellipse, {}, true, 3, true, Rect{25, 17, 0, 0}},
         {"hollow ellipse", ellipse, {}, true, 2, false, Rect{0, 0, 14, 19}, true},
         {"ellipse larger than the cache takes", ellipse, {}, true, 2, false, Rect{-300, -20, 400, 90}},
+        // clang-format on
     };
 }
 
@@ -85,7 +87,8 @@ void paint_ground(QImage& image)
 void draw(DeviceContext& dc, const Shape& s)
 {
     if (s.kind == ellipse) {
-        dc.select_pen(s.pen_width > 0 ? create_pen(PenStyle::Solid, s.pen_width, red) : stock_pen(StockObject::NullPen));
+        dc.select_pen(s.pen_width > 0 ? create_pen(PenStyle::Solid, s.pen_width, red)
+                                      : stock_pen(StockObject::NullPen));
         dc.select_brush(s.hollow ? stock_brush(StockObject::HollowBrush)
                                  : (s.pattern ? create_pattern_brush(pattern_rows) : create_solid_brush(blue)));
         dc.ellipse(s.box);
@@ -121,12 +124,14 @@ void draw(DeviceContext& dc, const Shape& s)
 void draw_reference(QImage& image, const QRect& clip, const Shape& s, Point origin)
 {
     if (s.kind == ellipse) {
-        const QRectF outer = QRectF(s.box.left + origin.x, s.box.top + origin.y, s.box.width(), s.box.height()).normalized();
+        const QRectF outer =
+            QRectF(s.box.left + origin.x, s.box.top + origin.y, s.box.width(), s.box.height()).normalized();
         if (!s.hollow) {
             QPainterPath inside;
             inside.addEllipse(outer);
             raster::fill_path(image, clip, inside, true,
-                              s.pattern ? raster::patterned(*create_pattern_brush(pattern_rows), red, yellow) : raster::solid(blue));
+                              s.pattern ? raster::patterned(*create_pattern_brush(pattern_rows), red, yellow)
+                                        : raster::solid(blue));
         }
         if (s.pen_width > 0) {
             QPainterPath outline;
@@ -155,7 +160,8 @@ void draw_reference(QImage& image, const QRect& clip, const Shape& s, Point orig
         return;
     }
     path.closeSubpath();
-    const raster::Ink ink = s.pattern ? raster::patterned(*create_pattern_brush(pattern_rows), red, yellow) : raster::solid(blue);
+    const raster::Ink ink =
+        s.pattern ? raster::patterned(*create_pattern_brush(pattern_rows), red, yellow) : raster::solid(blue);
     raster::fill_path(image, clip, path, s.winding, ink);
 }
 
@@ -191,7 +197,7 @@ std::string first_difference(const QImage& got, const QImage& want)
     return "";
 }
 
-}  // namespace
+}   // namespace
 
 // Every shape at many integer offsets (inside, across each edge, far
 // outside) and clips, in a mask and in colour: drawn with the cache cold,
@@ -212,8 +218,9 @@ TEST(ShapeSpans, CachedShapesSetTheSamePixelsAsTheirPaths)
                 for (int x : xs) {
                     for (int y : ys) {
                         const Point origin{x, y};
-                        SCOPED_TRACE(testing::Message() << s.name << ", " << bpp << " bits, at " << x << "," << y << ", clip "
-                                                        << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom);
+                        SCOPED_TRACE(testing::Message()
+                                     << s.name << ", " << bpp << " bits, at " << x << "," << y << ", clip " << clip.left
+                                     << "," << clip.top << "," << clip.right << "," << clip.bottom);
                         Surface reference(bpp, clip);
                         QImage& want = reference.bitmap->image;
                         const QImage ground = want.copy();

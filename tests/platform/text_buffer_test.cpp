@@ -29,7 +29,7 @@ public:
     int calls = 0;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(TextBuffer, InsertionSplitsLinesAtLineEnds)
 {

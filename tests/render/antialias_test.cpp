@@ -1,7 +1,7 @@
 #include "render/antialias.h"
 
-#include "render/graphics.h"
 #include "platform/device_context_painter.h"
+#include "render/graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +50,12 @@ std::uint32_t pixel(const Bitmap& b, int x, int y)
     const std::vector<std::uint8_t> bits = b.bits();
     const std::uint8_t* row = bits.data() + static_cast<std::size_t>(y) * b.row_bytes();
     switch (b.bits_per_pixel()) {
-    case 16: return static_cast<std::uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
-    case 24: return static_cast<std::uint32_t>(row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16));
-    default: return static_cast<std::uint32_t>(row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16));
+    case 16:
+        return static_cast<std::uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
+    case 24:
+        return static_cast<std::uint32_t>(row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16));
+    default:
+        return static_cast<std::uint32_t>(row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16));
     }
 }
 
@@ -83,7 +86,7 @@ struct Target {
     ImageDeviceContext dc;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(AntiAlias, WhiteAndBlackCellsPerFactorAndDepth)
 {
@@ -91,10 +94,12 @@ TEST(AntiAlias, WhiteAndBlackCellsPerFactorAndDepth)
         int factor, bpp;
         std::uint32_t white, black;
     };
+    // clang-format off
     const Case cases[] = {
         {8, 32, grey(255), 0}, {4, 32, grey(254), 0}, {2, 32, grey(254), 0},
         {8, 24, grey(255), 0}, {4, 24, grey(254), 0}, {2, 24, grey(254), 0},
         {8, 16, 0xFFFF, 0x0020}, {4, 16, 0xFFFF, 0x0020}, {2, 16, 0xFFFF, 0x0020},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", " << c.bpp << " bits");
@@ -147,7 +152,10 @@ TEST(AntiAlias, GreyLevelsFollowTheWhiteSubPixelCount)
                         const int row_kind = kind == 4 ? static_cast<int>(random() % 4) : kind;
                         for (int b = 0; b < image->bytesPerLine(); ++b) {
                             const unsigned v = random();
-                            line[b] = static_cast<uchar>(row_kind == 0 ? 0xFF : row_kind == 1 ? 0x00 : row_kind == 2 ? (v | (v >> 8)) : (v & (v >> 8)));
+                            line[b] = static_cast<uchar>(row_kind == 0       ? 0xFF
+                                                             : row_kind == 1 ? 0x00
+                                                             : row_kind == 2 ? (v | (v >> 8))
+                                                                             : (v & (v >> 8)));
                         }
                         // One dark sub-pixel in a white band: its pixel alone turns grey.
                         if (row_kind == 0 && random() % 3 == 0) {
@@ -170,7 +178,8 @@ TEST(AntiAlias, GreyLevelsFollowTheWhiteSubPixelCount)
                         for (int j = 0; j < factor; ++j)
                             for (int i = 0; i < factor; ++i)
                                 c += qGray(mask.pixel(x * factor + i, y * factor + j)) > 128;
-                        ASSERT_EQ(pixel(*result, x, y), expected_value(factor, bpp, c)) << x << "," << y << " count " << c;
+                        ASSERT_EQ(pixel(*result, x, y), expected_value(factor, bpp, c))
+                            << x << "," << y << " count " << c;
                     }
                 }
             }
@@ -186,6 +195,7 @@ TEST(AntiAlias, PixelValuesAtWorkedCounts)
         int factor, bpp, white_count;
         std::uint32_t value;
     };
+    // clang-format off
     const Case cases[] = {
         {8, 32, 0, grey(0)},     {8, 32, 1, grey(3)},     {8, 32, 32, grey(127)}, {8, 32, 63, grey(251)},
         {8, 32, 64, grey(255)},  {4, 32, 0, grey(0)},     {4, 32, 1, grey(14)},   {4, 32, 8, grey(126)},
@@ -194,6 +204,7 @@ TEST(AntiAlias, PixelValuesAtWorkedCounts)
         {8, 16, 0, 0x0020},      {8, 16, 1, 0x0020},      {8, 16, 33, 0x8430},    {8, 16, 64, 0xFFFF},
         {4, 16, 8, 0x7BEF},      {4, 16, 16, 0xFFFF},     {2, 16, 0, 0x0020},     {2, 16, 2, 0x7BEF},
         {2, 16, 4, 0xFFFF},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", " << c.bpp << " bits, " << c.white_count

@@ -15,9 +15,9 @@
 namespace {
 
 struct Ink {
-    QRect box;        // pixels darker than mid grey
-    int edges = 0;    // pixels neither near white nor near black
-    bool grey = true; // every pixel has equal channels
+    QRect box;          // pixels darker than mid grey
+    int edges = 0;      // pixels neither near white nor near black
+    bool grey = true;   // every pixel has equal channels
 };
 
 Ink ink_of(const QImage& image, const QRect& area)
@@ -99,4 +99,4 @@ TEST_F(AntialiasedPages, TheContinuousLineToo)
     EXPECT_EQ(render_continuous_image(1.5f), direct);
 }
 
-}  // namespace
+}   // namespace

@@ -16,8 +16,8 @@ TEST_F(Beams, StaffLineSnapMovesToALineHeight)
     struct Case {
         float y, offset;
     };
-    const Case cases[] = {{12, 0}, {12.5f, -0.5f}, {14, -2}, {7.9f, -1.9f}, {6, 0}, {5.9f, 0.1f}, {2.1f, -2.1f},
-                          {-3, -3}, {-4.5f, -1.5f}};
+    const Case cases[] = {{12, 0},      {12.5f, -0.5f}, {14, -2}, {7.9f, -1.9f}, {6, 0},
+                          {5.9f, 0.1f}, {2.1f, -2.1f},  {-3, -3}, {-4.5f, -1.5f}};
     for (const Case& c : cases)
         EXPECT_NEAR(staff_line_snap(c.y), c.offset, 1e-4) << c.y;
 }
@@ -287,4 +287,4 @@ TEST_F(Beams, MeasuringWritesGeometryAndDrawsNothing)
     EXPECT_EQ(line_symbols[0].tuplet_p, 0);
 }
 
-}  // namespace
+}   // namespace

@@ -143,4 +143,4 @@ TEST_F(Decorations, MeasuringComputesTheTopWithoutDrawing)
     EXPECT_TRUE(rec.calls().empty());
 }
 
-}  // namespace
+}   // namespace

@@ -46,8 +46,8 @@ TEST_F(SymbolGeometry, WidthAndStretchCurves)
 TEST_F(SymbolGeometry, SymbolYFromPitchesAndClefOffset)
 {
     const int v = add_voice();
-    note(v, {16, 18, 20}, 48);            // C E G: -6, 0, 6
-    SymbolRecord& bass = note(v, 22, 48);  // B with a clef offset
+    note(v, {16, 18, 20}, 48);              // C E G: -6, 0, 6
+    SymbolRecord& bass = note(v, 22, 48);   // B with a clef offset
     bass.clef_offset = -6;
     rest(v, 48);
     set_symbol_y(0, count(v), sym(v));
@@ -181,14 +181,10 @@ struct StemCase {
 TEST_F(SymbolGeometry, StemTable)
 {
     const StemCase cases[] = {
-        {"low quarter", {16}, 48, 1, -6, 14},
-        {"middle line", {22}, 48, -1, 12, -8},
-        {"high quarter", {27}, 48, -1, 27, 7},
-        {"whole note", {16}, 192, 0, -6, -6},
-        {"chord up", {16, 18}, 48, 1, -6, 16},
-        {"chord down", {25, 27}, 48, -1, 27, 5},
-        {"32nd up", {16}, 6, 1, -6, 17},
-        {"32nd down", {27}, 6, -1, 27, 3},
+        {"low quarter", {16}, 48, 1, -6, 14},  {"middle line", {22}, 48, -1, 12, -8},
+        {"high quarter", {27}, 48, -1, 27, 7}, {"whole note", {16}, 192, 0, -6, -6},
+        {"chord up", {16, 18}, 48, 1, -6, 16}, {"chord down", {25, 27}, 48, -1, 27, 5},
+        {"32nd up", {16}, 6, 1, -6, 17},       {"32nd down", {27}, 6, -1, 27, 3},
         {"64th up", {16}, 3, 1, -6, 22},
     };
     for (const StemCase& c : cases) {
@@ -206,12 +202,12 @@ TEST_F(SymbolGeometry, StemTable)
 TEST_F(SymbolGeometry, StemsFollowNeighboursAndGroups)
 {
     const int v = add_voice();
-    note(v, 21, 48);           // yavg 9: up
-    note(v, 22, 48);           // middle line, close to the last: keeps up
-    note(v, 16, 48);           // low: up
-    note(v, 22, 48);           // middle line, 18 from the last: down
+    note(v, 21, 48);   // yavg 9: up
+    note(v, 22, 48);   // middle line, close to the last: keeps up
+    note(v, 16, 48);   // low: up
+    note(v, 22, 48);   // middle line, 18 from the last: down
     bar(v);
-    note(v, 22, 48);           // after a bar: down
+    note(v, 22, 48);                      // after a bar: down
     SymbolRecord& g1 = note(v, 26, 24);   // high group: all down
     g1.beam_start = 1;
     note(v, 16, 24);
@@ -258,11 +254,11 @@ TEST_F(SymbolGeometry, TablatureBeamGroupsUseTheTabFlagRuleAndRests)
 {
     const int v = add_voice(STYLE_TAB);
     note(v, 1, 24);
-    rest(v, 48);      // a quarter rest stands alone in tablature
+    rest(v, 48);   // a quarter rest stands alone in tablature
     note(v, 2, 12);
     note(v, 3, 12);
     for (SymbolRecord& s : sym(v))
-        s.flags = 0;  // the staff flags are not what decides here
+        s.flags = 0;   // the staff flags are not what decides here
     set_beam_groups(0, count(v), sym(v), STYLE_TAB);
     EXPECT_EQ(sym(v)[0].beam_end, 1);
     EXPECT_EQ(sym(v)[1].beam_start, 1);
@@ -273,9 +269,17 @@ TEST_F(SymbolGeometry, TablatureBeamGroupsUseTheTabFlagRuleAndRests)
 
 TEST(TabCounts, FlagCountByLength)
 {
-    const int cases[][2] = {{384, -2}, {192, -2}, {191, -1}, {96, -1}, {95, 0}, {48, 0}, {47, 1},
+    const int cases[][2] = {{384, -2},
+                            {192, -2},
+                            {191, -1},
+                            {96, -1},
+                            {95, 0},
+                            {48, 0},
+                            {47, 1},
+                            // clang-format off
                             {24, 1},   {23, 2},   {12, 2},   {11, 3}, {6, 3},  {5, 4},  {3, 4},
                             {2, 0},    {0, 0}};
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(tab_flag_count(c[0]), c[1]) << c[0];
     EXPECT_EQ(tab_line_count, 6);
@@ -321,13 +325,13 @@ TEST_F(SymbolGeometry, StaffEndIsAppendedOnceAndRemovedAlone)
 TEST_F(SymbolGeometry, IndexScans)
 {
     const int v = add_voice();
-    note(v, 16, 48);                 // 0
-    bar(v);                          // 1
-    append(v, HIDDEN);               // 2
-    append(v, STAFF_END);            // 3
-    rest(v, 48);                     // 4
-    append(v, HIDDEN);               // 5
-    note(v, 16, 48);                 // 6
+    note(v, 16, 48);        // 0
+    bar(v);                 // 1
+    append(v, HIDDEN);      // 2
+    append(v, STAFF_END);   // 3
+    rest(v, 48);            // 4
+    append(v, HIDDEN);      // 5
+    note(v, 16, 48);        // 6
     EXPECT_EQ(next_note_or_rest(0, count(v), sym(v)), 4);
     EXPECT_EQ(next_note_or_rest(4, 6, sym(v)), -1);
     EXPECT_EQ(prev_note_or_rest(4, sym(v)), 0);
@@ -342,4 +346,4 @@ TEST_F(SymbolGeometry, IndexScans)
     EXPECT_EQ(b, 1);
 }
 
-}  // namespace
+}   // namespace

@@ -107,7 +107,7 @@ protected:
     void TearDown() override { output_mode = OutputMode::measuring; }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Glyphs, EveryGlyphDrawsAndLeavesTheStateAsItFoundIt)
 {

@@ -129,4 +129,4 @@ TEST_F(Graces, NoGracesOrAShortTableDrawNothingOutOfBounds)
     EXPECT_EQ(head_xs().size(), 1u);
 }
 
-}  // namespace
+}   // namespace

@@ -45,7 +45,7 @@ Point device(float x, float y)
 
 bool ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
 
-}  // namespace
+}   // namespace
 
 TEST_F(Graphics, MappingTruncatesTowardsZeroAndInverts)
 {
@@ -56,12 +56,9 @@ TEST_F(Graphics, MappingTruncatesTowardsZeroAndInverts)
         Point expected;
     };
     const Case cases[] = {
-        {1, 1, 1, 0, 0, 0, 0, 1, 10.7f, 20.9f, {10, -20}},
-        {1, 1, 1, 0, 0, 0, 0, 1, -10.7f, -20.9f, {-10, 20}},
-        {1, 1, 1, 0, 0, 0, 0, 0, 10.7f, 20.9f, {10, 20}},
-        {2, 1, 1, 0, 0, 0, 0, 1, 1.3f, -1.3f, {2, 2}},
-        {4, 0.5f, 2, 10, -5, 3, 1, 1, 2, 3, {32, 0}},
-        {1, 1, 1, 0, 0, 20, 0, 1, 5.5f, 0, {-14, 0}},
+        {1, 1, 1, 0, 0, 0, 0, 1, 10.7f, 20.9f, {10, -20}}, {1, 1, 1, 0, 0, 0, 0, 1, -10.7f, -20.9f, {-10, 20}},
+        {1, 1, 1, 0, 0, 0, 0, 0, 10.7f, 20.9f, {10, 20}},  {2, 1, 1, 0, 0, 0, 0, 1, 1.3f, -1.3f, {2, 2}},
+        {4, 0.5f, 2, 10, -5, 3, 1, 1, 2, 3, {32, 0}},      {1, 1, 1, 0, 0, 20, 0, 1, 5.5f, 0, {-14, 0}},
     };
     for (const Case& k : cases) {
         graphics.zoom = k.zoom;
@@ -114,7 +111,8 @@ TEST_F(Graphics, PenWidthsAtZoomOneAndFour)
         float zoom, scale, w;
         int pixels;
     };
-    const Case cases[] = {{1, 1, 0.5f, 0}, {4, 1, 0.5f, 2}, {1, 1, 1.4f, 1}, {4, 1, 1.4f, 5}, {1, 2, 1.5f, 3}, {1, -2, 1.5f, 3}};
+    const Case cases[] = {{1, 1, 0.5f, 0}, {4, 1, 0.5f, 2}, {1, 1, 1.4f, 1},
+                          {4, 1, 1.4f, 5}, {1, 2, 1.5f, 3}, {1, -2, 1.5f, 3}};
     for (const Case& k : cases) {
         graphics.zoom = k.zoom;
         graphics.scale_x = graphics.scale_y = k.scale;

@@ -12,7 +12,7 @@ namespace {
 
 bool near(float a, float b) { return std::fabs(a - b) < 0.02f; }
 
-}  // namespace
+}   // namespace
 
 TEST_F(JianpuDraw, DigitsAndOctaveDotsPerPitch)
 {
@@ -33,15 +33,8 @@ TEST_F(JianpuDraw, DigitsAndOctaveDotsPerPitch)
     };
     const float S = this->S();
     const Case cases[] = {
-        {16, "1", {}},
-        {23, "1", {S}},
-        {30, "1", {S, S + 4}},
-        {9, "1", {0}},
-        {2, "1", {0, -4}},
-        {22, "7", {}},
-        {15, "7", {0}},
-        {1000, "X", {}},
-        {16 - 7 * 9, "1", {}},   // beyond seven octaves: no dots
+        {16, "1", {}}, {23, "1", {S}}, {30, "1", {S, S + 4}}, {9, "1", {0}},         {2, "1", {0, -4}},
+        {22, "7", {}}, {15, "7", {0}}, {1000, "X", {}},       {16 - 7 * 9, "1", {}},   // beyond seven octaves: no dots
     };
     for (const Case& k : cases) {
         rec.clear();

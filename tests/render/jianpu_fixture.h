@@ -133,8 +133,7 @@ protected:
                 cy = c.args[1];
             } else if (c.name == "LineTo" && c.args.size() >= 2) {
                 if (c.args[1] == cy && c.args[0] != cx)
-                    out.push_back({std::min(cx, c.args[0]) / 100.0f, std::max(cx, c.args[0]) / 100.0f,
-                                   cy / 100.0f});
+                    out.push_back({std::min(cx, c.args[0]) / 100.0f, std::max(cx, c.args[0]) / 100.0f, cy / 100.0f});
                 cx = c.args[0];
                 cy = c.args[1];
             }

@@ -37,7 +37,7 @@ protected:
         if (!ink(image, x, y))
             return false;
         return (x > 0 && ink(image, x - 1, y)) || (x + 1 < image.width() && ink(image, x + 1, y)) ||
-               (y > 0 && ink(image, x, y - 1)) || (y + 1 < image.height() && ink(image, x, y + 1));
+            (y > 0 && ink(image, x, y - 1)) || (y + 1 < image.height() && ink(image, x, y + 1));
     }
 
     // Groups of consecutive rows with solid ink between the rows top and bottom.
@@ -69,7 +69,7 @@ std::string read_file(const std::string& path)
     return bytes.str();
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(JianpuPixels, SongPageKeepsItsMusicInsideTheMarginsWithLyricsUnderEachLine)
 {

@@ -35,7 +35,7 @@ std::vector<Piece> pieces_of(const std::vector<SymbolRecord>& symbols, int count
 
 constexpr int C = JIANPU_CONTINUATION;
 
-}  // namespace
+}   // namespace
 
 using JianpuPrepare = JianpuTest;
 
@@ -48,6 +48,7 @@ TEST_F(JianpuPrepare, BeatSplitTable)
     };
     SymbolRecord hidden_rest = make_rest(192);
     hidden_rest.hidden = 1;
+    // clang-format off
     const Case cases[] = {
         {"quarter", make_note({16}, 48), {{NOTE, 48, 0}}},
         {"dotted quarter", make_note({16}, 72), {{NOTE, 72, 1}}},
@@ -58,7 +59,9 @@ TEST_F(JianpuPrepare, BeatSplitTable)
         {"double-dotted rest", make_rest(168), {{REST, 48, 0}, {REST, 48, 0}, {REST, 48, 0}, {REST, 24, 0}}},
         {"whole", make_note({16}, 192), {{NOTE, 48, 0}, {C, 48, 0}, {C, 48, 0}, {C, 48, 0}}},
         {"dotted whole", make_note({16}, 288), {{NOTE, 48, 0}, {C, 48, 0}, {C, 48, 0}, {C, 48, 0}, {C, 48, 0}, {C, 48, 0}}},
-        {"double-dotted whole", make_note({16}, 336),
+        // clang-format on
+        {"double-dotted whole",
+         make_note({16}, 336),
          {{NOTE, 48, 0}, {C, 48, 0}, {C, 48, 0}, {C, 48, 0}, {C, 48, 0}, {C, 48, 0}, {C, 48, 0}}},
         {"chord half", make_note({16, 18}, 96), {{NOTE, 48, 0}, {C, 48, 0}}},
         {"whole rest", make_rest(192), {{REST, 48, 0}, {REST, 48, 0}, {REST, 48, 0}, {REST, 48, 0}}},

@@ -14,7 +14,7 @@ struct Curve {
 
 bool near(float a, float b) { return std::fabs(a - b) < 0.02f; }
 
-}  // namespace
+}   // namespace
 
 class JianpuCurves : public JianpuTest {
 protected:
@@ -45,10 +45,7 @@ protected:
         return out;
     }
 
-    SymbolRecord& note_at(float x, int pitch = 16, int length = 48)
-    {
-        return put(make_note({pitch}, length), x);
-    }
+    SymbolRecord& note_at(float x, int pitch = 16, int length = 48) { return put(make_note({pitch}, length), x); }
     SymbolRecord& bar_at(float x, int kind = BAR_SINGLE) { return put(make_bar(kind), x); }
 
     void run_range()

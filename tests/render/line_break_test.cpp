@@ -50,8 +50,8 @@ TEST_F(LineBreaking, KeyChangeAtTheStartOfALaterLine)
     bar(v).line_end = 1;
     note(v, 16, 192);
     bar(v).line_end = 1;
-    key(v, 2, 3);        // 4: K:D at the start of line 3
-    note(v, 16, 192);    // 5
+    key(v, 2, 3);       // 4: K:D at the start of line 3
+    note(v, 16, 192);   // 5
     bar(v);
     lay_out();
     const std::vector<Line> lines = run_lines(1000, false);
@@ -327,7 +327,7 @@ TEST_F(LineBreaking, JianpuVoicesShowKeyAndMeterOnlyWhenTheyDiffer)
     for (int v : {staff, jp}) {
         note(v, 16, 192);
         bar(v).line_end = 1;
-        key(v, 1, 6);      // K:G
+        key(v, 1, 6);   // K:G
         note(v, 16, 192);
     }
     lay_out();
@@ -374,7 +374,7 @@ TEST_F(LineBreaking, CarriedBarOpensTheNextLine)
     };
     const float number_room = 0.5f * 0.5f * (12.0f / 0.7f) + 1;
     const Case cases[] = {
-        {BAR_SINGLE, 5, "", BAR_THICK_BOTH, number_room},     // drawn invisible, its number still there
+        {BAR_SINGLE, 5, "", BAR_THICK_BOTH, number_room},   // drawn invisible, its number still there
         {BAR_LEFT_REPEAT, 0, "", BAR_LEFT_REPEAT, 3},
         {BAR_THICK_BOTH, 0, "B", BAR_THICK_BOTH, 0.5f * 0.667f * (12.0f / 0.7f) + 1},
     };
@@ -466,4 +466,4 @@ TEST_F(LineBreaking, ForcedEndSearchStopsAtItsLimit)
     EXPECT_EQ(forced_line_end(col(v, 3)), 0);
 }
 
-}  // namespace
+}   // namespace

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "notation/hook_guard.h"
 #include "platform/device_context_recording.h"
 #include "render/line_break.h"
 #include "render/output_pages.h"
 #include "render/spacing.h"
 #include "render/system_draw.h"
 #include "score_run.h"
-#include "notation/hook_guard.h"
 
 namespace {
 
@@ -71,10 +71,7 @@ protected:
         return out;
     }
 
-    static std::string header(const std::string& body)
-    {
-        return "X:1\nT:t\nM:4/4\nL:1/4\n" + body;
-    }
+    static std::string header(const std::string& body) { return "X:1\nT:t\nM:4/4\nL:1/4\n" + body; }
 };
 
 TEST_F(Output, RowsAreTheSelectedVoicesDrawn)
@@ -406,4 +403,4 @@ TEST_F(Output, LayingOutInsideTheEngineRunLeavesTheParseAlone)
     EXPECT_EQ(console.text().find("cannot draw"), std::string::npos);
 }
 
-}  // namespace
+}   // namespace

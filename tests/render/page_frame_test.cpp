@@ -189,4 +189,4 @@ TEST_F(PagePixels, PrintedPageKeepsTheEmblemLight)
     }
 }
 
-}  // namespace
+}   // namespace

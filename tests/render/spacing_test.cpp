@@ -300,8 +300,14 @@ TEST_F(HorizontalSpacing, LineFirstSymbolOfAVoiceWithoutSymbolsThere)
 
 TEST_F(HorizontalSpacing, WholeMeasureRestsAreCentred)
 {
-    fill_line({{CLEF, 0, 0}, {BAR, 0, 10}, {REST, 192, 14}, {BAR, 0, 50}, {NOTE, 48, 60}, {REST, 192, 70},
-               {BAR, 0, 80}, {BAR, 0, 90}});
+    fill_line({{CLEF, 0, 0},
+               {BAR, 0, 10},
+               {REST, 192, 14},
+               {BAR, 0, 50},
+               {NOTE, 48, 60},
+               {REST, 192, 70},
+               {BAR, 0, 80},
+               {BAR, 0, 90}});
     line_symbols[2].layout_e = 1;
     line_symbols[2].dots = 1;
     line_symbols[5].layout_e = 1;   // next to a note: left alone
@@ -318,4 +324,4 @@ TEST_F(HorizontalSpacing, WholeMeasureRestsAreCentred)
     EXPECT_FLOAT_EQ(line_symbols[2].x, 14);
 }
 
-}  // namespace
+}   // namespace

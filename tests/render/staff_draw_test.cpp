@@ -10,11 +10,11 @@
 #include "notation/engine_flags.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
+#include "notation/hook_guard.h"
 #include "notation/score.h"
 #include "platform/console.h"
 #include "render/output.h"
 #include "render/staff_draw.h"
-#include "notation/hook_guard.h"
 
 namespace {
 
@@ -120,14 +120,10 @@ TEST_F(StaffDraw, KeySignatureHeightsFollowTheClef)
         int kind;
         std::vector<int> heights;
     } cases[] = {
-        {CLEF_TREBLE, ACC_SHARP, {24, 15, 27, 18, 9, 21, 12}},
-        {CLEF_TREBLE, ACC_FLAT, {12, 21, 9, 18, 6, 15, 3}},
-        {CLEF_BASS, ACC_SHARP, {18, 9, 21, 12, 3, 15, 6}},
-        {CLEF_BASS_DOWN8, ACC_FLAT, {6, 15, 3, 12, 0, 9, -3}},
-        {CLEF_ALTO, ACC_SHARP, {21, 12, 24, 15, 6, 18, 9}},
-        {CLEF_TENOR, ACC_SHARP, {27, 18, 30, 21, 12, 24, 15}},
-        {CLEF_ALTOU2, ACC_SHARP, {33, 24, 36, 27, 18, 30, 21}},
-        {CLEF_ALTOD1, ACC_FLAT, {3, 12, 0, 9, -3, 6, -6}},
+        {CLEF_TREBLE, ACC_SHARP, {24, 15, 27, 18, 9, 21, 12}},  {CLEF_TREBLE, ACC_FLAT, {12, 21, 9, 18, 6, 15, 3}},
+        {CLEF_BASS, ACC_SHARP, {18, 9, 21, 12, 3, 15, 6}},      {CLEF_BASS_DOWN8, ACC_FLAT, {6, 15, 3, 12, 0, 9, -3}},
+        {CLEF_ALTO, ACC_SHARP, {21, 12, 24, 15, 6, 18, 9}},     {CLEF_TENOR, ACC_SHARP, {27, 18, 30, 21, 12, 24, 15}},
+        {CLEF_ALTOU2, ACC_SHARP, {33, 24, 36, 27, 18, 30, 21}}, {CLEF_ALTOD1, ACC_FLAT, {3, 12, 0, 9, -3, 6, -6}},
         {CLEF_ALTOD2, ACC_FLAT, {-3, 6, -6, 3, -9, 0, -12}},
     };
     for (const Case& c : cases) {
@@ -201,9 +197,8 @@ TEST_F(StaffDraw, UnisonGetsASecondUpStemOfTwenty)
     SymbolRecord third = note({23, 25}, 48, -1);
     draw_note(third.x, 4.5f, 100, third, 1, base);
     const auto one = probe->strokes();
-    EXPECT_EQ(std::count_if(one.begin(), one.end(),
-                            [](const DrawingProbe::Stroke& k) { return near(k.from.x, 103.5f); }),
-              0);
+    EXPECT_EQ(
+        std::count_if(one.begin(), one.end(), [](const DrawingProbe::Stroke& k) { return near(k.from.x, 103.5f); }), 0);
 }
 
 TEST_F(StaffDraw, DotsOfAFlaggedNoteOnALineMoveOutsideItsFlag)
@@ -338,8 +333,9 @@ TEST_F(StaffDraw, BarsByKind)
         s.type = BAR;
         s.value_a = kind;
         draw_bar(100, s);
-        return std::make_pair(probe->count("FillPath"), static_cast<int>(probe->strokes().size()) * 100 +
-                                                            static_cast<int>(probe->discs().size()));
+        return std::make_pair(probe->count("FillPath"),
+                              static_cast<int>(probe->strokes().size()) * 100 +
+                                  static_cast<int>(probe->discs().size()));
     };
     EXPECT_EQ(bar(1), std::make_pair(0, 100));
     EXPECT_EQ(bar(2), std::make_pair(0, 200));
@@ -479,4 +475,4 @@ TEST_F(StaffDraw, SelectedBeamGroupIsDrawnWithoutItsBeams)
     EXPECT_GT(with_beam, 4);
 }
 
-}  // namespace
+}   // namespace

@@ -84,4 +84,4 @@ TEST_F(StaffMarksPixels, EndingBracketBeamsAndLyricsShow)
     EXPECT_GT(words, 200);
 }
 
-}  // namespace
+}   // namespace

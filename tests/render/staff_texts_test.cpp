@@ -214,4 +214,4 @@ TEST_F(StaffTexts, MissingSyllablesAndForeignSymbolsDrawNothing)
     EXPECT_EQ(shown(), (std::vector<std::string>{"a"}));
 }
 
-}  // namespace
+}   // namespace

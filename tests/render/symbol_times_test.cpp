@@ -45,17 +45,17 @@ TEST_F(SymbolTimes, PickupAndFullFirstMeasures)
 TEST_F(SymbolTimes, ShortMeasuresAndBarsStandingTogether)
 {
     const int v = add_voice();
-    note(v, 16, 192);   // 0
-    bar(v);             // 1: 2
-    note(v, 16, 96);    // 2
-    bar(v);             // 3: half a measure, no number
-    note(v, 16, 96);    // 4
-    bar(v);             // 5: the two halves make one measure: 3
-    note(v, 16, 192);   // 6
+    note(v, 16, 192);           // 0
+    bar(v);                     // 1: 2
+    note(v, 16, 96);            // 2
+    bar(v);                     // 3: half a measure, no number
+    note(v, 16, 96);            // 4
+    bar(v);                     // 5: the two halves make one measure: 3
+    note(v, 16, 192);           // 6
     bar(v, BAR_RIGHT_REPEAT);   // 7: closes the measure with the next bar
     bar(v, BAR_LEFT_REPEAT);    // 8: 4
-    note(v, 16, 192);   // 9
-    bar(v);             // 10: 5
+    note(v, 16, 192);           // 9
+    bar(v);                     // 10: 5
     const int last = compute_symbol_times(0, count(v), sym(v), voice_table[v].meter_start);
     const int numbers[] = {0, 2, 0, 0, 0, 3, 0, 0, 4, 0, 5};
     for (int i = 0; i < count(v); ++i) {
@@ -86,7 +86,7 @@ TEST_F(SymbolTimes, TupletDefaultsPerMeter)
         {5, 0, 5, 4, 4, 12, 4.8f},   // simple meter: five in the time of two
         {7, 0, 7, 9, 8, 12, 12.0f * 3 / 7},
         {9, 0, 9, 4, 4, 12, 12.0f * 2 / 9},
-        {3, 4, 3, 4, 4, 24, 32},     // a written q wins
+        {3, 4, 3, 4, 4, 24, 32},   // a written q wins
     };
     for (const Case& c : cases) {
         const int v = add_voice();
@@ -128,10 +128,10 @@ TEST_F(SymbolTimes, MeterChangeSetsTheMeasureLength)
 {
     const int v = add_voice();
     note(v, 16, 192);
-    bar(v);            // 2
+    bar(v);   // 2
     meter(v, 3, 4);
     note(v, 16, 144);
-    bar(v);            // a full 3/4 measure: 3
+    bar(v);   // a full 3/4 measure: 3
     compute_symbol_times(0, count(v), sym(v), voice_table[v].meter_start);
     EXPECT_EQ(sym(v)[1].value_d, 2);
     EXPECT_EQ(sym(v)[4].value_d, 3);
@@ -170,4 +170,4 @@ TEST_F(SymbolTimes, EmptyRange)
     EXPECT_EQ(compute_symbol_times(0, 5, sym(v), voice_table[v].meter_start), 0);   // cut to the vector
 }
 
-}  // namespace
+}   // namespace

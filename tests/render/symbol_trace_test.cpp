@@ -40,8 +40,7 @@ TEST_F(SymbolTrace, DescribesEachSymbol)
     print_symbol_list(0, count(v), sym(v));
     const std::string& t = console.text();
     EXPECT_EQ(t.rfind("\n---------- Symbol list ----------\nword  slur  eol  num  description\n", 0), 0u);
-    EXPECT_NE(t.find(" 1 -   2 -   -     0  NOTE  ^16(24) 20(24)  (3:0:3  \"Am\"  deco ~.K\t0\n"),
-              std::string::npos)
+    EXPECT_NE(t.find(" 1 -   2 -   -     0  NOTE  ^16(24) 20(24)  (3:0:3  \"Am\"  deco ~.K\t0\n"), std::string::npos)
         << t;
     EXPECT_NE(t.find("   1  BAR  ======= right repeat, ending 2, t= 7"), std::string::npos) << t;
     EXPECT_NE(t.find("CLEF  bass"), std::string::npos);
@@ -81,4 +80,4 @@ TEST_F(SymbolTrace, ValuesOutsideTheNameTables)
     EXPECT_NE(t.find("\"" + std::string(40, 'x') + "\""), std::string::npos);
 }
 
-}  // namespace
+}   // namespace

@@ -57,7 +57,7 @@ protected:
     static std::string three_voices(const std::string& first_options, const std::string& third)
     {
         return "X:1\nT:t\nM:4/4\nL:1/4\nK:C\nV:1 " + first_options + "\nCDEF|GABc|\nV:2\nCDEF|GABc|\nV:3\n" + third +
-               "\n";
+            "\n";
     }
 };
 
@@ -80,8 +80,7 @@ TEST_F(SystemDraw, BracesAndBracketsAreDrawnForTwoShownStaves)
     draw_first_line(three_voices("", "CDEF|"), plain);
     draw_first_line(three_voices("brace=2", "CDEF|"), brace);
     draw_first_line(three_voices("bracket=2", "CDEF|"), bracket);
-    EXPECT_EQ(brace.calls_named("FillPath").size(), plain.calls_named("FillPath").size() + 2)
-        << "two brace halves";
+    EXPECT_EQ(brace.calls_named("FillPath").size(), plain.calls_named("FillPath").size() + 2) << "two brace halves";
     EXPECT_EQ(bracket.calls_named("FillPath").size(), plain.calls_named("FillPath").size() + 3)
         << "two hooks and the bar";
     // With the second voice off, the brace has one staff left and is not drawn.
@@ -147,8 +146,7 @@ TEST_F(SystemDraw, VoiceNameBreaksIntoCentredLines)
 
 TEST_F(SystemDraw, NamesLeaveWithTheScrolledMargin)
 {
-    const std::string script =
-        "X:1\nT:t\nM:4/4\nL:1/4\nK:C\nV:1 name=Upper\nCDEF|\nV:2 name=Lower\nCDEF|\n";
+    const std::string script = "X:1\nT:t\nM:4/4\nL:1/4\nK:C\nV:1 name=Upper\nCDEF|\nV:2 name=Lower\nCDEF|\n";
     const auto names_drawn = [&](float offset) {
         run(script);
         lorv::RecordingDeviceContext dc;
@@ -182,4 +180,4 @@ TEST_F(SystemDraw, ShownVoicePredicates)
     EXPECT_EQ(no_shown_voice_before(1), 1);
 }
 
-}  // namespace
+}   // namespace

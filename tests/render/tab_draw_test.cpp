@@ -246,8 +246,8 @@ TEST_F(TabDraw, OnlyStandardtabShowsFretsAndRhythm)
     EXPECT_TRUE(has_text("T") && has_text("A") && has_text("B"));
     ASSERT_EQ(vertical_strokes_at(140).size(), 1u);   // the bar, the tablature's height
     EXPECT_NEAR(vertical_strokes_at(140)[0].to.y - vertical_strokes_at(140)[0].from.y, 5 * s, 0.21f);
-    EXPECT_EQ(probe.fills().size(), 1u);              // the tie
-    EXPECT_TRUE(vertical_strokes_at(60).empty());     // no stems
+    EXPECT_EQ(probe.fills().size(), 1u);            // the tie
+    EXPECT_TRUE(vertical_strokes_at(60).empty());   // no stems
 
     probe.dc.clear();
     style(TAB_STANDARD);
@@ -354,7 +354,7 @@ TEST_F(TabDraw, StrumMarks)
     EXPECT_GT(probe.count("PolyBezierTo"), 3);
     st = probe.strokes();
     ASSERT_GE(st.size(), 3u);
-    EXPECT_NEAR(st[0].from.y, high, 0.21f);     // the head first, then the wave below it
+    EXPECT_NEAR(st[0].from.y, high, 0.21f);   // the head first, then the wave below it
     EXPECT_NEAR(st[0].to.y, high - 5, 0.21f);
 
     strum(TAB_ARPEGGIO_UP);
@@ -480,8 +480,7 @@ TEST_F(TabDraw, BarNumbersAndEndingsAtTablatureHeights)
     ASSERT_TRUE(has_text("4"));
     EXPECT_GT(text_top("4"), 6 * s);   // the number stands on 6 s
     const float y = 1.5f * current_format.gchordfont.size +
-                    (current_format.showpattern ? 4 * current_format.chordgridheight : 0) +
-                    current_format.gchordspace + 5 * s;
+        (current_format.showpattern ? 4 * current_format.chordgridheight : 0) + current_format.gchordspace + 5 * s;
     bool across = false;
     for (const DrawingProbe::Stroke& st : probe.strokes())
         across = across || (near(st.from.y, y) && near(st.to.y, y) && near(st.from.x, 197) && near(st.to.x, 100));
@@ -530,4 +529,4 @@ TEST_F(TabDraw, FiguresForStrumsAndChordDiagrams)
     EXPECT_TRUE(probe.dc.calls().empty());
 }
 
-}  // namespace
+}   // namespace

@@ -99,4 +99,4 @@ TEST_F(TabPixels, StandardtabPage)
     EXPECT_LT(lowest, rows[0]);
 }
 
-}  // namespace
+}   // namespace

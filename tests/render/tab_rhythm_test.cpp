@@ -66,9 +66,8 @@ protected:
         std::vector<Band> out;
         for (const DrawingProbe::Fill& f : probe.fills())
             out.push_back({f.low.x, f.high.x, f.high.y});
-        std::sort(out.begin(), out.end(), [](const Band& a, const Band& b) {
-            return a.y != b.y ? a.y < b.y : a.x1 < b.x1;
-        });
+        std::sort(out.begin(), out.end(),
+                  [](const Band& a, const Band& b) { return a.y != b.y ? a.y < b.y : a.x1 < b.x1; });
         return out;
     }
     int stems() const
@@ -261,4 +260,4 @@ TEST_F(TabRhythm, TupletBracketUnderTheRhythmOrCurveAbove)
     EXPECT_GE(DrawingProbe::user(0, probe.dc.calls_named("TextOut")[0].args[1]).y, 6 * s + 5 - 0.21f);
 }
 
-}  // namespace
+}   // namespace

@@ -62,10 +62,10 @@ public:
             const QFontMetrics metrics(font->qfont);
             const QRect ink = metrics.tightBoundingRect(lorv::gbk_to_qstring(gbk_text));
             const int baseline = p.y + metrics.ascent();
-            drawn.texts.push_back(TextBox{page,
-                                          lorv::Rect{p.x + ink.left(), baseline + ink.top(), p.x + ink.right() + 1,
-                                                     baseline + ink.bottom() + 1},
-                                          font->request.height, std::string(gbk_text)});
+            drawn.texts.push_back(TextBox{
+                page,
+                lorv::Rect{p.x + ink.left(), baseline + ink.top(), p.x + ink.right() + 1, baseline + ink.bottom() + 1},
+                font->request.height, std::string(gbk_text)});
         }
         RecordingDeviceContext::text_out(p, gbk_text);
     }
@@ -108,8 +108,8 @@ bool blank(const std::string& text)
 
 bool is_fret_text(const std::string& text)
 {
-    return !text.empty() && (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-                             text == "\xA1\xC1");
+    return !text.empty() &&
+        (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) || text == "\xA1\xC1");
 }
 
 int overlap(int a1, int a2, int b1, int b2) { return std::min(a2, b2) - std::max(a1, b1); }
@@ -117,8 +117,8 @@ int overlap(int a1, int a2, int b1, int b2) { return std::min(a2, b2) - std::max
 std::string describe(const TextBox& t)
 {
     std::ostringstream out;
-    out << "\"" << t.text << "\" page " << t.page << " at " << t.box.left << "," << t.box.top << " to "
-        << t.box.right << "," << t.box.bottom;
+    out << "\"" << t.text << "\" page " << t.page << " at " << t.box.left << "," << t.box.top << " to " << t.box.right
+        << "," << t.box.bottom;
     return out.str();
 }
 
@@ -221,10 +221,10 @@ protected:
                 bool strikes = false;
                 if (s.a.y == s.b.y)
                     strikes = s.a.y >= t.box.top && s.a.y < t.box.bottom &&
-                              overlap(std::min(s.a.x, s.b.x), std::max(s.a.x, s.b.x), t.box.left, t.box.right) > 0;
+                        overlap(std::min(s.a.x, s.b.x), std::max(s.a.x, s.b.x), t.box.left, t.box.right) > 0;
                 else if (s.a.x == s.b.x)
                     strikes = s.a.x >= t.box.left && s.a.x < t.box.right &&
-                              overlap(std::min(s.a.y, s.b.y), std::max(s.a.y, s.b.y), t.box.top, t.box.bottom) > 0;
+                        overlap(std::min(s.a.y, s.b.y), std::max(s.a.y, s.b.y), t.box.top, t.box.bottom) > 0;
                 EXPECT_FALSE(strikes) << "line from " << s.a.x << "," << s.a.y << " to " << s.b.x << "," << s.b.y
                                       << " strikes " << describe(t);
             }
@@ -244,9 +244,9 @@ protected:
                 if (p.page != t.page || p.box.width() > 20 * t.box.height() || p.box.height() > 20 * t.box.height())
                     continue;
                 const bool meet = overlap(p.box.left, p.box.right, t.box.left, t.box.right) > 0 &&
-                                  overlap(p.box.top, p.box.bottom, t.box.top, t.box.bottom) > 0;
-                EXPECT_FALSE(meet) << "a shape from " << p.box.left << "," << p.box.top << " to " << p.box.right
-                                   << "," << p.box.bottom << " reaches into " << describe(t);
+                    overlap(p.box.top, p.box.bottom, t.box.top, t.box.bottom) > 0;
+                EXPECT_FALSE(meet) << "a shape from " << p.box.left << "," << p.box.top << " to " << p.box.right << ","
+                                   << p.box.bottom << " reaches into " << describe(t);
             }
         }
     }
@@ -299,20 +299,27 @@ const Case former_collisions[] = {
     {"long syllables on sixteenths",
      "L:1/16\nabcd efga bcde fgab|\nw:our knowledge, sense, and sight our knowledge, sense, and sight\n", false, false},
     {"syllables with hyphens", "cdef gabc'|\nw:el-e-ven twelve thir-teen-th fourteen\n", false, false},
-    {"syllables and a tuplet under a down beam", "(3c'ba (3gfe d2 z2|\nw:one two three four five six seven\n", false, false},
-    {"chord names on eighths", "\"A7sus4\"c\"D\"d \"Bbdim\"e\"C#m7b5\"f \"F#7\"g\"Ebmaj7\"a \"G\"b\"Am\"c'|\n",
-     false, false},
+    {"syllables and a tuplet under a down beam", "(3c'ba (3gfe d2 z2|\nw:one two three four five six seven\n", false,
+     false},
+    {"chord names on eighths", "\"A7sus4\"c\"D\"d \"Bbdim\"e\"C#m7b5\"f \"F#7\"g\"Ebmaj7\"a \"G\"b\"Am\"c'|\n", false,
+     false},
     {"two-line chord names", "\"Am\\nC7\"c\"Dm7\\nG9\"d \"Bbdim\\nE7\"e\"F\"f g4|\n", false, false},
-    {"annotations above and below", "\"^Intro\"c\"^Verse\"d \"_slow\"e\"_fast\"f \"^rit.\"g\"^a tempo\"a b2|\n", false, false},
-    {"lyrics in two verses", "cdef gabc'|\nw:one two three four five six seven eight\nw:nine ten eleven twelve thirteen fourteen fifteen sixteen\n",
+    {"annotations above and below", "\"^Intro\"c\"^Verse\"d \"_slow\"e\"_fast\"f \"^rit.\"g\"^a tempo\"a b2|\n", false,
+     false},
+    {"lyrics in two verses",
+     "cdef gabc'|\nw:one two three four five six seven eight\nw:nine ten eleven twelve thirteen fourteen fifteen "
+     "sixteen\n",
      false, false},
-    {"frets on every string", "V:1 style=tab\nf0 e0 d0 c0 b0 a0 f10 a12|[a0b1c0d2e3f0*4] [a3b3c0d0e2f3*4]|\n", true, true},
-    {"lone eighths and sixteenths on string 6", "V:1 style=tab\nf0 z f12 z f3/ z/ f1/ z/ z2|f0*2 f10*2 z4|\n", true, true},
+    {"frets on every string", "V:1 style=tab\nf0 e0 d0 c0 b0 a0 f10 a12|[a0b1c0d2e3f0*4] [a3b3c0d0e2f3*4]|\n", true,
+     true},
+    {"lone eighths and sixteenths on string 6", "V:1 style=tab\nf0 z f12 z f3/ z/ f1/ z/ z2|f0*2 f10*2 z4|\n", true,
+     true},
     {"graces before a note", "V:1 style=tab\nz2 {a0b2-H-}c2*2 {f3e2}d0*2 z2|\n", true, true},
     {"grace ties across strings and on one", "V:1 style=tab\n{a10-b12-}c2*2 {c3-}c5*2 {d7-e9-}f8*4|\n", true, true},
     {"the sign and a meter of two digits", "M:12/8\nV:1 style=tab\na0 b1 c2 d3 e0 f1 a2 b3 c0 d0 e0 f0|\n", true, true},
     {"dynamics under chord names", "\"F\"!p!F2 \"C7\"!f!c2 \"F\"!mf!a2 \"Dm\"!pp!d'2|\n", false, false},
-    {"font codes in chord names", "\"$S'24'Cmaj7\"c\"D\"d \"$S'20'$F'Times New Roman'Bbdim\"e\"F\"f g4|\n", false, false},
+    {"font codes in chord names", "\"$S'24'Cmaj7\"c\"D\"d \"$S'20'$F'Times New Roman'Bbdim\"e\"F\"f g4|\n", false,
+     false},
 };
 
 TEST_F(TextCollisions, FormerCollisionsKeepTheirTextsApart)
@@ -354,8 +361,7 @@ struct StrokeCase {
 const StrokeCase struck_texts[] = {
     {"tuplet numbers under and over beams", "(3c'ba (3gfe (3fga (3gab|(3DEF (3EFG (3GAB (3ABc|\n",
      [] { return 12.0f; }},
-    {"ending brackets over chord names",
-     "|:\"F\"F2 \"C\"c2|[1 \"Bb\"B2 \"C7\"c2:|[2 \"Gm\"G2 \"F\"F2|]\n",
+    {"ending brackets over chord names", "|:\"F\"F2 \"C\"c2|[1 \"Bb\"B2 \"C7\"c2:|[2 \"Gm\"G2 \"F\"F2|]\n",
      [] { return current_format.gchordfont.size; }},
     {"an open ending over two-line chord names", "\"F\"F2 c2|[1 \"Bb\\nGm\"B2 \"C7\\nA7\"c2\n",
      [] { return current_format.gchordfont.size; }},
@@ -430,9 +436,9 @@ TEST_F(TextCollisions, TextsWithRoomKeepTheirPlaces)
 TEST_F(TextCollisions, FixturesDrawNoTextOverAnother)
 {
     const std::filesystem::path data(LORV_TEST_DATA);
-    for (const char* file : {"render/staff_symbols.abc", "render/systems.abc", "render/two_voices.abc",
-                             "marks/marks.abc", "jianpu/features.abc", "jianpu/jasmine.abc", "tab/standard.abc",
-                             "tab/styles.abc"}) {
+    for (const char* file :
+         {"render/staff_symbols.abc", "render/systems.abc", "render/two_voices.abc", "marks/marks.abc",
+          "jianpu/features.abc", "jianpu/jasmine.abc", "tab/standard.abc", "tab/styles.abc"}) {
         SCOPED_TRACE(file);
         const std::string text = read_file(data / file);
         ASSERT_FALSE(text.empty());
@@ -469,4 +475,4 @@ TEST_F(TextCollisions, CorpusTunesDrawNoTextOverAnother)
     }
 }
 
-}  // namespace
+}   // namespace

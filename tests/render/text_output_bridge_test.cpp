@@ -106,4 +106,4 @@ TEST_F(Bridge, MeasuringHeadingTouchesNoDevice)
     EXPECT_LT(block_height, 0);
 }
 
-}  // namespace
+}   // namespace

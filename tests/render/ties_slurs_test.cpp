@@ -58,7 +58,7 @@ TEST_F(TiesSlurs, DirectionFollowsStemsAndLongSlursOverBarsGoAbove)
         note(20.0f * i, 22, 48, 1);
     EXPECT_EQ(slur_direction(0, 4), -1);   // all stems up: below
     line_symbols[2].stem = -1;
-    EXPECT_EQ(slur_direction(0, 4), 1);    // any stem down: above
+    EXPECT_EQ(slur_direction(0, 4), 1);   // any stem down: above
     line_symbols.clear();
     note(0, 22, 48, 1);
     note(20, 22, 48, 1);
@@ -71,7 +71,7 @@ TEST_F(TiesSlurs, DirectionFollowsStemsAndLongSlursOverBarsGoAbove)
     line_symbols.clear();
     note(0, 24, 192, 0);
     note(20, 25, 192, 0);
-    EXPECT_EQ(slur_direction(0, 1), 1);    // no stems, heads above the middle
+    EXPECT_EQ(slur_direction(0, 1), 1);   // no stems, heads above the middle
     line_symbols[0].ymin = 6;
     EXPECT_EQ(slur_direction(0, 1), -1);
     EXPECT_FLOAT_EQ(extreme_in_direction(1, 2, 5), 5);
@@ -80,13 +80,13 @@ TEST_F(TiesSlurs, DirectionFollowsStemsAndLongSlursOverBarsGoAbove)
 
 TEST_F(TiesSlurs, OpeningAndClosingBarsNeverLeaveTheLine)
 {
-    note(10, 22, 48);              // 0: a line that starts with a note
-    bar(20, BAR_SINGLE);           // 1
-    note(30, 22, 48);              // 2
-    bar(40, BAR_LEFT_REPEAT);      // 3
-    note(50, 22, 48);              // 4
-    bar(60, BAR_SINGLE, 2);        // 5: second ending
-    note(70, 22, 48);              // 6
+    note(10, 22, 48);           // 0: a line that starts with a note
+    bar(20, BAR_SINGLE);        // 1
+    note(30, 22, 48);           // 2
+    bar(40, BAR_LEFT_REPEAT);   // 3
+    note(50, 22, 48);           // 4
+    bar(60, BAR_SINGLE, 2);     // 5: second ending
+    note(70, 22, 48);           // 6
     EXPECT_EQ(previous_opening_bar(0), 0);
     EXPECT_EQ(previous_opening_bar(2), 0);
     EXPECT_EQ(previous_opening_bar(4), 3);
@@ -238,8 +238,8 @@ TEST_F(TiesSlurs, NestedSlursAndUnmatchedEnds)
     note(0, 22, 48, -1).slur_starts = 1;
     note(20, 22, 48, -1).slur_starts = 1;
     note(40, 22, 48, -1).slur_ends = 1;
-    note(60, 22, 48, -1).slur_ends = 2;   // one more than was opened: from the line start
-    note(80, 22, 48, -1).slur_starts = 1; // to the line end
+    note(60, 22, 48, -1).slur_ends = 2;     // one more than was opened: from the line start
+    note(80, 22, 48, -1).slur_starts = 1;   // to the line end
     note(100, 22, 48, -1);
     draw_all();
     draw_slurs();
@@ -357,15 +357,15 @@ TEST_F(TiesSlurs, MatchedHairpinIsFullAndConsumed)
 
 TEST_F(TiesSlurs, FirstAndSecondEndingsCountTheSameBars)
 {
-    bar(0, BAR_SINGLE, 1);          // 0: "|1"
+    bar(0, BAR_SINGLE, 1);   // 0: "|1"
     note(20, 22, 48);
-    bar(40);                        // 2
+    bar(40);   // 2
     note(60, 22, 48);
     bar(80, BAR_RIGHT_REPEAT, 2);   // 4: ":|2"
     note(100, 22, 48);
-    bar(120);                       // 6
+    bar(120);   // 6
     note(140, 22, 48);
-    bar(160);                       // 8: ends the second ending (two bars)
+    bar(160);   // 8: ends the second ending (two bars)
     note(180, 22, 48);
     bar(200);
     record_ending(0);
@@ -455,4 +455,4 @@ TEST_F(TiesSlurs, MeasuringDrawsNothingButConsumesAndStoresTheSame)
     EXPECT_GE(line_symbols[0].gchord_base, 34);
 }
 
-}  // namespace
+}   // namespace

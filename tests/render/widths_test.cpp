@@ -73,15 +73,15 @@ TEST_F(StaffWidths, OtherSymbolsByType)
     const float bars[][2] = {{0, 0}, {3, 3}, {7, 4}, {3, 12}, {12, 3}, {12, 12}, {3, 9}, {9, 3}, {0, 0}, {3, 3}};
     for (int kind = 0; kind < 10; ++kind)
         bar(v, kind);
-    bar(v, 12);                        // 10: no such kind
-    meter(v, 3, 4);                    // 11
-    meter(v, 12, 8);                   // 12
-    key(v, 3);                         // 13
+    bar(v, 12);                           // 10: no such kind
+    meter(v, 3, 4);                       // 11
+    meter(v, 12, 8);                      // 12
+    key(v, 3);                            // 13
     SymbolRecord& naturals = key(v, 0);   // 14: no accidental left
     naturals.value_b = 0;
-    append(v, HIDDEN).value_a = 30;    // 15
+    append(v, HIDDEN).value_a = 30;       // 15
     append(v, STAFF_END).value_a = 120;   // 16
-    append(v, CLEF);                   // 17
+    append(v, CLEF);                      // 17
     set_staff_symbol_widths(0, count(v), sym(v), v);
     for (int kind = 0; kind < 10; ++kind) {
         EXPECT_FLOAT_EQ(sym(v)[kind].left_width, bars[kind][0]) << "bar kind " << kind;
@@ -125,14 +125,14 @@ TEST_F(StaffWidths, BarNumberAndLabelRoom)
     current_format.barnumbers = 2;
     const float number = 0.5f * 0.5f * bar_font_size;   // half the width of "2"
     const int v = add_voice();
-    bar(v);                  // 0: before any note, number 1
-    note(v, 28, 192);        // 1: ymax 30, stem down
-    bar(v);                  // 2: number 2
-    note(v, 28, 192);        // 3
-    bar(v);                  // 4: number 3, not shown
-    note(v, 16, 192);        // 5: low note
-    bar(v);                  // 6: number 4, the note below leaves room
-    note(v, 28, 192);        // 7
+    bar(v);             // 0: before any note, number 1
+    note(v, 28, 192);   // 1: ymax 30, stem down
+    bar(v);             // 2: number 2
+    note(v, 28, 192);   // 3
+    bar(v);             // 4: number 3, not shown
+    note(v, 16, 192);   // 5: low note
+    bar(v);             // 6: number 4, the note below leaves room
+    note(v, 28, 192);   // 7
     prepare(v, sym(v), count(v));
     ASSERT_EQ(sym(v)[0].value_d, 1);
     ASSERT_EQ(sym(v)[2].value_d, 2);
@@ -158,8 +158,8 @@ TEST_F(StaffWidths, GuitarChordTexts)
     std::strcpy(note(v, 16, 48).text, "Gmaj");   // 2
     prepare(v, sym(v), count(v));
     const float am = 1.5f * gchord_size * 1.05f;
-    const float half_gap = 0.125f * gchord_size;   // neighbouring texts keep a blank apart
-    EXPECT_FLOAT_EQ(sym(v)[1].left_width, 6);              // index 0 does not count
+    const float half_gap = 0.125f * gchord_size;                 // neighbouring texts keep a blank apart
+    EXPECT_FLOAT_EQ(sym(v)[1].left_width, 6);                    // index 0 does not count
     EXPECT_FLOAT_EQ(sym(v)[1].right_width, am - 8 + half_gap);   // the next text needs room
     EXPECT_FLOAT_EQ(sym(v)[2].left_width, 8 + half_gap);
 
@@ -273,4 +273,4 @@ TEST_F(StaffWidths, NeighbouringStems)
     EXPECT_FLOAT_EQ(sym(v)[4].left_width, 6);
 }
 
-}  // namespace
+}   // namespace

@@ -26,7 +26,7 @@ TEST_F(XposList, ColumnsMergeWithinTheTimeTolerance)
         at(note(v1, 16, 48), 0);
         at(note(v1, 16, 48), 48);
         at(note(v2, 16, 24), c.offset);
-        at(rest(v2, 48), 48);                       // a rest joins a note column
+        at(rest(v2, 48), 48);   // a rest joins a note column
         build_xpos_list();
         EXPECT_EQ(chain().size(), static_cast<std::size_t>(c.columns)) << c.offset;
         EXPECT_EQ(col(v2, 1), col(v1, 1)) << c.offset;
@@ -172,4 +172,4 @@ TEST_F(XposList, TraceDump)
     EXPECT_NE(console.text().find("  1  "), std::string::npos);
 }
 
-}  // namespace
+}   // namespace

@@ -50,7 +50,8 @@ bool shows_something(const QImage& picture, const QWidget* frame, const QWidget*
 {
     if (!part || !part->isVisible() || part->width() <= 0 || part->height() <= 0)
         return false;
-    const QRect area(part->mapTo(frame, QPoint(0, 0)) * picture.devicePixelRatio(), part->size() * picture.devicePixelRatio());
+    const QRect area(part->mapTo(frame, QPoint(0, 0)) * picture.devicePixelRatio(),
+                     part->size() * picture.devicePixelRatio());
     const QRect r = area.intersected(picture.rect());
     if (r.isEmpty())
         return false;
@@ -91,7 +92,7 @@ public:
     }
 };
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -18,10 +18,10 @@
 #include "app/lorv_view.h"
 #include "app/main_frame.h"
 #include "app/sheet_tab_bar.h"
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_view.h"
+#include "engine/edit_state.h"
 #include "notation/format.h"
 #include "render/layout_geometry.h"
 

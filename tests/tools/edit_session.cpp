@@ -18,10 +18,10 @@
 #include "app/sheet_tab_bar.h"
 #include "editing/edit_hotkey_dialog.h"
 #include "editing/edit_hotkeys.h"
-#include "engine/edit_state.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
 #include "editing/score_view.h"
+#include "engine/edit_state.h"
 #include "render/layout_geometry.h"
 
 namespace {
@@ -42,7 +42,7 @@ void settle(int milliseconds)
     } while (timer.elapsed() < milliseconds);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

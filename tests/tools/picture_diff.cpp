@@ -18,7 +18,7 @@ QRgb faded(QRgb c)
     return qRgb(g, g, g);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

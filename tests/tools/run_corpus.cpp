@@ -45,7 +45,7 @@ struct Options {
     bool details = false;
     bool draw = false;
     int jobs = 1;
-    int limit_ms = 0;        // 0: the default of the mode
+    int limit_ms = 0;   // 0: the default of the mode
     long memory_mb = 1500;
 };
 Options options;
@@ -54,7 +54,7 @@ const char* no_tune_message = "+++ No tune found in the script";
 
 struct Tune {
     std::string file;
-    int line = 0;          // line of its X: in the file, from 1
+    int line = 0;   // line of its X: in the file, from 1
     std::string xref;
     std::string title;
     std::string text;
@@ -62,19 +62,22 @@ struct Tune {
 
 struct Outcome {
     enum Kind { passed, syntax, no_tune, crashed, hung, too_big } kind = passed;
-    std::string detail;                 // signal or exit status
-    std::vector<std::string> messages;  // syntax messages with their source lines
+    std::string detail;                  // signal or exit status
+    std::vector<std::string> messages;   // syntax messages with their source lines
 };
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.pop_back();
     std::size_t b = s.find_first_not_of(" \t");
     return b == std::string::npos ? std::string() : s.substr(b);
 }
 
 // One script per tune: a tune runs from its "X:" line to the next one. A file
 // with no "X:" line is one script, so the engine says whether it holds a tune.
-void split_tunes(const fs::path& path, std::vector<Tune>& tunes) {
+void split_tunes(const fs::path& path, std::vector<Tune>& tunes)
+{
     std::ifstream in(path, std::ios::binary);
     std::string line, whole;
     int n = 0;
@@ -82,28 +85,35 @@ void split_tunes(const fs::path& path, std::vector<Tune>& tunes) {
     Tune* tune = nullptr;
     while (std::getline(in, line)) {
         ++n;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         whole += line;
         whole += '\n';
         if (line.rfind("X:", 0) == 0) {
             tunes.push_back({path.string(), n, trimmed(line.substr(2)), {}, {}});
             tune = &tunes.back();
         }
-        if (!tune) continue;
-        if (tune->title.empty() && line.rfind("T:", 0) == 0) tune->title = trimmed(line.substr(2));
+        if (!tune)
+            continue;
+        if (tune->title.empty() && line.rfind("T:", 0) == 0)
+            tune->title = trimmed(line.substr(2));
         tune->text += line;
         tune->text += '\n';
     }
-    if (tunes.size() == first) tunes.push_back({path.string(), 1, "", "", whole});
+    if (tunes.size() == first)
+        tunes.push_back({path.string(), 1, "", "", whole});
 }
 
-void collect(const fs::path& p, std::vector<Tune>& tunes) {
+void collect(const fs::path& p, std::vector<Tune>& tunes)
+{
     if (fs::is_directory(p)) {
         std::vector<fs::path> files;
         for (const auto& e : fs::recursive_directory_iterator(p))
-            if (e.is_regular_file() && e.path().extension() == ".abc") files.push_back(e.path());
+            if (e.is_regular_file() && e.path().extension() == ".abc")
+                files.push_back(e.path());
         std::sort(files.begin(), files.end());
-        for (const auto& f : files) split_tunes(f, tunes);
+        for (const auto& f : files)
+            split_tunes(f, tunes);
     } else if (fs::is_regular_file(p)) {
         split_tunes(p, tunes);
     } else {
@@ -113,7 +123,8 @@ void collect(const fs::path& p, std::vector<Tune>& tunes) {
 }
 
 // The pages as the page view draws them, at zoom 1 on a picture of the page.
-void draw_pages() {
+void draw_pages()
+{
     const int w = std::max(1, static_cast<int>(current_format.pagewidth));
     const int h = std::max(1, static_cast<int>(current_format.pageheight));
     auto bitmap = lorv::create_bitmap(w, h, 32);
@@ -127,7 +138,8 @@ void draw_pages() {
 
 // The screen editor's continuous line in a window of its size, at the start
 // of the line and scrolled to its end.
-void draw_continuous_windows() {
+void draw_continuous_windows()
+{
     constexpr int w = 1600, h = 1200;
     auto bitmap = lorv::create_bitmap(w, h, 32);
     lorv::ImageDeviceContext dc(bitmap);
@@ -143,7 +155,8 @@ void draw_continuous_windows() {
 // In the child: the engine run over one tune (and with --draw its layouts
 // and drawings). The report goes to fd: a line "syntax N", a line "no tune"
 // when the engine found none, then each message and the line it was found in.
-[[noreturn]] void run_child(const Tune& tune, int fd) {
+[[noreturn]] void run_child(const Tune& tune, int fd)
+{
     std::string report;
     int status = 0;
     {
@@ -160,17 +173,21 @@ void draw_continuous_windows() {
         const std::size_t first_run = console.text().size();
         if (status == 0 && options.draw) {
             draw_pages();
-            if (run_script(tune.text, LineBreaking::one_line) != script_run_ok) status = 3;
-            else draw_continuous_windows();
+            if (run_script(tune.text, LineBreaking::one_line) != script_run_ok)
+                status = 3;
+            else
+                draw_continuous_windows();
         }
         std::ostringstream out;
         out << "syntax " << syntax << "\n";
-        if (console.text().find(no_tune_message) != std::string::npos) out << "no tune\n";
+        if (console.text().find(no_tune_message) != std::string::npos)
+            out << "no tune\n";
         std::istringstream lines(console.text().substr(0, first_run));
         std::string l;
         const std::string tag = "+++ Syntax error: ";
         while (std::getline(lines, l)) {
-            if (l.rfind(tag, 0) != 0) continue;
+            if (l.rfind(tag, 0) != 0)
+                continue;
             std::string where;
             std::getline(lines, where);
             out << l.substr(tag.size()) << "\t" << where << "\n";
@@ -181,7 +198,8 @@ void draw_continuous_windows() {
     std::size_t left = report.size();
     while (left > 0) {
         ssize_t w = ::write(fd, p, left);
-        if (w <= 0) break;
+        if (w <= 0)
+            break;
         p += w;
         left -= static_cast<std::size_t>(w);
     }
@@ -191,10 +209,12 @@ void draw_continuous_windows() {
 }
 
 // Resident memory of a child in megabytes, 0 when it cannot be read.
-long resident_mb(pid_t pid) {
+long resident_mb(pid_t pid)
+{
     std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
     long size = 0, resident = 0;
-    if (!(statm >> size >> resident)) return 0;
+    if (!(statm >> size >> resident))
+        return 0;
     return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
 }
 
@@ -209,7 +229,8 @@ struct Running {
     long peak_mb = 0;
 };
 
-Outcome finish(Running& r) {
+Outcome finish(Running& r)
+{
     int status = 0;
     ::waitpid(r.pid, &status, 0);
     Outcome o;
@@ -224,8 +245,7 @@ Outcome finish(Running& r) {
     }
     if (WIFSIGNALED(status)) {
         o.kind = Outcome::crashed;
-        o.detail = std::string("signal ") + std::to_string(WTERMSIG(status)) + " (" +
-                   strsignal(WTERMSIG(status)) + ")";
+        o.detail = std::string("signal ") + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
         return o;
     }
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -233,7 +253,8 @@ Outcome finish(Running& r) {
         o.kind = Outcome::crashed;
         o.detail = "exit status " + std::to_string(code);
         std::size_t e = r.output.find("engine error: ");
-        if (e != std::string::npos) o.detail += ", " + trimmed(r.output.substr(e, r.output.find('\n', e) - e));
+        if (e != std::string::npos)
+            o.detail += ", " + trimmed(r.output.substr(e, r.output.find('\n', e) - e));
         return o;
     }
     std::istringstream in(r.output);
@@ -243,41 +264,55 @@ Outcome finish(Running& r) {
     std::string l;
     bool no_tune = false;
     while (std::getline(in, l)) {
-        if (l == "no tune") no_tune = true;
-        else if (!l.empty()) o.messages.push_back(l);
+        if (l == "no tune")
+            no_tune = true;
+        else if (!l.empty())
+            o.messages.push_back(l);
     }
-    if (count > 0) o.kind = Outcome::syntax;
-    if (no_tune) o.kind = Outcome::no_tune;
+    if (count > 0)
+        o.kind = Outcome::syntax;
+    if (no_tune)
+        o.kind = Outcome::no_tune;
     return o;
 }
 
-}  // namespace
+}   // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     options.jobs = std::max(1, static_cast<int>(std::min(8L, sysconf(_SC_NPROCESSORS_ONLN))) / 2);
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--details") options.details = true;
-        else if (a == "--draw") options.draw = true;
-        else if (a == "--jobs" && i + 1 < argc) options.jobs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--limit-ms" && i + 1 < argc) options.limit_ms = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--memory-mb" && i + 1 < argc) options.memory_mb = std::max(1, std::atoi(argv[++i]));
-        else paths.push_back(a);
+        if (a == "--details")
+            options.details = true;
+        else if (a == "--draw")
+            options.draw = true;
+        else if (a == "--jobs" && i + 1 < argc)
+            options.jobs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--limit-ms" && i + 1 < argc)
+            options.limit_ms = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--memory-mb" && i + 1 < argc)
+            options.memory_mb = std::max(1, std::atoi(argv[++i]));
+        else
+            paths.push_back(a);
     }
     if (paths.empty()) {
-        std::fprintf(stderr, "usage: run_corpus [--details] [--jobs N] [--draw] [--limit-ms N] [--memory-mb N]"
-                             " FILE_OR_FOLDER...\n");
+        std::fprintf(stderr,
+                     "usage: run_corpus [--details] [--jobs N] [--draw] [--limit-ms N] [--memory-mb N]"
+                     " FILE_OR_FOLDER...\n");
         return 2;
     }
     std::vector<Tune> tunes;
-    for (const std::string& p : paths) collect(p, tunes);
+    for (const std::string& p : paths)
+        collect(p, tunes);
     const int hang_limit_ms = options.limit_ms > 0 ? options.limit_ms : (options.draw ? 10000 : 1000);
     const bool details = options.details;
     const int jobs = options.jobs;
 
     // Fonts and pictures need the application object; every child inherits it.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     int app_argc = 1;
     QGuiApplication app(app_argc, argv);
 
@@ -314,7 +349,8 @@ int main(int argc, char** argv) {
             ++next;
         }
         std::vector<pollfd> polls;
-        for (const Running& r : running) polls.push_back({r.fd, POLLIN, 0});
+        for (const Running& r : running)
+            polls.push_back({r.fd, POLLIN, 0});
         ::poll(polls.data(), polls.size(), 50);
         auto now = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < running.size();) {
@@ -323,8 +359,10 @@ int main(int argc, char** argv) {
             if (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) {
                 char buf[4096];
                 ssize_t n = ::read(r.fd, buf, sizeof buf);
-                if (n > 0) r.output.append(buf, static_cast<std::size_t>(n));
-                else done = true;
+                if (n > 0)
+                    r.output.append(buf, static_cast<std::size_t>(n));
+                else
+                    done = true;
             }
             if (!done && now - r.start > std::chrono::milliseconds(hang_limit_ms)) {
                 ::kill(r.pid, SIGKILL);
@@ -357,17 +395,20 @@ int main(int argc, char** argv) {
         const Outcome& o = outcomes[i];
         // A file without an "X:" line is named by itself.
         std::string name = t.xref.empty() && t.title.empty()
-                               ? t.file
-                               : t.file + ":" + std::to_string(t.line) + " X:" + t.xref + " \"" + t.title + "\"";
+            ? t.file
+            : t.file + ":" + std::to_string(t.line) + " X:" + t.xref + " \"" + t.title + "\"";
         switch (o.kind) {
-        case Outcome::passed: ++passed; break;
+        case Outcome::passed:
+            ++passed;
+            break;
         case Outcome::syntax: {
             ++passed;
             std::string first = o.messages.empty() ? "" : o.messages[0].substr(0, o.messages[0].find('\t'));
             std::printf("syntax error: %s: %zu, first: %s\n", name.c_str(), o.messages.size(), first.c_str());
             for (const std::string& m : o.messages) {
                 ++by_message[m.substr(0, m.find('\t'))];
-                if (details) std::printf("    %s\n", m.c_str());
+                if (details)
+                    std::printf("    %s\n", m.c_str());
             }
             break;
         }
@@ -389,7 +430,8 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    for (const auto& [message, n] : by_message) std::printf("syntax errors \"%s\": %d\n", message.c_str(), n);
+    for (const auto& [message, n] : by_message)
+        std::printf("syntax errors \"%s\": %d\n", message.c_str(), n);
     std::printf("%d passed, %d failed, %d without a tune\n", passed, failed, without_tune);
     std::error_code ec;
     fs::remove_all(home, ec);

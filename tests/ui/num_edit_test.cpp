@@ -35,6 +35,7 @@ TEST_F(NumEdit, ValidityCodes)
     struct Case {
         const char* text;
         int code;
+        // clang-format off
     } cases[] = {
         {"120", CNumEdit::valid},       {"0120", CNumEdit::valid},        {" 5", CNumEdit::valid},
         {"5 ", CNumEdit::valid},        {"1", CNumEdit::valid},           {"999", CNumEdit::valid},
@@ -43,6 +44,7 @@ TEST_F(NumEdit, ValidityCodes)
         {"12a", CNumEdit::not_a_number}, {"5 5", CNumEdit::not_a_number}, {"abc", CNumEdit::not_a_number},
         {"1,5", CNumEdit::not_a_number}, {"nan", CNumEdit::not_a_number}, {"+", CNumEdit::lone_sign},
         {"-", CNumEdit::lone_sign},     {"--", CNumEdit::not_a_number},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -58,8 +60,9 @@ TEST_F(NumEdit, VerboseReportsOnlyRealErrors)
     edit.IsValid("x");
     edit.IsValid("-");
     edit.IsValid("7");
-    EXPECT_EQ(messages, (std::vector<QString>{QStringLiteral("Given value is out of range.\n"),
-                                              QStringLiteral("Characters must be a number.\n")}));
+    EXPECT_EQ(messages,
+              (std::vector<QString>{QStringLiteral("Given value is out of range.\n"),
+                                    QStringLiteral("Characters must be a number.\n")}));
 }
 
 TEST_F(NumEdit, DecimalsOnlyGrow)
@@ -179,4 +182,4 @@ TEST(NumSpinCtrl, StepsItsBuddyAndStaysInTheMiddle)
     EXPECT_EQ(spin.GetValue(), 0.0f);
 }
 
-}  // namespace
+}   // namespace

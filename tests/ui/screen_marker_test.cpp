@@ -145,4 +145,4 @@ TEST(FontCombo, SystemFacesAreListed)
     EXPECT_EQ(faces.removeDuplicates(), 0);
 }
 
-}  // namespace
+}   // namespace

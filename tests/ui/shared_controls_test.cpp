@@ -96,8 +96,9 @@ TEST_F(HyperlinkTest, ClickMarksVisitedOrReports)
         QCoreApplication::sendEvent(&link, &press);
         EXPECT_FALSE(link.visited());
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0], QStringLiteral("Unable to open hyperlink:\n\n") +
-                                   CHyperlinkControl::error_text(CHyperlinkControl::open_failed));
+        EXPECT_EQ(messages[0],
+                  QStringLiteral("Unable to open hyperlink:\n\n") +
+                      CHyperlinkControl::error_text(CHyperlinkControl::open_failed));
     }
 }
 
@@ -238,4 +239,4 @@ TEST(LabelControl, SettersChainAndDraw)
     }
 }
 
-}  // namespace
+}   // namespace
