@@ -4,6 +4,7 @@
 #include "app/lorv_app.h"
 
 #include "app_test_support.h"
+#include "child_role.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,16 +46,7 @@ const char* const child_variable = "LORV_AUTOSAVE_KILL_CHILD";
     ::_exit(4);
 }
 
-// Becomes the child before any test runs when the parent asks for it.
-class ChildRole : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsSet(child_variable))
-            run_child();
-    }
-};
-const auto* const child_role = ::testing::AddGlobalTestEnvironment(new ChildRole);
+const auto* const child_role = ::testing::AddGlobalTestEnvironment(new ChildRole(child_variable, run_child));
 
 class AutosaveKill : public AppFolders {};
 

@@ -5,6 +5,7 @@
 #include "app/dialogs/display_param_dlg.h"
 
 #include "app_test_support.h"
+#include "child_role.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,15 +49,7 @@ const char* const child_variable = "LORV_FORMAT_SAVE_CHILD";
     ::_exit(!saved && told == 1 ? 0 : 1);
 }
 
-class ChildRole : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsSet(child_variable))
-            run_child();
-    }
-};
-const auto* const child_role = ::testing::AddGlobalTestEnvironment(new ChildRole);
+const auto* const child_role = ::testing::AddGlobalTestEnvironment(new ChildRole(child_variable, run_child));
 
 class FormatFileSave : public AppFolders {
 protected:

@@ -8,6 +8,7 @@
 #include "app/script_view.h"
 
 #include "app_test_support.h"
+#include "child_role.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,15 +86,7 @@ void say(const std::string& line)
     ::_exit(code);
 }
 
-class ChildRole : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsSet(child_variable))
-            run_child();
-    }
-};
-const auto* const child_role = ::testing::AddGlobalTestEnvironment(new ChildRole);
+const auto* const child_role = ::testing::AddGlobalTestEnvironment(new ChildRole(child_variable, run_child));
 
 // One editor in a child process.
 class Editor {
