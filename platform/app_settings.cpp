@@ -64,6 +64,11 @@ bool write_profile_string(std::string_view section, std::string_view entry, std:
     return settings->status() == QSettings::NoError;
 }
 
+QString profile_text(std::string_view section, std::string_view entry)
+{
+    return open_settings()->value(key_of(section, entry)).toString();
+}
+
 QStringList recent_files(int count)
 {
     auto settings = open_settings();

@@ -17,6 +17,8 @@ bool write_profile_int(std::string_view section, std::string_view entry, int val
 // Texts are GBK bytes.
 std::string profile_string(std::string_view section, std::string_view entry, std::string_view default_value);
 bool write_profile_string(std::string_view section, std::string_view entry, std::string_view value);
+// A text as stored (file names that GBK cannot hold); empty when missing.
+QString profile_text(std::string_view section, std::string_view entry);
 
 // The framework's recent-file list: section "Recent File List", entries
 // "File1".."File<count>", newest first; missing entries are skipped.

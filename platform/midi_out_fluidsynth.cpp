@@ -1,11 +1,11 @@
 #include "platform/midi_out_fluidsynth.h"
 
+#include "platform/app_settings.h"
 #include "platform/console.h"
 #include "platform/midi_out_rtmidi.h"
 #include "platform/oneshot_timer.h"
 
 #include <QFileInfo>
-#include <QSettings>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -266,8 +266,8 @@ private:
 
 QString find_sound_font()
 {
-    QSettings settings("Local AppWizard-Generated Applications", "Lorv");
-    const QString chosen = settings.value("MIDISECTION/SOUNDFONT").toString();
+    // The settings of the MIDI port, wherever LORV_SETTINGS puts them.
+    const QString chosen = profile_text("MIDISECTION", "SOUNDFONT");
     if (!chosen.isEmpty() && QFileInfo(chosen).isFile())
         return chosen;
     for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",

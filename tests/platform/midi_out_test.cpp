@@ -1,3 +1,4 @@
+#include "platform/app_settings.h"
 #include "platform/console.h"
 #include "platform/midi_out.h"
 #include "platform/midi_out_fluidsynth.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -101,6 +104,41 @@ TEST(MidiOut, FileSynthesizerNeedsASoundFont)
     MidiOutHandle handle;
     EXPECT_EQ(open_fluidsynth_file(dir.filePath("x.wav"), dir.filePath("missing.sf2"), clock, handle), kMidiNoDevice);
     EXPECT_FALSE(handle);
+}
+
+TEST(MidiOut, SoundFontSettingIsReadWhereTheOtherSettingsAre)
+{
+    QTemporaryDir settings_dir;
+    QTemporaryDir fonts;
+    ASSERT_TRUE(settings_dir.isValid() && fonts.isValid());
+    const SettingsFolderOverride in_folder(settings_dir.path());
+    // A name that GBK cannot hold.
+    const QString chosen = fonts.filePath(QStringLiteral("piano \u00f1.sf2"));
+    {
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* what;
+        QString setting;
+        bool chosen_found;
+    };
+    const Case cases[] = {
+        {"an existing file", chosen, true},
+        {"a missing file", fonts.filePath(QStringLiteral("gone.sf2")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QSettings ini(settings_dir.filePath(QStringLiteral("Lorv.ini")), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("MIDISECTION/SOUNDFONT"), c.setting);
+        }
+        const QString found = find_sound_font();
+        if (c.chosen_found)
+            EXPECT_EQ(found.toStdString(), chosen.toStdString());
+        else
+            EXPECT_NE(found.toStdString(), c.setting.toStdString());
+    }
 }
 
 }   // namespace
