@@ -165,6 +165,7 @@ unsigned MidiPlayer::Start()
     }
     playback_tag_.fetch_add(1);
     stop_request.store(false);
+    stopping.store(false);
     idle.store(false);
     finished.store(false);
     CloseDevice();
@@ -209,6 +210,7 @@ bool MidiPlayer::Arm(int ticks)
 
 void MidiPlayer::Stop()
 {
+    stopping.store(true);
     unsigned id;
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -243,7 +245,7 @@ void MidiPlayer::TimerCallback(unsigned id, void* user)
 {
     auto* player = static_cast<MidiPlayer*>(user);
     std::lock_guard<std::mutex> lock(player->lock_);
-    if (id != player->timer_id_)
+    if (id != player->timer_id_ || player->stopping.load())
         return;   // stopped (and perhaps started again) since this timer was armed
     player->timer_id_ = 0;
     player->SendCurrentEvent();

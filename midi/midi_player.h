@@ -80,6 +80,9 @@ public:
     unsigned PlaybackTag() const { return playback_tag_.load(); }
 
     std::atomic<bool> stop_request{false};
+    // Set by Stop before it waits for the lock: a callback that fired meanwhile
+    // does nothing more, so nothing is sent or posted after Stop.
+    std::atomic<bool> stopping{false};
     std::atomic<bool> idle{true};
     std::atomic<bool> finished{true};
 
