@@ -83,32 +83,32 @@ AppPrompts& app_prompts()
     return prompts;
 }
 
+namespace {
+
+// A set prompt replaces the one in use; an unset one keeps it.
+template <class Prompt>
+void take_if_set(Prompt& in_use, Prompt& given)
+{
+    if (given)
+        in_use = std::move(given);
+}
+
+}   // namespace
+
 ScopedAppPrompts::ScopedAppPrompts(AppPrompts prompts) : previous_(app_prompts())
 {
     AppPrompts& current = app_prompts();
-    // Unset entries keep the window-based prompt.
-    if (prompts.message)
-        current.message = std::move(prompts.message);
-    if (prompts.ask_save)
-        current.ask_save = std::move(prompts.ask_save);
-    if (prompts.ask_overwrite_changed)
-        current.ask_overwrite_changed = std::move(prompts.ask_overwrite_changed);
-    if (prompts.choose_file)
-        current.choose_file = std::move(prompts.choose_file);
-    if (prompts.new_score_wizard)
-        current.new_score_wizard = std::move(prompts.new_score_wizard);
-    if (prompts.score_parameters)
-        current.score_parameters = std::move(prompts.score_parameters);
-    if (prompts.track_settings)
-        current.track_settings = std::move(prompts.track_settings);
-    if (prompts.display_parameters)
-        current.display_parameters = std::move(prompts.display_parameters);
-    if (prompts.midi_device)
-        current.midi_device = std::move(prompts.midi_device);
-    if (prompts.studio_info)
-        current.studio_info = std::move(prompts.studio_info);
-    if (prompts.about)
-        current.about = std::move(prompts.about);
+    take_if_set(current.message, prompts.message);
+    take_if_set(current.ask_save, prompts.ask_save);
+    take_if_set(current.ask_overwrite_changed, prompts.ask_overwrite_changed);
+    take_if_set(current.choose_file, prompts.choose_file);
+    take_if_set(current.new_score_wizard, prompts.new_score_wizard);
+    take_if_set(current.score_parameters, prompts.score_parameters);
+    take_if_set(current.track_settings, prompts.track_settings);
+    take_if_set(current.display_parameters, prompts.display_parameters);
+    take_if_set(current.midi_device, prompts.midi_device);
+    take_if_set(current.studio_info, prompts.studio_info);
+    take_if_set(current.about, prompts.about);
 }
 
 ScopedAppPrompts::~ScopedAppPrompts() { app_prompts() = previous_; }

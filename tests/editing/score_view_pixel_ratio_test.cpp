@@ -28,6 +28,7 @@
 #include "render/geometry.h"
 #include "render/layout_geometry.h"
 #include "render/output.h"
+#include "tests/editing/score_view_fixture.h"
 #include "tests/engine_state_fixture.h"
 #include "tests/pixel_ratio_child.h"
 
@@ -88,14 +89,11 @@ QRect changed(const QImage& a, const QImage& b)
     return r;
 }
 
-class PixelRatio : public EngineStateTest {
+class PixelRatio : public ScoreViewTest {
 protected:
     void SetUp() override
     {
-        EngineStateTest::SetUp();
-        ASSERT_TRUE(settings_.isValid());
-        override_ = std::make_unique<lorv::SettingsFolderOverride>(settings_.path());
-        ResetEditState();
+        ScoreViewTest::SetUp();
         ResetEditToolState();
         register_score_input();
         ASSERT_TRUE(buffer_.LoadFromText(script));
@@ -105,10 +103,8 @@ protected:
     {
         view_.reset();
         scope_.reset();
-        override_.reset();
-        ResetEditState();
         ResetEditToolState();
-        EngineStateTest::TearDown();
+        ScoreViewTest::TearDown();
     }
     CNotarionView& screen_edit()
     {
@@ -147,8 +143,6 @@ protected:
     }
 
     HookGuard<ScoreViewInput> input_{score_view_input()};
-    QTemporaryDir settings_;
-    std::unique_ptr<lorv::SettingsFolderOverride> override_;
     CCrystalTextBuffer buffer_;
     std::unique_ptr<ScriptEditBufferScope> scope_;
     std::unique_ptr<CNotarionView> view_;
