@@ -2,6 +2,7 @@
 
 #include "midi/midi_player.h"
 #include "notation/key_signature.h"
+#include "render/geometry.h"
 
 #include <algorithm>
 
@@ -47,30 +48,6 @@ bool lowers(int signature, int letter)
 // Keys that cannot be sent (the placeholder pitch, steps far outside the
 // keyboard) sound as rests rather than as some other key.
 int playable(int key) { return key >= 1 && key <= 127 ? key : 0; }
-
-int default_tuplet_q(int p)
-{
-    switch (p) {
-    case 2:
-        return 3;
-    case 3:
-        return 2;
-    case 4:
-        return 3;
-    case 5:
-        return 3;
-    case 6:
-        return 2;
-    case 7:
-        return 3;
-    case 8:
-        return 3;
-    case 9:
-        return 3;
-    default:
-        return 0;
-    }
-}
 
 }   // namespace
 
@@ -213,7 +190,9 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
             tuplet_q = s.tuplet_q;
             tuplet_notes_left = s.tuplet_r;
         } else {
-            tuplet_q = default_tuplet_q(tuplet_p);
+            // The page's rule, so that a tuplet sounds as long as it is drawn.
+            const int numerator = is_voice_index(voice_number) ? voice_table[voice_number].meter_start.numerator : 0;
+            tuplet_q = default_tuplet_q(tuplet_p, numerator);
             tuplet_notes_left = tuplet_p;
         }
     }

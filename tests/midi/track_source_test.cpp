@@ -117,10 +117,16 @@ TEST_F(SourceTest, TupletsShortenTheirNotes)
     // "(3" of eighths: 16 ticks each, then plain eighths again.
     auto events = play({tuplet(note(C, 24), 3), note(D, 24), note(E, 24), note(F, 24)});
     EXPECT_EQ(notes_only(events).back().time, 16 * 3 + 24);
-    // "(5" without q: 24 x 3 / 5 = 14.
-    events = play({tuplet(note(C, 24), 5), note(D, 24)});
-    EXPECT_EQ(notes_only(events)[1].time, 14);
-    EXPECT_EQ(notes_only(events)[3].time, 28);
+    // "(5" without q takes q as the page does: 2 in 4/4 (24 x 2 / 5 = 9), 3
+    // in 6/8 (14).
+    for (const auto& [numerator, each] : {std::pair{4, 9}, std::pair{6, 14}}) {
+        SCOPED_TRACE(numerator);
+        voice_table[0].meter_start.numerator = numerator;
+        events = play({tuplet(note(C, 24), 5), note(D, 24)});
+        EXPECT_EQ(notes_only(events)[1].time, each);
+        EXPECT_EQ(notes_only(events)[3].time, 2 * each);
+    }
+    voice_table[0].meter_start.numerator = 0;
     // p:q:r given: only r notes are shortened.
     events = play({tuplet(note(C, 24), 3, 2, 2), note(D, 24), note(E, 24)});
     EXPECT_EQ(notes_only(events).back().time, 16 + 16 + 24);
