@@ -36,6 +36,12 @@ void CHotKeyCtrl::keyPressEvent(QKeyEvent* e)
         SetHotKey(0);
         return;
     }
+    if (plain_only_) {
+        // A combination would be stored but never match a key press.
+        if (!key.shift && !key.ctrl && !key.alt)
+            SetHotKey(key.code & 0xFF);
+        return;
+    }
     SetHotKey(hotkey_value_of(key));
 }
 
@@ -57,6 +63,7 @@ CEditHotKeyDlg::CEditHotKeyDlg(QWidget* parent, std::string gbk_file) : QDialog(
         const int row = rows[c.group]++;
         grid->addWidget(new QLabel(QString::fromUtf8(c.label), this), row, 0);
         auto* control = new CHotKeyCtrl(this);
+        control->set_plain_keys_only(true);
         control->setObjectName(QString::number(c.control_id));
         grid->addWidget(control, row, 1);
         controls_[static_cast<std::size_t>(c.index)] = control;

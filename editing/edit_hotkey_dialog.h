@@ -11,12 +11,14 @@
 #include "editing/edit_hotkeys.h"
 
 // A hotkey control: takes the next key press (with its modifiers) as its
-// value; Backspace or Delete alone clear it.
+// value; Backspace or Delete alone clear it. A plain-key control takes only
+// keys pressed alone, as the bare virtual-key code the screen editor matches.
 class CHotKeyCtrl : public QLineEdit {
 public:
     explicit CHotKeyCtrl(QWidget* parent = nullptr);
     void SetHotKey(int value);
     int GetHotKey() const { return value_; }
+    void set_plain_keys_only(bool plain) { plain_only_ = plain; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -24,6 +26,7 @@ protected:
 
 private:
     int value_ = 0;
+    bool plain_only_ = false;
 };
 
 class CEditHotKeyDlg : public QDialog {

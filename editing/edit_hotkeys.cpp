@@ -28,8 +28,14 @@ std::array<int, edit_hotkey_count> read_edit_hotkeys(const std::string& gbk_path
 {
     lorv::ProfileFile file(gbk_path, true);
     std::array<int, edit_hotkey_count> keys{};
-    for (int i = 0; i < edit_hotkey_count; ++i)
-        keys[static_cast<std::size_t>(i)] = file.ReadInt(entry_name(i), 0);
+    for (int i = 0; i < edit_hotkey_count; ++i) {
+        int value = file.ReadInt(entry_name(i), 0);
+        // Earlier versions of the key dialog stored cursor keys with the
+        // extended-key flag, which no key press matches.
+        if (value >> 8 == hotkey_ext)
+            value &= 0xFF;
+        keys[static_cast<std::size_t>(i)] = value;
+    }
     return keys;
 }
 

@@ -248,22 +248,36 @@ TEST(EditHotKeyDialog, ControlsWriteTheKeyFile)
         EXPECT_EQ(dialog.control(1240)->GetHotKey(), 0x30) << "the table is shown";
         EXPECT_TRUE(dialog.control(1234)->text().isEmpty());
         QTest::keyClick(dialog.control(1233), Qt::Key_F5);
-        QTest::keyClick(dialog.control(1234), Qt::Key_A, Qt::ControlModifier);
+        // Keys the screen editor matches by their bare code: a cursor key
+        // keeps no flag, and a combination is not taken.
+        QTest::keyClick(dialog.control(1234), Qt::Key_Up);
+        QTest::keyClick(dialog.control(1235), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog.control(1235), Qt::Key_S, Qt::ShiftModifier);
         QTest::keyClick(dialog.control(1240), Qt::Key_Backspace);   // cleared
         EXPECT_EQ(dialog.control(1233)->text(), "F5");
-        EXPECT_EQ(dialog.control(1234)->text(), "Ctrl+A");
+        EXPECT_EQ(dialog.control(1234)->GetHotKey(), vk::up);
+        EXPECT_TRUE(dialog.control(1235)->text().isEmpty());
         dialog.OnOK();
     }
-    std::string expected = "[Lorv]\r\nKey0=116\r\nKey1=577\r\n";
+    std::string expected = "[Lorv]\r\nKey0=116\r\nKey1=38\r\n";
     for (int i = 2; i < edit_hotkey_count; ++i)
         expected += "Key" + std::to_string(i) + "=0\r\n";
     QFile file(dir.path() + "/key.def");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), expected);
     EXPECT_EQ(EditHotKeys[0], 116);
-    EXPECT_EQ(EditHotKeys[1], 577);
+    EXPECT_EQ(EditHotKeys[1], 38);
+    EXPECT_EQ(edit_hotkey_index(vk::up), 1) << "the bound cursor key reaches its action";
     EXPECT_EQ(EditHotKeys[7], 0);
     EXPECT_EQ(read_edit_hotkeys(path), EditHotKeys);
+    {
+        // A file from the earlier dialog: Up kept with the extended flag.
+        QFile old_file(dir.path() + "/key.def");
+        ASSERT_TRUE(old_file.open(QIODevice::WriteOnly));
+        old_file.write("[Lorv]\r\nKey16=2086\r\nKey17=296\r\n");
+    }
+    EXPECT_EQ(read_edit_hotkeys(path)[16], vk::up);
+    EXPECT_EQ(read_edit_hotkeys(path)[17], 296) << "a Shift combination stays as written";
     // Closed without the button: the table stays.
     {
         CEditHotKeyDlg dialog(nullptr, path);
