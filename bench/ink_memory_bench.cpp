@@ -135,7 +135,7 @@ std::vector<Row> rows()
 
 std::string script(const Row& row)
 {
-    std::string s = "X:1\nT:Ink and memory\nT:Every text\nC:Composer\nP:AB\nM:4/4\nL:1/8\nQ:1/4=96\n"
+    std::string s = "X:1\nT:Ink and memory\nT:Every text\nC:Composer\nP:AB\nI:Information\nM:4/4\nL:1/8\nQ:1/4=96\n"
                     "%%barnumbers 1\n";
     if (row.place == Place::header && !row.directive.empty())
         s += row.directive + "\n";
@@ -153,8 +153,7 @@ std::string script(const Row& row)
          "w: yi er san si wu liu qi ba jiu shi\n"
          "[V:3] \"C\"[a0b1c0d2e3*2] c0 d2 e3/ d2/ c0 c2 | \"G\"[a3b0c0d0e2f3*4] (a0 b2 c2 d2) | "
          "a0>b1 c2<d3 e3*2 z | a0*8 |]\n"
-         "W: Words after the tune\n"
-         "%%text A text line\n";
+         "%%begintext\nA text block\n%%endtext\n";
     return s;
 }
 
