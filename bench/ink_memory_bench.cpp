@@ -128,6 +128,9 @@ std::vector<Row> rows()
     // The largest fonts at the largest scale, past the font engine's sizes.
     for (const char* f : fonts)
         all.push_back({std::string("scale+") + f, std::string("%%scale 1e9\n%%") + f + " * 1e9"});
+    // The largest paper, alone and with the largest scale.
+    all.push_back({"pagewidth+pageheight", "%%pagewidth 1e9\n%%pageheight 1e9"});
+    all.push_back({"pagewidth+pageheight+scale", "%%pagewidth 1e9\n%%pageheight 1e9\n%%scale 1e9"});
     all.push_back({"skip", "%%skip 1e9", Place::body});
     all.push_back({"voice space", " space=1e9", Place::voice_option});
     return all;

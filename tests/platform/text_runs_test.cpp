@@ -295,7 +295,7 @@ TEST(TextRuns, TextsBeyondTheToolkitsMetricsKeepTheirBoxAndInk)
     QFont reference("Liberation Sans");
     reference.setPixelSize(4096);
     const QFontMetrics at_reference(reference);
-    for (int pixels : {20000, 40000, 100000, 300000}) {
+    for (int pixels : {20000, 40000, 100000, 300000, 2000000}) {
         SCOPED_TRACE(testing::Message() << pixels << " px");
         QFont huge = reference;
         huge.setPixelSize(pixels);
