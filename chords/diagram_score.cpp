@@ -24,7 +24,6 @@ constexpr int max_rows = 24;   // guards the grid loop against a corrupt shape
 // Device coordinates truncated towards zero; sizes from an extreme format stay
 // within what an int and the device can hold.
 constexpr float device_limit = 1.0e8f;
-constexpr int largest_font_height = 4096;   // pixels; a larger font draws nothing useful
 int to_int(float v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -device_limit, device_limit)); }
 
 bool is_root(char c) { return c >= 'A' && c <= 'G'; }
@@ -65,7 +64,8 @@ lorv::FontRef chord_font(float height, bool numbers)
     const FontSpec& spec = current_format.gchordfont;
     lorv::FontRequest request;
     request.face = std::string(spec.face, strnlen(spec.face, sizeof spec.face));
-    request.height = std::clamp(to_int(height), -largest_font_height, largest_font_height);
+    // Fonts of any size are drawn, the largest scaled from a smaller one.
+    request.height = to_int(height);
     request.weight = numbers ? 400 : spec.weight;
     request.italic = numbers ? true : spec.italic != 0;
     request.underline = numbers ? false : spec.underline != 0;

@@ -126,10 +126,10 @@ FontVerticalMetrics font_vertical_metrics(const QFont& font)
 {
     const QFontMetrics metrics(font);
     FontVerticalMetrics m{metrics.ascent(), metrics.descent()};
-    if (m.ascent >= 0 && m.descent >= 0)
+    const int pixels = font.pixelSize();
+    if (m.ascent >= 0 && m.descent >= 0 && pixels <= largest_engine_pixels)
         return m;
     constexpr int reference = 4096;
-    const int pixels = font.pixelSize();
     if (pixels <= reference)
         return m;
     QFont smaller = font;

@@ -40,10 +40,16 @@ QFont make_qfont(const FontRequest& request);
 // Ascent plus descent in pixels.
 int font_cell_height(const QFont& font);
 
+// The largest pixel size the font engine draws: past it a font draws nothing
+// and measures as a small stand-in. Larger fonts are drawn at a size it can
+// draw, scaled (FontTexts).
+constexpr int largest_engine_pixels = 65535;
+
 // Ascent and descent in pixels as QFontMetrics gives them. Past about 16,000
-// pixels the toolkit's vertical metrics overflow (a negative ascent); those
-// fonts are measured at a smaller size and scaled, so that huge texts keep a
-// true box and are neither dropped by clip tests nor drawn off their place.
+// pixels the toolkit's vertical metrics overflow (a negative ascent), and past
+// largest_engine_pixels it measures a stand-in font; those fonts are measured
+// at a smaller size and scaled, so that huge texts keep a true box and are
+// neither dropped by clip tests nor drawn off their place.
 struct FontVerticalMetrics {
     int ascent = 0;
     int descent = 0;

@@ -44,14 +44,19 @@ struct FontTexts::Shaped {
 
 FontTexts::FontTexts(const QFont& font) : font_(font)
 {
+    // The engine draws nothing past its largest size.
+    if (const int pixels = font.pixelSize(); pixels > largest_engine_pixels) {
+        scale_ = (pixels + largest_engine_pixels - 1) / largest_engine_pixels;
+        font_.setPixelSize((pixels + scale_ / 2) / scale_);
+    }
     const QFontMetrics metrics(font_);
     const FontVerticalMetrics vertical = font_vertical_metrics(font_);
-    ascent_ = vertical.ascent;
-    cell_ = vertical.ascent + vertical.descent;
+    ascent_ = vertical.ascent * scale_;
+    cell_ = (vertical.ascent + vertical.descent) * scale_;
     // Ink beyond the advance box is a fraction of an em for italics and
     // accents; a whole cell plus the widest advance (which grows with the
     // font's stretch) leaves room to spare.
-    margin_x_ = cell_ + std::max(0, metrics.maxWidth()) + 2;
+    margin_x_ = cell_ + std::max(0, metrics.maxWidth()) * scale_ + 2;
     margin_y_ = cell_ + 2;
     char_widths_.fill(-1);
 }
@@ -65,7 +70,7 @@ FontTexts::Text& FontTexts::text(std::string_view gbk_text)
     if (texts_.size() >= max_entries)
         texts_.clear();
     Text& t = texts_.emplace(std::string(gbk_text), Text{}).first->second;
-    t.width = QFontMetrics(font_).horizontalAdvance(gbk_to_qstring(gbk_text));
+    t.width = QFontMetrics(font_).horizontalAdvance(gbk_to_qstring(gbk_text)) * scale_;
     return t;
 }
 
@@ -74,7 +79,7 @@ int FontTexts::width(std::string_view gbk_text)
     if (gbk_text.size() == 1 && static_cast<unsigned char>(gbk_text[0]) < 0x80) {
         int& w = char_widths_[static_cast<unsigned char>(gbk_text[0])];
         if (w < 0)
-            w = QFontMetrics(font_).horizontalAdvance(gbk_to_qstring(gbk_text));
+            w = QFontMetrics(font_).horizontalAdvance(gbk_to_qstring(gbk_text)) * scale_;
         return w;
     }
     return text(gbk_text).width;
@@ -129,6 +134,21 @@ void FontTexts::draw(QPainter& painter, QPoint at, std::string_view gbk_text, Te
 {
     const QPoint baseline(at.x(), at.y() + ascent_);
     const Shaped* s = as_text ? nullptr : &shaped(text, gbk_text);
+    if (scale_ > 1) {
+        // The painter fills the scaled glyph outlines within its clip only.
+        painter.save();
+        painter.translate(baseline);
+        painter.scale(scale_, scale_);
+        if (!s || s->plain_draw) {
+            painter.setFont(font_);
+            painter.drawText(QPoint(0, 0), gbk_to_qstring(gbk_text));
+        } else {
+            for (const QGlyphRun& run : s->runs)
+                painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        painter.restore();
+        return;
+    }
     if (!s || s->plain_draw) {
         painter.setFont(font_);
         painter.drawText(baseline, gbk_to_qstring(gbk_text));
@@ -211,7 +231,7 @@ void fill_mono(uchar* line, int left, int right, bool set)
 void FontTexts::make_ink(Shaped& s, const Text& text)
 {
     s.ink_made = true;
-    if (s.plain_draw)
+    if (s.plain_draw || scale_ > 1)
         return;
     // A huge text would need a scratch picture of its whole box: it stays
     // with the painter, which draws only what the clip lets through.

@@ -28,6 +28,8 @@ public:
     explicit FontTexts(const QFont& font);
     ~FontTexts();
 
+    // The font drawn (for a font past the engine's largest size, the smaller
+    // one that is scaled up).
     const QFont& font() const { return font_; }
     int ascent() const { return ascent_; }
     // Ascent plus descent in pixels.
@@ -83,6 +85,9 @@ private:
     void make_ink(Shaped& s, const Text& text);
 
     QFont font_;
+    // Fonts past the engine's largest size are drawn at 1 / scale_ of their
+    // size and scaled up; their metrics are those of the drawn font, scaled.
+    int scale_ = 1;
     int ascent_ = 0;
     int cell_ = 0;
     int margin_x_ = 0;

@@ -136,6 +136,22 @@ TEST_F(DiagramScoreTest, NameWithAccidentalsShowsTheSignFirst)
     EXPECT_EQ(calls(dc_, "TextOut"), (std::vector<std::string>{"TextOut 89 88 \"C/\"", "TextOut 104 88 \"F\""}));
 }
 
+// The largest chord font at the editor's factor 8 makes a name thousands of
+// pixels high: it keeps that size, as at factor 1, rather than shrink.
+TEST_F(DiagramScoreTest, HugeNamesKeepTheirSize)
+{
+    for (int size : {5600, 100000}) {
+        SCOPED_TRACE(testing::Message() << size);
+        dc_.clear();
+        set_font_spec(current_format.gchordfont, "Arial", static_cast<float>(size), 0, 700, 0, 0, 0);
+        DrawChordDiagram(100, -100, *FindDictionaryChord("C"));
+        bool name_font = false;
+        for (const lorv::RecordedCall& c : dc_.calls_named("SelectFont"))
+            name_font = name_font || (c.text == "Arial" && c.args[1] == size && c.args[3] == 700);
+        EXPECT_TRUE(name_font) << dc_.log();
+    }
+}
+
 TEST_F(DiagramScoreTest, NothingWhileMeasuringOrWithoutTarget)
 {
     measure_only = 1;

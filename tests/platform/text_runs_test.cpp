@@ -287,14 +287,15 @@ TEST(TextRuns, HugeTextsAreNotKeptAsSpans)
     EXPECT_EQ(FontTexts::ink_bytes(), before);
 }
 
-// Past about 16,000 pixels the toolkit's ascent overflows; such texts must
-// keep their true box, or the clip test drops them.
+// Past about 16,000 pixels the toolkit's ascent overflows, and past 65,535
+// the font engine draws nothing; such texts must keep their true box, or the
+// clip test drops them, and their ink.
 TEST(TextRuns, TextsBeyondTheToolkitsMetricsKeepTheirBoxAndInk)
 {
     QFont reference("Liberation Sans");
     reference.setPixelSize(4096);
     const QFontMetrics at_reference(reference);
-    for (int pixels : {20000, 40000}) {
+    for (int pixels : {20000, 40000, 100000, 300000, 2000000}) {
         SCOPED_TRACE(testing::Message() << pixels << " px");
         QFont huge = reference;
         huge.setPixelSize(pixels);
@@ -311,6 +312,7 @@ TEST(TextRuns, TextsBeyondTheToolkitsMetricsKeepTheirBoxAndInk)
         dc.set_bk_mode(BkMode::Transparent);
         const Size extent = dc.text_extent("I");
         ASSERT_GT(extent.cy, pixels / 2);
+        EXPECT_NEAR(extent.cx, at_reference.horizontalAdvance("I") * k, 0.01 * extent.cx);
         dc.text_out(Point{32 - extent.cx / 2, 32 - extent.cy / 2}, "I");
         EXPECT_EQ(dc.surface_image()->pixel(32, 32), qRgb(0, 0, 0));
     }
