@@ -8,7 +8,10 @@
 // resident size so far).
 #include "bench_support.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "editing/edit_ops.h"
@@ -246,9 +249,21 @@ std::string many_voices_script(int bars)
 // far past the per-voice limit, where the engine warns and goes on), 2.4 MB.
 std::string hostile_many_voices() { return many_voices_script(4900); }
 
+// The process's resident size now, in MB (0 where /proc is missing).
+double current_rss_mb()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    const bool read = statm && std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
+    if (statm)
+        std::fclose(statm);
+    return read ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
 void held_table_counters(benchmark::State& state)
 {
     large_counters(state);
+    state.counters["rss_MB"] = current_rss_mb();
     state.counters["voice_tables_MB"] = table_mb(voice_symbols);
     state.counters["rows_MB"] = table_mb(laid_out_symbols);
     state.counters["backup_MB"] = table_mb(voice_symbols_backup);
@@ -256,9 +271,9 @@ void held_table_counters(benchmark::State& state)
 
 // The hostile script run for screen editing and laid out as one continuous
 // line, as after every edit. Run it alone (--benchmark_filter=ManyVoicesHostile
-// and the name): peak_rss_MB is the process's peak; voice_tables_MB, rows_MB
-// and backup_MB are what the symbol tables hold after the layout, console_MB
-// the messages one run writes.
+// and the name): peak_rss_MB is the process's peak, rss_MB what it holds after
+// the layout; voice_tables_MB, rows_MB and backup_MB are what the symbol tables
+// hold then, console_MB the messages one run writes.
 void BM_ManyVoicesHostileRunAndContinuousLayout(benchmark::State& state)
 {
     bench::Script script(hostile_many_voices());

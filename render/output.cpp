@@ -21,7 +21,6 @@
 #include "notation/engine_setup.h"
 #include "notation/format.h"
 #include "notation/output_channel.h"
-#include "notation/symbol_pool.h"
 #include "platform/console.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
@@ -455,17 +454,6 @@ void set_scroll_ranges()
         hooks.set_scroll_ranges(x_max, static_cast<int>(-graphics.trans_y));
 }
 
-// After a continuous layout or redraw the scratch line holds a row's old
-// records (or a copy of one): for a row past the per-voice limit that is tens
-// of MB kept for nothing, so it is let go; smaller ones stay for the next line.
-void release_large_scratch_line()
-{
-    if (line_symbols.capacity() <= static_cast<std::size_t>(max_symbols))
-        return;
-    recycle_symbols(line_symbols);
-    std::vector<SymbolRecord>().swap(line_symbols);
-}
-
 void report_line_limit()
 {
     print_warning("Too many lines for the layout: only the first 300 are set", "");
@@ -563,8 +551,6 @@ void output_tune(lorv::DeviceContext* target)
 
     if (run.continuous && drawing() && !table_metrics)
         set_scroll_ranges();
-    if (run.continuous && drawing())
-        release_large_scratch_line();
 }
 
 void redraw_stored_layout(lorv::DeviceContext* target)
@@ -617,8 +603,6 @@ void redraw_stored_layout(lorv::DeviceContext* target)
         first_line_flag = 0;
         first_meter_flag = 0;
     }
-    if (run.continuous)
-        release_large_scratch_line();
 }
 
 void register_output_hooks()
