@@ -54,16 +54,34 @@ void free_engine_tables()
     tables_allocated = false;
 }
 
+namespace {
+
+// Whether voice_symbols_backup holds a backup that no restore has taken yet.
+bool backup_pending = false;
+
+}   // namespace
+
 void backup_symbol_tables()
 {
     for (int v = 0; v < voice_count && v < voice_capacity; ++v)
         symbol_count_backup[v] = voice_table[v].symbol_count;
     voice_symbols_backup = voice_symbols;
+    backup_pending = true;
 }
 
+// The backup serves the one return to screen editing after the page view was
+// entered (every entry makes a new one), so its records are moved back rather
+// than copied: a large score is then held twice (tables and rows), not three
+// times. A second restore without a backup in between keeps the tables.
 void restore_symbol_tables()
 {
-    voice_symbols = voice_symbols_backup;
+    if (!backup_pending)
+        return;
+    for (auto& symbols : voice_symbols)
+        recycle_symbols(symbols);
+    voice_symbols = std::move(voice_symbols_backup);
+    voice_symbols_backup = std::vector<std::vector<SymbolRecord>>(voice_symbols.size());
+    backup_pending = false;
     if (voice_symbols.size() < static_cast<std::size_t>(voice_capacity))
         voice_symbols.resize(voice_capacity);
     for (int v = 0; v < voice_count && v < voice_capacity; ++v) {

@@ -505,6 +505,13 @@ TEST_F(EditingScenarios, Table)
          view_mode_screen_edit,
          {press("F6", Qt::Key_F6), click(5), tab(view_mode_page), undo(), tab(view_mode_screen_edit)},
          Expect().has(staff_notes)},
+        // Each trip back takes the symbols kept when the page view was entered.
+        {"an edit after two trips to the page view",
+         staff_score,
+         view_mode_screen_edit,
+         {tab(view_mode_page), tab(view_mode_screen_edit), tab(view_mode_page), tab(view_mode_screen_edit),
+          press("F6", Qt::Key_F6), click(5)},
+         Expect().with_rows(1).lacks(staff_notes)},
         {"keyboard popup from its button",
          staff_score,
          view_mode_screen_edit,

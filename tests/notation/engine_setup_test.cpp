@@ -83,6 +83,41 @@ TEST(EngineSetup, BackupAndRestoreSymbols)
     free_engine_tables();
 }
 
+// The backup goes back once: its records move into the tables, and a second
+// restore without a new backup leaves the tables (and their edits) alone
+// instead of emptying them.
+TEST(EngineSetup, RestoreTakesTheBackupOnce)
+{
+    alloc_engine_tables();
+    voice_count = 1;
+    voice_symbols[0].resize(2);
+    voice_symbols[0][1].length = 48;
+    voice_table[0].symbol_count = 2;
+    backup_symbol_tables();
+    voice_symbols[0][1].length = 7;
+    restore_symbol_tables();
+    ASSERT_EQ(voice_symbols[0].size(), 2u);
+    EXPECT_EQ(voice_symbols[0][1].length, 48);
+    EXPECT_TRUE(voice_symbols_backup[0].empty());
+
+    voice_symbols[0][1].length = 12;
+    voice_symbols[0].resize(5);
+    voice_table[0].symbol_count = 5;
+    restore_symbol_tables();
+    ASSERT_EQ(voice_symbols[0].size(), 5u);
+    EXPECT_EQ(voice_symbols[0][1].length, 12);
+    EXPECT_EQ(voice_table[0].symbol_count, 5);
+
+    backup_symbol_tables();
+    voice_symbols[0].clear();
+    voice_table[0].symbol_count = 0;
+    restore_symbol_tables();
+    EXPECT_EQ(voice_symbols[0].size(), 5u);
+    EXPECT_EQ(voice_table[0].symbol_count, 5);
+    voice_count = 0;
+    free_engine_tables();
+}
+
 TEST(EngineSetup, FormatPresetFillsAllThree)
 {
     std::memset(static_cast<void*>(&script_format), 0, sizeof script_format);
