@@ -2,6 +2,7 @@
 
 #include <QPainterPathStroker>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -90,6 +91,36 @@ void put_pixel(QImage::Format format, uchar* line, int x, Rgb c)
     }
 }
 
+// The pixels of one pattern row, repeated over the width of the widest span
+// drawn with it (the page's emblem fills a few hundred pixels a row): a span
+// copies its part rather than lay the pattern pixel by pixel. Null for spans
+// wider than the tile may grow.
+const QRgb* pattern_tile(const std::array<std::uint8_t, 8>& rows, QRgb on, QRgb off, int row, int width)
+{
+    constexpr int widest = 4096;
+    struct Tile {
+        std::array<std::uint8_t, 8> rows{};
+        QRgb on = 0, off = 0;
+        int width = 0;   // pixels a row, a multiple of 8, plus 8 for the phase
+        std::vector<QRgb> pixels;
+    };
+    thread_local Tile tile;
+    if (width > widest)
+        return nullptr;
+    if (tile.rows != rows || tile.on != on || tile.off != off || tile.width < width + 8) {
+        tile.rows = rows;
+        tile.on = on;
+        tile.off = off;
+        tile.width = std::max(tile.width, (width + 15) & ~7);
+        tile.pixels.resize(static_cast<std::size_t>(tile.width) * 8);
+        for (int r = 0; r < 8; ++r)
+            for (int x = 0; x < tile.width; ++x)
+                tile.pixels[static_cast<std::size_t>(r * tile.width + x)] =
+                    (rows[static_cast<std::size_t>(r)] & (0x80 >> (x & 7))) ? on : off;
+    }
+    return tile.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(tile.width);
+}
+
 void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, const Ink& ink)
 {
     if (y < clip.top() || y > clip.bottom())
@@ -121,9 +152,14 @@ void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, cons
                 put_pixel(surface.format, line, x, (row & (0x80 >> (x & 7))) ? ink.background : ink.text);
             break;
         default: {
-            // The row's eight pixels once, then copied along the span.
             const QRgb on = qRgb(ink.background.r, ink.background.g, ink.background.b),
                        off = qRgb(ink.text.r, ink.text.g, ink.text.b);
+            if (const QRgb* tile = pattern_tile(ink.rows, on, off, y & 7, x1 - x0)) {
+                std::memcpy(reinterpret_cast<QRgb*>(line) + x0, tile + (x0 & 7),
+                            static_cast<std::size_t>(x1 - x0) * sizeof(QRgb));
+                break;
+            }
+            // The row's eight pixels once, then copied along the span.
             QRgb eight[8];
             for (int k = 0; k < 8; ++k)
                 eight[k] = (row & (0x80 >> k)) ? on : off;
@@ -351,26 +387,56 @@ void fill_spans(QImage& image, const QRect& clip, QPoint offset, std::span<const
         kind = mask;
     }
     const bool bit = white(ink.colour);
-    for (const Span& s : spans) {
-        const long long y = s.y + dy;
-        if (y < clip.top() || y > clip.bottom())
-            continue;
-        const long long x0 = std::max<long long>(s.x0 + dx, clip.left()),
-                        x1 = std::min<long long>(s.x1 + dx, clip.right() + 1LL);
-        if (x0 >= x1)
+    const long long top = clip.top(), bottom = clip.bottom(), left = clip.left(), right = clip.right() + 1LL;
+    const std::size_t n = spans.size();
+    for (std::size_t i = 0; i < n;) {
+        // Spans over the same columns on consecutive rows (a stem, a bar
+        // line, the sides of a head) form a band whose bounds and masks are
+        // worked out once.
+        const Span& s = spans[i];
+        std::size_t j = i + 1;
+        while (j < n && spans[j].x0 == s.x0 && spans[j].x1 == s.x1 && spans[j].y == spans[j - 1].y + 1)
+            ++j;
+        const long long rows = static_cast<long long>(j - i);
+        i = j;
+        const long long y0 = std::max(s.y + dy, top), y1 = std::min(s.y + dy + rows - 1, bottom);
+        const long long x0 = std::max(s.x0 + dx, left), x1 = std::min(s.x1 + dx, right);
+        if (y0 > y1 || x0 >= x1)
             continue;
         if (!surface.bits)
             surface = surface_of(image);
-        uchar* line = surface.bits + static_cast<qsizetype>(y) * surface.stride;
+        uchar* line = surface.bits + static_cast<qsizetype>(y0) * surface.stride;
         switch (kind) {
         case colour32:
-            std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, value);
+            for (long long y = y0; y <= y1; ++y, line += surface.stride)
+                std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, value);
             break;
-        case mask:
-            mono_run(line, static_cast<int>(x0), static_cast<int>(x1), bit);
+        case mask: {
+            const int first = static_cast<int>(x0 >> 3), last = static_cast<int>((x1 - 1) >> 3);
+            if (last - first > 1) {
+                for (long long y = y0; y <= y1; ++y, line += surface.stride)
+                    mono_run(line, static_cast<int>(x0), static_cast<int>(x1), bit);
+                break;
+            }
+            // One or two bytes a row: most spans of a supersampled stem or head.
+            uchar head = static_cast<uchar>(0xFF >> (x0 & 7));
+            uchar tail = static_cast<uchar>(0xFF << (7 - ((x1 - 1) & 7)));
+            if (first == last)
+                head = tail = static_cast<uchar>(head & tail);
+            for (long long y = y0; y <= y1; ++y, line += surface.stride) {
+                if (bit) {
+                    line[first] = static_cast<uchar>(line[first] | head);
+                    line[last] = static_cast<uchar>(line[last] | tail);
+                } else {
+                    line[first] = static_cast<uchar>(line[first] & ~head);
+                    line[last] = static_cast<uchar>(line[last] & ~tail);
+                }
+            }
             break;
+        }
         case general:
-            span(surface, clip, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), ink);
+            for (long long y = y0; y <= y1; ++y)
+                span(surface, clip, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), ink);
             break;
         }
     }
@@ -385,6 +451,27 @@ void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& 
     const int sx = b.x() > a.x() ? 1 : -1, sy = b.y() > a.y() ? 1 : -1;
     if (dy == 0) {
         fill_span(image, clip, a.y(), sx > 0 ? a.x() : b.x() + 1, sx > 0 ? b.x() : a.x() + 1, ink);
+        return;
+    }
+    if (dx == 0) {
+        // A vertical line (every stem at output size): its rows inside the
+        // clip directly, without stepping.
+        if (a.x() < clip.left() || a.x() > clip.right())
+            return;
+        const int lo = static_cast<int>(std::max<long long>(sy > 0 ? a.y() : b.y() + 1LL, clip.top()));
+        const int hi = static_cast<int>(std::min<long long>(sy > 0 ? b.y() : a.y() + 1LL, clip.bottom() + 1LL));
+        if (lo >= hi)
+            return;
+        const Surface surface = surface_of(image);
+        if (!ink.pattern && surface.format == QImage::Format_RGB32) {
+            const QRgb value = qRgb(ink.colour.r, ink.colour.g, ink.colour.b);
+            uchar* line = surface.bits + static_cast<qsizetype>(lo) * surface.stride;
+            for (int y = lo; y < hi; ++y, line += surface.stride)
+                reinterpret_cast<QRgb*>(line)[a.x()] = value;
+            return;
+        }
+        for (int y = lo; y < hi; ++y)
+            span(surface, clip, y, a.x(), a.x() + 1, ink);
         return;
     }
     // Step i along the major axis puts the minor coordinate at the rounded

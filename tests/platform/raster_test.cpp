@@ -79,11 +79,12 @@ TEST(Raster, PatternedSpansFollowThePatternInEveryFormat)
 
 // A thin line sets, at step i along its major axis, the pixel whose minor
 // coordinate is i * minor / steps rounded half up, end point excluded; in
-// every direction and slope, and when the clip cuts off its start, so that
-// the stepping begins part way along.
+// every direction and slope (vertical ones included), and when the clip cuts
+// off its start, so that the stepping begins part way along.
 TEST(Raster, ThinLinesStepToTheRoundedExactPosition)
 {
-    const QPoint ends[] = {{30, 4}, {2, 8}, {36, 0}, {5, 1}, {19, 8}, {-40, 3}, {60, 7}, {21, -30}, {17, 40}, {8, 4}};
+    const QPoint ends[] = {{30, 4},   {2, 8},   {36, 0}, {5, 1},   {19, 8},   {-40, 3}, {60, 7},
+                           {21, -30}, {17, 40}, {8, 4},  {18, 30}, {18, -25}, {18, 7}};
     const QRect clips[] = {QRect(0, 0, 37, 9), QRect(6, 2, 20, 5)};
     const QPoint start(18, 4);
     for (const QRect& clip : clips) {
