@@ -31,6 +31,31 @@ MonoRun mono_bytes(int x0, int x1)
     return r;
 }
 
+// Bytes [0, n) of p set to value.
+void fill_bytes(uchar* p, int n, uchar value)
+{
+    // The spans of a supersampled note head cover a few whole bytes: two
+    // overlapping stores of 4 or 8 bytes cost less than a call to memset.
+    if (n >= 4 && n <= 16) {
+        if (n <= 8) {
+            const std::uint32_t v = 0x01010101u * value;
+            std::memcpy(p, &v, 4);
+            std::memcpy(p + n - 4, &v, 4);
+        } else {
+            const std::uint64_t v = 0x0101010101010101ull * value;
+            std::memcpy(p, &v, 8);
+            std::memcpy(p + n - 8, &v, 8);
+        }
+        return;
+    }
+    if (n < 4) {
+        for (int i = 0; i < n; ++i)
+            p[i] = value;
+        return;
+    }
+    std::memset(p, value, static_cast<std::size_t>(n));
+}
+
 void mono_run(uchar* line, int x0, int x1, bool bit)
 {
     // Whole bytes at once, masks at the ends.
@@ -40,8 +65,7 @@ void mono_run(uchar* line, int x0, int x1, bool bit)
     auto put = [&](int at, uchar mask) { line[at] = static_cast<uchar>(bit ? (line[at] | mask) : (line[at] & ~mask)); };
     put(r.first, r.first_mask);
     if (r.last > r.first) {
-        if (r.last > r.first + 1)
-            std::memset(line + r.first + 1, bit ? 0xFF : 0x00, static_cast<std::size_t>(r.last - r.first - 1));
+        fill_bytes(line + r.first + 1, r.last - r.first - 1, bit ? 0xFF : 0x00);
         put(r.last, r.last_mask);
     }
 }
