@@ -223,6 +223,75 @@ void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, cons
     }
 }
 
+// How a band's rows are written: solid colour into 32-bit pixels and solid
+// mask bits directly, anything else span by span. Worked out once per shape.
+struct BandInk {
+    enum { general, colour32, mask } kind = general;
+    QRgb value = 0;
+    bool bit = false;
+};
+
+BandInk band_ink(QImage::Format format, const Ink& ink)
+{
+    BandInk b;
+    if (!ink.pattern && format == QImage::Format_RGB32) {
+        b.kind = BandInk::colour32;
+        b.value = qRgb(ink.colour.r, ink.colour.g, ink.colour.b);
+    } else if (!ink.pattern && format == QImage::Format_Mono) {
+        b.kind = BandInk::mask;
+        b.bit = white(ink.colour);
+    }
+    return b;
+}
+
+// Rows [y0, y1] of columns [x0, x1), inside the clip: a stem, a bar line,
+// the paper or a run of a shape's rows over the same columns, with the mask
+// bytes' masks worked out once for all the rows.
+// Inlined: a shape's rows are mostly bands of one row, where a call showed.
+[[gnu::always_inline]] inline void band(const Surface& surface, const QRect& clip, int y0, int y1, int x0, int x1,
+                                        const BandInk& b, const Ink& ink)
+{
+    uchar* line = surface.bits + static_cast<qsizetype>(y0) * surface.stride;
+    switch (b.kind) {
+    case BandInk::colour32:
+        for (int y = y0; y <= y1; ++y, line += surface.stride) {
+            // White, every page's background, is one byte repeated.
+            if (b.value == 0xFFFFFFFFu)
+                std::memset(line + static_cast<qsizetype>(x0) * 4, 0xFF, static_cast<std::size_t>(x1 - x0) * 4);
+            else
+                std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, b.value);
+        }
+        return;
+    case BandInk::mask: {
+        const int first = x0 >> 3, last = (x1 - 1) >> 3;
+        if (last - first > 1) {
+            for (int y = y0; y <= y1; ++y, line += surface.stride)
+                mono_run(line, x0, x1, b.bit);
+            return;
+        }
+        // One or two bytes a row: most spans of a supersampled stem or head.
+        uchar head = static_cast<uchar>(0xFF >> (x0 & 7));
+        uchar tail = static_cast<uchar>(0xFF << (7 - ((x1 - 1) & 7)));
+        if (first == last)
+            head = tail = static_cast<uchar>(head & tail);
+        for (int y = y0; y <= y1; ++y, line += surface.stride) {
+            if (b.bit) {
+                line[first] = static_cast<uchar>(line[first] | head);
+                line[last] = static_cast<uchar>(line[last] | tail);
+            } else {
+                line[first] = static_cast<uchar>(line[first] & ~head);
+                line[last] = static_cast<uchar>(line[last] & ~tail);
+            }
+        }
+        return;
+    }
+    case BandInk::general:
+        for (int y = y0; y <= y1; ++y)
+            span(surface, clip, y, x0, x1, ink);
+        return;
+    }
+}
+
 // Crossings of one scanline with the polygon edges, with their directions.
 struct Edge {
     double x0, y0, x1, y1;   // y0 < y1
@@ -278,8 +347,7 @@ void fill_rect(QImage& image, const QRect& clip, const QRect& r, const Ink& ink)
     if (area.isEmpty())
         return;
     const Surface surface = surface_of(image);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        span(surface, clip, y, area.left(), area.right() + 1, ink);
+    band(surface, clip, area.top(), area.bottom(), area.left(), area.right() + 1, band_ink(surface.format, ink), ink);
 }
 
 namespace {
@@ -399,24 +467,13 @@ void fill_spans(QImage& image, const QRect& clip, QPoint offset, std::span<const
     if (clip.isEmpty() || spans.empty())
         return;
     Surface surface{};
+    const BandInk how = band_ink(image.format(), ink);
     const long long dx = offset.x(), dy = offset.y();
-    // Solid colour and mask spans are written here directly: a note head's
-    // spans are a few pixels long, and the general span's dispatch showed.
-    enum { general, colour32, mask } kind = general;
-    QRgb value = 0;
-    if (!ink.pattern && image.format() == QImage::Format_RGB32) {
-        kind = colour32;
-        value = qRgb(ink.colour.r, ink.colour.g, ink.colour.b);
-    } else if (!ink.pattern && image.format() == QImage::Format_Mono) {
-        kind = mask;
-    }
-    const bool bit = white(ink.colour);
     const long long top = clip.top(), bottom = clip.bottom(), left = clip.left(), right = clip.right() + 1LL;
     const std::size_t n = spans.size();
     for (std::size_t i = 0; i < n;) {
         // Spans over the same columns on consecutive rows (a stem, a bar
-        // line, the sides of a head) form a band whose bounds and masks are
-        // worked out once.
+        // line, the sides of a head) are painted as one band.
         const Span& s = spans[i];
         std::size_t j = i + 1;
         while (j < n && spans[j].x0 == s.x0 && spans[j].x1 == s.x1 && spans[j].y == spans[j - 1].y + 1)
@@ -427,42 +484,11 @@ void fill_spans(QImage& image, const QRect& clip, QPoint offset, std::span<const
         const long long x0 = std::max(s.x0 + dx, left), x1 = std::min(s.x1 + dx, right);
         if (y0 > y1 || x0 >= x1)
             continue;
+        // The bits are asked for only when something is drawn: asking detaches a shared image.
         if (!surface.bits)
             surface = surface_of(image);
-        uchar* line = surface.bits + static_cast<qsizetype>(y0) * surface.stride;
-        switch (kind) {
-        case colour32:
-            for (long long y = y0; y <= y1; ++y, line += surface.stride)
-                std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, value);
-            break;
-        case mask: {
-            const int first = static_cast<int>(x0 >> 3), last = static_cast<int>((x1 - 1) >> 3);
-            if (last - first > 1) {
-                for (long long y = y0; y <= y1; ++y, line += surface.stride)
-                    mono_run(line, static_cast<int>(x0), static_cast<int>(x1), bit);
-                break;
-            }
-            // One or two bytes a row: most spans of a supersampled stem or head.
-            uchar head = static_cast<uchar>(0xFF >> (x0 & 7));
-            uchar tail = static_cast<uchar>(0xFF << (7 - ((x1 - 1) & 7)));
-            if (first == last)
-                head = tail = static_cast<uchar>(head & tail);
-            for (long long y = y0; y <= y1; ++y, line += surface.stride) {
-                if (bit) {
-                    line[first] = static_cast<uchar>(line[first] | head);
-                    line[last] = static_cast<uchar>(line[last] | tail);
-                } else {
-                    line[first] = static_cast<uchar>(line[first] & ~head);
-                    line[last] = static_cast<uchar>(line[last] & ~tail);
-                }
-            }
-            break;
-        }
-        case general:
-            for (long long y = y0; y <= y1; ++y)
-                span(surface, clip, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), ink);
-            break;
-        }
+        band(surface, clip, static_cast<int>(y0), static_cast<int>(y1), static_cast<int>(x0), static_cast<int>(x1), how,
+             ink);
     }
 }
 
