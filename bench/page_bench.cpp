@@ -12,6 +12,7 @@
 #include "engine/engine_entry.h"
 #include "platform/device_context_objects.h"
 #include "platform/device_context_painter.h"
+#include "platform/shape_spans.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ void BM_CorpusPages(benchmark::State& state)
     PageSurface surface;
     lorv::ConsoleCapture console;
     long pages = 0;
+    const lorv::raster::ShapeCacheUse cache_before = lorv::raster::shape_cache_use();
     for (auto _ : state) {
         pages = 0;
         for (const bench::Tune& tune : list) {
@@ -89,8 +91,15 @@ void BM_CorpusPages(benchmark::State& state)
     }
     const double n = static_cast<double>(list.size());
     state.counters["tunes"] = n;
-    if (phase == with_drawing)
+    if (phase == with_drawing) {
         state.counters["pages"] = static_cast<double>(pages);
+        // How often a shape (head, clef, accidental, rest, flag, stroke) was
+        // drawn from the rasterized spans kept of its first drawing.
+        const lorv::raster::ShapeCacheUse use = lorv::raster::shape_cache_use();
+        const double hits = static_cast<double>(use.hits - cache_before.hits);
+        const double misses = static_cast<double>(use.misses - cache_before.misses);
+        state.counters["shape_hit_pct"] = hits + misses > 0 ? 100 * hits / (hits + misses) : 0;
+    }
     state.counters["per_tune"] =
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_mb"] = bench::peak_rss_mb();

@@ -2,6 +2,7 @@
 
 #include <QPainterPathStroker>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -30,6 +31,31 @@ MonoRun mono_bytes(int x0, int x1)
     return r;
 }
 
+// Bytes [0, n) of p set to value.
+void fill_bytes(uchar* p, int n, uchar value)
+{
+    // The spans of a supersampled note head cover a few whole bytes: two
+    // overlapping stores of 4 or 8 bytes cost less than a call to memset.
+    if (n >= 4 && n <= 16) {
+        if (n <= 8) {
+            const std::uint32_t v = 0x01010101u * value;
+            std::memcpy(p, &v, 4);
+            std::memcpy(p + n - 4, &v, 4);
+        } else {
+            const std::uint64_t v = 0x0101010101010101ull * value;
+            std::memcpy(p, &v, 8);
+            std::memcpy(p + n - 8, &v, 8);
+        }
+        return;
+    }
+    if (n < 4) {
+        for (int i = 0; i < n; ++i)
+            p[i] = value;
+        return;
+    }
+    std::memset(p, value, static_cast<std::size_t>(n));
+}
+
 void mono_run(uchar* line, int x0, int x1, bool bit)
 {
     // Whole bytes at once, masks at the ends.
@@ -39,8 +65,7 @@ void mono_run(uchar* line, int x0, int x1, bool bit)
     auto put = [&](int at, uchar mask) { line[at] = static_cast<uchar>(bit ? (line[at] | mask) : (line[at] & ~mask)); };
     put(r.first, r.first_mask);
     if (r.last > r.first) {
-        if (r.last > r.first + 1)
-            std::memset(line + r.first + 1, bit ? 0xFF : 0x00, static_cast<std::size_t>(r.last - r.first - 1));
+        fill_bytes(line + r.first + 1, r.last - r.first - 1, bit ? 0xFF : 0x00);
         put(r.last, r.last_mask);
     }
 }
@@ -90,6 +115,36 @@ void put_pixel(QImage::Format format, uchar* line, int x, Rgb c)
     }
 }
 
+// The pixels of one pattern row, repeated over the width of the widest span
+// drawn with it (the page's emblem fills a few hundred pixels a row): a span
+// copies its part rather than lay the pattern pixel by pixel. Null for spans
+// wider than the tile may grow.
+const QRgb* pattern_tile(const std::array<std::uint8_t, 8>& rows, QRgb on, QRgb off, int row, int width)
+{
+    constexpr int widest = 4096;
+    struct Tile {
+        std::array<std::uint8_t, 8> rows{};
+        QRgb on = 0, off = 0;
+        int width = 0;   // pixels a row, a multiple of 8, plus 8 for the phase
+        std::vector<QRgb> pixels;
+    };
+    thread_local Tile tile;
+    if (width > widest)
+        return nullptr;
+    if (tile.rows != rows || tile.on != on || tile.off != off || tile.width < width + 8) {
+        tile.rows = rows;
+        tile.on = on;
+        tile.off = off;
+        tile.width = std::max(tile.width, (width + 15) & ~7);
+        tile.pixels.resize(static_cast<std::size_t>(tile.width) * 8);
+        for (int r = 0; r < 8; ++r)
+            for (int x = 0; x < tile.width; ++x)
+                tile.pixels[static_cast<std::size_t>(r * tile.width + x)] =
+                    (rows[static_cast<std::size_t>(r)] & (0x80 >> (x & 7))) ? on : off;
+    }
+    return tile.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(tile.width);
+}
+
 void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, const Ink& ink)
 {
     if (y < clip.top() || y > clip.bottom())
@@ -121,9 +176,14 @@ void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, cons
                 put_pixel(surface.format, line, x, (row & (0x80 >> (x & 7))) ? ink.background : ink.text);
             break;
         default: {
-            // The row's eight pixels once, then copied along the span.
             const QRgb on = qRgb(ink.background.r, ink.background.g, ink.background.b),
                        off = qRgb(ink.text.r, ink.text.g, ink.text.b);
+            if (const QRgb* tile = pattern_tile(ink.rows, on, off, y & 7, x1 - x0)) {
+                std::memcpy(reinterpret_cast<QRgb*>(line) + x0, tile + (x0 & 7),
+                            static_cast<std::size_t>(x1 - x0) * sizeof(QRgb));
+                break;
+            }
+            // The row's eight pixels once, then copied along the span.
             QRgb eight[8];
             for (int k = 0; k < 8; ++k)
                 eight[k] = (row & (0x80 >> k)) ? on : off;
@@ -160,6 +220,75 @@ void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, cons
             std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, value);
         break;
     }
+    }
+}
+
+// How a band's rows are written: solid colour into 32-bit pixels and solid
+// mask bits directly, anything else span by span. Worked out once per shape.
+struct BandInk {
+    enum { general, colour32, mask } kind = general;
+    QRgb value = 0;
+    bool bit = false;
+};
+
+BandInk band_ink(QImage::Format format, const Ink& ink)
+{
+    BandInk b;
+    if (!ink.pattern && format == QImage::Format_RGB32) {
+        b.kind = BandInk::colour32;
+        b.value = qRgb(ink.colour.r, ink.colour.g, ink.colour.b);
+    } else if (!ink.pattern && format == QImage::Format_Mono) {
+        b.kind = BandInk::mask;
+        b.bit = white(ink.colour);
+    }
+    return b;
+}
+
+// Rows [y0, y1] of columns [x0, x1), inside the clip: a stem, a bar line,
+// the paper or a run of a shape's rows over the same columns, with the mask
+// bytes' masks worked out once for all the rows.
+// Inlined: a shape's rows are mostly bands of one row, where a call showed.
+[[gnu::always_inline]] inline void band(const Surface& surface, const QRect& clip, int y0, int y1, int x0, int x1,
+                                        const BandInk& b, const Ink& ink)
+{
+    uchar* line = surface.bits + static_cast<qsizetype>(y0) * surface.stride;
+    switch (b.kind) {
+    case BandInk::colour32:
+        for (int y = y0; y <= y1; ++y, line += surface.stride) {
+            // White, every page's background, is one byte repeated.
+            if (b.value == 0xFFFFFFFFu)
+                std::memset(line + static_cast<qsizetype>(x0) * 4, 0xFF, static_cast<std::size_t>(x1 - x0) * 4);
+            else
+                std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, b.value);
+        }
+        return;
+    case BandInk::mask: {
+        const int first = x0 >> 3, last = (x1 - 1) >> 3;
+        if (last - first > 1) {
+            for (int y = y0; y <= y1; ++y, line += surface.stride)
+                mono_run(line, x0, x1, b.bit);
+            return;
+        }
+        // One or two bytes a row: most spans of a supersampled stem or head.
+        uchar head = static_cast<uchar>(0xFF >> (x0 & 7));
+        uchar tail = static_cast<uchar>(0xFF << (7 - ((x1 - 1) & 7)));
+        if (first == last)
+            head = tail = static_cast<uchar>(head & tail);
+        for (int y = y0; y <= y1; ++y, line += surface.stride) {
+            if (b.bit) {
+                line[first] = static_cast<uchar>(line[first] | head);
+                line[last] = static_cast<uchar>(line[last] | tail);
+            } else {
+                line[first] = static_cast<uchar>(line[first] & ~head);
+                line[last] = static_cast<uchar>(line[last] & ~tail);
+            }
+        }
+        return;
+    }
+    case BandInk::general:
+        for (int y = y0; y <= y1; ++y)
+            span(surface, clip, y, x0, x1, ink);
+        return;
     }
 }
 
@@ -218,8 +347,7 @@ void fill_rect(QImage& image, const QRect& clip, const QRect& r, const Ink& ink)
     if (area.isEmpty())
         return;
     const Surface surface = surface_of(image);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        span(surface, clip, y, area.left(), area.right() + 1, ink);
+    band(surface, clip, area.top(), area.bottom(), area.left(), area.right() + 1, band_ink(surface.format, ink), ink);
 }
 
 namespace {
@@ -339,40 +467,28 @@ void fill_spans(QImage& image, const QRect& clip, QPoint offset, std::span<const
     if (clip.isEmpty() || spans.empty())
         return;
     Surface surface{};
+    const BandInk how = band_ink(image.format(), ink);
     const long long dx = offset.x(), dy = offset.y();
-    // Solid colour and mask spans are written here directly: a note head's
-    // spans are a few pixels long, and the general span's dispatch showed.
-    enum { general, colour32, mask } kind = general;
-    QRgb value = 0;
-    if (!ink.pattern && image.format() == QImage::Format_RGB32) {
-        kind = colour32;
-        value = qRgb(ink.colour.r, ink.colour.g, ink.colour.b);
-    } else if (!ink.pattern && image.format() == QImage::Format_Mono) {
-        kind = mask;
-    }
-    const bool bit = white(ink.colour);
-    for (const Span& s : spans) {
-        const long long y = s.y + dy;
-        if (y < clip.top() || y > clip.bottom())
+    const long long top = clip.top(), bottom = clip.bottom(), left = clip.left(), right = clip.right() + 1LL;
+    const std::size_t n = spans.size();
+    for (std::size_t i = 0; i < n;) {
+        // Spans over the same columns on consecutive rows (a stem, a bar
+        // line, the sides of a head) are painted as one band.
+        const Span& s = spans[i];
+        std::size_t j = i + 1;
+        while (j < n && spans[j].x0 == s.x0 && spans[j].x1 == s.x1 && spans[j].y == spans[j - 1].y + 1)
+            ++j;
+        const long long rows = static_cast<long long>(j - i);
+        i = j;
+        const long long y0 = std::max(s.y + dy, top), y1 = std::min(s.y + dy + rows - 1, bottom);
+        const long long x0 = std::max(s.x0 + dx, left), x1 = std::min(s.x1 + dx, right);
+        if (y0 > y1 || x0 >= x1)
             continue;
-        const long long x0 = std::max<long long>(s.x0 + dx, clip.left()),
-                        x1 = std::min<long long>(s.x1 + dx, clip.right() + 1LL);
-        if (x0 >= x1)
-            continue;
+        // The bits are asked for only when something is drawn: asking detaches a shared image.
         if (!surface.bits)
             surface = surface_of(image);
-        uchar* line = surface.bits + static_cast<qsizetype>(y) * surface.stride;
-        switch (kind) {
-        case colour32:
-            std::fill(reinterpret_cast<QRgb*>(line) + x0, reinterpret_cast<QRgb*>(line) + x1, value);
-            break;
-        case mask:
-            mono_run(line, static_cast<int>(x0), static_cast<int>(x1), bit);
-            break;
-        case general:
-            span(surface, clip, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), ink);
-            break;
-        }
+        band(surface, clip, static_cast<int>(y0), static_cast<int>(y1), static_cast<int>(x0), static_cast<int>(x1), how,
+             ink);
     }
 }
 
@@ -385,6 +501,27 @@ void thin_line(QImage& image, const QRect& clip, QPoint a, QPoint b, const Ink& 
     const int sx = b.x() > a.x() ? 1 : -1, sy = b.y() > a.y() ? 1 : -1;
     if (dy == 0) {
         fill_span(image, clip, a.y(), sx > 0 ? a.x() : b.x() + 1, sx > 0 ? b.x() : a.x() + 1, ink);
+        return;
+    }
+    if (dx == 0) {
+        // A vertical line (every stem at output size): its rows inside the
+        // clip directly, without stepping.
+        if (a.x() < clip.left() || a.x() > clip.right())
+            return;
+        const int lo = static_cast<int>(std::max<long long>(sy > 0 ? a.y() : b.y() + 1LL, clip.top()));
+        const int hi = static_cast<int>(std::min<long long>(sy > 0 ? b.y() : a.y() + 1LL, clip.bottom() + 1LL));
+        if (lo >= hi)
+            return;
+        const Surface surface = surface_of(image);
+        if (!ink.pattern && surface.format == QImage::Format_RGB32) {
+            const QRgb value = qRgb(ink.colour.r, ink.colour.g, ink.colour.b);
+            uchar* line = surface.bits + static_cast<qsizetype>(lo) * surface.stride;
+            for (int y = lo; y < hi; ++y, line += surface.stride)
+                reinterpret_cast<QRgb*>(line)[a.x()] = value;
+            return;
+        }
+        for (int y = lo; y < hi; ++y)
+            span(surface, clip, y, a.x(), a.x() + 1, ink);
         return;
     }
     // Step i along the major axis puts the minor coordinate at the rounded

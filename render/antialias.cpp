@@ -154,7 +154,11 @@ BitmapRef AntiAliasRenderer::RenderDirect(DeviceContext& target)
     } factor_one{factor_, factor_};
     factor_ = 1;
     memory_dc_ = target.create_compatible_dc();
-    BitmapRef bitmap = target.create_compatible_bitmap(w, h);
+    // Filled with the background colour at once: a bitmap made filled black
+    // would be filled twice.
+    BitmapRef bitmap = unfilled_bitmap(w, h, target.bits_per_pixel());
+    if (!bitmap)
+        bitmap = target.create_compatible_bitmap(w, h);
     BitmapRef previous = memory_dc_->select_bitmap(bitmap);
     memory_dc_->fill_rect(Rect{0, 0, w, h}, lorv::create_solid_brush(target.bk_color()));
     memory_dc_->set_bk_mode(lorv::BkMode::Transparent);

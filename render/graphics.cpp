@@ -453,7 +453,11 @@ void ps_rlineto(float dx, float dy) { ps_lineto(graphics.cur_x + dx, graphics.cu
 void ps_curveto(float x1, float y1, float x2, float y2, float x3, float y3)
 {
     const Point points[3] = {map_point(x1, y1), map_point(x2, y2), map_point(x3, y3)};
-    set_current(x3, y3);
+    // The end point is mapped once: it becomes the current point as mapped.
+    graphics.cur_x = x3;
+    graphics.cur_y = y3;
+    graphics.dev_x = points[2].x;
+    graphics.dev_y = points[2].y;
     if (DeviceContext* target = dc())
         target->poly_bezier_to(points, 3);
 }

@@ -77,13 +77,50 @@ TEST(Raster, PatternedSpansFollowThePatternInEveryFormat)
     }
 }
 
+// Colour spans of a pattern are copied from its rows laid out once: spans of
+// every phase, one wider than any before (the rows are laid out again), one
+// that fits the rows only without its phase, one wider than they are ever
+// kept, and a change of pattern or colour in between all follow the pattern.
+TEST(Raster, PatternedSpansOfManyWidthsFollowThePattern)
+{
+    const Rgb red{255, 0, 0}, yellow{255, 255, 0}, white{255, 255, 255};
+    const std::array<std::uint8_t, 8> emblem{0x77, 0xFF, 0xFF, 0xFF, 0x77, 0xFF, 0xFF, 0xFF};
+    const std::array<std::uint8_t, 8> other{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+    struct Case {
+        int y, x0, x1;
+        const std::array<std::uint8_t, 8>* rows;
+        Rgb text, background;
+    };
+    const Case cases[] = {
+        {0, 0, 40, &emblem, red, white},   {1, 7, 300, &emblem, red, white},   {2, 3, 301, &emblem, red, white},
+        {3, 5, 2000, &emblem, red, white}, {4, 1, 9000, &emblem, red, white},  {5, 6, 310, &other, red, yellow},
+        {6, 2, 330, &other, yellow, red},  {10, 7, 2012, &other, yellow, red}, {7, 9, 4100, &other, yellow, red},
+        {9, 11, 12, &emblem, red, white},  {12, 4, 4104, &emblem, red, white}, {13, 0, 8999, &emblem, red, white},
+    };
+    QImage image(9001, 14, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 255));
+    QImage want = image.copy();
+    for (const Case& c : cases) {
+        raster::fill_span(image, image.rect(), c.y, c.x0, c.x1,
+                          raster::patterned(*create_pattern_brush(*c.rows), c.text, c.background));
+        for (int x = c.x0; x < c.x1; ++x) {
+            const Rgb colour =
+                ((*c.rows)[static_cast<std::size_t>(c.y & 7)] & (0x80 >> (x & 7))) ? c.background : c.text;
+            want.setPixel(x, c.y, qRgb(colour.r, colour.g, colour.b));
+        }
+        SCOPED_TRACE(testing::Message() << "row " << c.y << " [" << c.x0 << ", " << c.x1 << ")");
+        ASSERT_EQ(image, want);
+    }
+}
+
 // A thin line sets, at step i along its major axis, the pixel whose minor
 // coordinate is i * minor / steps rounded half up, end point excluded; in
-// every direction and slope, and when the clip cuts off its start, so that
-// the stepping begins part way along.
+// every direction and slope (vertical ones included), and when the clip cuts
+// off its start, so that the stepping begins part way along.
 TEST(Raster, ThinLinesStepToTheRoundedExactPosition)
 {
-    const QPoint ends[] = {{30, 4}, {2, 8}, {36, 0}, {5, 1}, {19, 8}, {-40, 3}, {60, 7}, {21, -30}, {17, 40}, {8, 4}};
+    const QPoint ends[] = {{30, 4},   {2, 8},   {36, 0}, {5, 1},   {19, 8},   {-40, 3}, {60, 7},
+                           {21, -30}, {17, 40}, {8, 4},  {18, 30}, {18, -25}, {18, 7}};
     const QRect clips[] = {QRect(0, 0, 37, 9), QRect(6, 2, 20, 5)};
     const QPoint start(18, 4);
     for (const QRect& clip : clips) {
