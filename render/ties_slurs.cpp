@@ -28,15 +28,18 @@ bool valid(int i) { return i >= 0 && i < line_count(); }
 bool note_or_rest(const SymbolRecord& s) { return s.type == NOTE || s.type == REST; }
 bool is_note(int i) { return valid(i) && line_symbols[i].type == NOTE; }
 
-bool outside_drawn_range(int i) { return i < draw_first || i > draw_last; }
-
 float head_y(const SymbolRecord& s, int head) { return 3.0f * s.heads[head].pitch + s.clef_offset - 54; }
 
 int heads_of(const SymbolRecord& s) { return std::min<int>(s.head_count, static_cast<int>(s.heads.size())); }
 
 }   // namespace
 
-bool curve_piece_hidden(int i, int j) { return !measure_only && outside_drawn_range(i) && outside_drawn_range(j); }
+// A curve whose ends lie on either side of the drawn range crosses it.
+bool curve_piece_hidden(int i, int j)
+{
+    const int first = std::min(i, j), last = std::max(i, j);
+    return !measure_only && (last < draw_first || first > draw_last);
+}
 
 float extreme_in_direction(int d, float a, float b) { return d > 0 ? std::max(a, b) : std::min(a, b); }
 

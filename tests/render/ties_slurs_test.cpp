@@ -261,6 +261,17 @@ TEST_F(TiesSlurs, CurvesOutsideTheDrawnRangeAreSkipped)
     EXPECT_TRUE(crescents().empty());
 }
 
+TEST_F(TiesSlurs, ACurveAcrossTheDrawnRangeIsDrawn)
+{
+    // A window inside a long slur shows its middle.
+    note(0, 22, 48, -1).slur_starts = 1;
+    note(20, 22, 48, -1);
+    note(40, 22, 48, -1).slur_ends = 1;
+    draw_first = draw_last = 1;
+    draw_slurs();
+    EXPECT_EQ(crescents().size(), 1u);
+}
+
 TEST_F(TiesSlurs, TupletBracketStaysAboveTheStaffAndLiftsTheChordTexts)
 {
     for (int i = 0; i < 3; ++i)
