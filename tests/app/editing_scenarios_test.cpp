@@ -221,7 +221,7 @@ public:
     // A click in a row of the screen-edit view on its n-th laid-out symbol
     // (the staff end when there are fewer), at user_y in the row (12: the
     // staff's middle line; a head's or a syllable's y to hit that).
-    void click_symbol(int n, float user_y = 12, int row = 0)
+    void click_symbol(int n, float user_y = 12, int row = 0, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         CNotarionView* v = screen_view();
         ASSERT_NE(v, nullptr);
@@ -232,7 +232,7 @@ public:
         v->ApplyPlacement();
         int x = 0, y = 0;
         RowUserToDevice(row, symbols[i].x, user_y, x, y);
-        QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(x, y));
+        QTest::mouseClick(v, Qt::LeftButton, mods, QPoint(x, y));
         settle();
     }
 
@@ -247,6 +247,13 @@ Action click(int n, float user_y = 12, int row = 0)
 {
     return {"click on symbol " + std::to_string(n) + " of row " + std::to_string(row),
             [n, user_y, row](EditingScenarios& t) { t.click_symbol(n, user_y, row); }};
+}
+
+// Shift+click: the selection reaches the symbol.
+Action shift_click(int n)
+{
+    return {"shift+click on symbol " + std::to_string(n),
+            [n](EditingScenarios& t) { t.click_symbol(n, 12, 0, Qt::ShiftModifier); }};
 }
 
 Action press(const char* what, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -559,6 +566,16 @@ TEST_F(EditingScenarios, Table)
          view_mode_screen_edit,
          {press("Shift+F6", Qt::Key_F6, Qt::ShiftModifier)},
          Expect().in_mode(view_mode_script)},
+        // The keys of copy and paste follow a selection made by the mouse.
+        {"copy a mouse selection by Ctrl+C, paste by Ctrl+V",
+         staff_score,
+         view_mode_screen_edit,
+         {press("F5", Qt::Key_F5), click(3), shift_click(5), press("Ctrl+C", Qt::Key_C, Qt::ControlModifier),
+          click(10), press("Ctrl+V", Qt::Key_V, Qt::ControlModifier)},
+         Expect().has("G A C D B c").no_click().then([staff_notes](EditingScenarios& t) {
+             t.key(Qt::Key_Z, Qt::ControlModifier);
+             EXPECT_NE(t.script().find(staff_notes), std::string::npos) << t.script();
+         })},
         {"script view keeps its own undo",
          staff_score,
          view_mode_script,
