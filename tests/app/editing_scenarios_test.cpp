@@ -39,6 +39,8 @@
 #include "notation/score.h"
 #include "platform/midi_out_recording.h"
 #include "platform/oneshot_timer.h"
+#include "platform/program_folder.h"
+#include "platform/gbk.h"
 #include "platform/text_buffer.h"
 #include "render/layout_geometry.h"
 #include "render/output.h"
@@ -638,6 +640,47 @@ TEST_F(EditingScenarios, IdleScreenEditBarelyPaints)
         QTest::qWait(50);
     }
     EXPECT_EQ(stem_drawn.size(), 2u);
+}
+
+// The note keys of the shipped key.def on a numbered voice, whose long notes
+// stand as a digit and beat pieces with the caret after the last piece.
+TEST_F(EditingScenarios, NoteKeysChangeALongJianpuNote)
+{
+    lorv::seed_data_files(LORV_TEST_DATA "/../../resources/data/", lorv::qstring_to_gbk(home.path() + "/"));
+    start(jianpu_score, view_mode_screen_edit);
+    auto music = [this] {
+        const std::string s = script();
+        const std::size_t at = s.find("[V:1]");
+        return s.substr(at, s.find("\r\n", at) - at);
+    };
+    // The caret placed by the select tool; the keys work with the insert tool.
+    key(Qt::Key_F5);
+    click_symbol(9);   // the last bar line: the caret after the whole note's pieces
+    key(Qt::Key_F6);
+    const struct {
+        const char* what;
+        Qt::Key key;
+        const char* music;
+    } steps[] = {
+        {"shorter", Qt::Key_Minus, "[V:1] C D E F | G3 |"},
+        {"shorter again", Qt::Key_Minus, "[V:1] C D E F | G2 |"},
+        {"a dot", Qt::Key_Period, "[V:1] C D E F | G3 |"},
+        {"longer", Qt::Key_Equal, "[V:1] C D E F | G4 |"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        key(step.key);
+        EXPECT_EQ(music(), step.music);
+    }
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(music(), "[V:1] C D E F | G3 |");
+    // A dotted quarter a quarter longer: five eighths, none of them lost.
+    key(Qt::Key_F5);
+    click_symbol(4);
+    key(Qt::Key_F6);
+    key(Qt::Key_Period);
+    key(Qt::Key_Equal);
+    EXPECT_EQ(music(), "[V:1] C D E F5/2 | G3 |");
 }
 
 }   // namespace
