@@ -13,8 +13,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionToolButton>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/dialogs/chord_dlg.h"

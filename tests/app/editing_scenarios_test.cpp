@@ -37,10 +37,10 @@
 #include "midi/playback.h"
 #include "notation/engine_flags.h"
 #include "notation/score.h"
+#include "platform/gbk.h"
 #include "platform/midi_out_recording.h"
 #include "platform/oneshot_timer.h"
 #include "platform/program_folder.h"
-#include "platform/gbk.h"
 #include "platform/text_buffer.h"
 #include "render/layout_geometry.h"
 #include "render/output.h"
@@ -572,8 +572,8 @@ TEST_F(EditingScenarios, Table)
         {"copy a mouse selection by Ctrl+C, paste by Ctrl+V",
          staff_score,
          view_mode_screen_edit,
-         {press("F5", Qt::Key_F5), click(3), shift_click(5), press("Ctrl+C", Qt::Key_C, Qt::ControlModifier),
-          click(10), press("Ctrl+V", Qt::Key_V, Qt::ControlModifier)},
+         {press("F5", Qt::Key_F5), click(3), shift_click(5), press("Ctrl+C", Qt::Key_C, Qt::ControlModifier), click(10),
+          press("Ctrl+V", Qt::Key_V, Qt::ControlModifier)},
          Expect().has("G A C D B c").no_click().then([staff_notes](EditingScenarios& t) {
              t.key(Qt::Key_Z, Qt::ControlModifier);
              EXPECT_NE(t.script().find(staff_notes), std::string::npos) << t.script();
