@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionToolButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -996,6 +997,19 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             update_lock_panes(key->nativeModifiers());
         if (key->key() == Qt::Key_ScrollLock && event->type() == QEvent::KeyPress)
             panes_[pane_scroll]->setText(panes_[pane_scroll]->text().isEmpty() ? QStringLiteral("SCRL") : QString());
+    }
+    // A click or a key in a view may select or move the caret without a
+    // command: the commands' state (and so their keys, Ctrl+C among them)
+    // follows once the input is handled, as at idle time.
+    if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) && !command_ui_pending_) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            command_ui_pending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                command_ui_pending_ = false;
+                UpdateCommandUI();
+            });
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -118,6 +118,7 @@ private:
     QMenu* tempo_factor_menu_ = nullptr;
     int view_mode_ = 0;
     bool switching_ = false;
+    bool command_ui_pending_ = false;   // an update after input is posted
     bool tempo_factor_flag_ = false;
     PaletteFrameState palette_;
     QPointer<CToolbarPopup> popup_;

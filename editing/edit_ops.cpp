@@ -370,6 +370,14 @@ std::vector<int> split_new_beats(int voice)
         }
         std::vector<SymbolRecord> one{s[c]};
         const int n = split_jianpu_symbols(one, 1);
+        int pieces_length = 0;
+        for (int k = 0; k < n; ++k)
+            pieces_length += one[k].length;
+        // The display drops what is left below a beat; the script keeps it.
+        if (pieces_length != s[c].length) {
+            out.push_back(s[c]);
+            continue;
+        }
         split = split || n > 1;
         out.insert(out.end(), one.begin(), one.begin() + n);
     }

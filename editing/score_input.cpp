@@ -14,6 +14,7 @@
 #include "editing/score_view.h"
 #include "engine/edit_state.h"
 #include "notation/score.h"
+#include "notation/symbol_writer.h"
 #include "render/layout_geometry.h"
 
 namespace {
@@ -106,6 +107,44 @@ bool change_symbol(SymbolRecord& s, int index)
         return true;
     }
     return false;
+}
+
+// A long numbered note stands as its digit and beat pieces, and the caret
+// after its last piece: the key changes the whole note, written as one
+// symbol and split again as the new length needs.
+bool change_pieced_symbol(int voice, int column, int index)
+{
+    std::vector<SymbolRecord>& row = voice_symbols[voice];
+    const int count = voice_table[voice].symbol_count;
+    int first = column;
+    while (first > 0 && row[first].beat_piece)
+        --first;
+    int last = column;
+    while (last + 1 < count && row[last + 1].beat_piece)
+        ++last;
+    SymbolRecord whole = merge_beat_pieces(row, first, count);
+    if (row[first].beat_piece || !change_symbol(whole, index))
+        return false;
+    const std::vector<SymbolRecord> before = row;
+    row.erase(row.begin() + first + 1, row.begin() + last + 1);
+    voice_table[voice].symbol_count = count - (last - first);
+    row[first] = whole;
+    current_voice = voice;
+    identify_note_head(row[first], first);
+    BeginScriptUndoGroup();
+    const int result = WriteBackRange(voice, first, first);
+    EndScriptUndoGroup();
+    if (result != 1) {
+        row = before;
+        voice_table[voice].symbol_count = count;
+        return false;
+    }
+    // The caret stays after the note's pieces, however many it has now.
+    int end = first;
+    while (end + 1 < voice_table[voice].symbol_count && row[end + 1].beat_piece)
+        ++end;
+    MoveCaretTo(EditState.CaretIndex + (end - last));
+    return true;
 }
 
 // A quarter note of pitch (or a quarter rest, or a single bar line) before
@@ -240,7 +279,10 @@ bool ApplyEditKey(int index)
     const int column = EditState.CaretIndex - DisplayOffset(EditState.EditRow) - 1;
     if (EditState.CaretIndex < 1 || column < 0 || column > voice_table[voice].symbol_count - 2)
         return false;
-    SymbolRecord& s = voice_symbols[voice][column];
+    std::vector<SymbolRecord>& row = voice_symbols[voice];
+    if (row[column].beat_piece)
+        return change_pieced_symbol(voice, column, index);
+    SymbolRecord& s = row[column];
     const SymbolRecord before = s;
     if (!change_symbol(s, index))
         return false;

@@ -207,6 +207,10 @@ std::string build_ring_text(RingFormat format, const std::vector<SymbolRecord>& 
             length = s.heads[0].length;
             accidental = s.heads[0].accidental;
         }
+        // The length holds the dots; the codes take the plain value and a
+        // dot mark. Quantised whole, a dotted half came out a dotted whole.
+        if (s.dots > 0 && s.dots < 8)
+            length = length * (1 << s.dots) / ((2 << s.dots) - 1);
         const int step = QuantizeRingNote(s.type, pitch, length);
         std::string token =
             ring_token(format, s.type == NOTE ? step : 0, pitch, length, accidental == ACC_SHARP, s.dots > 0);

@@ -394,6 +394,14 @@ void CTrackDlg::OnApply()
     t.short_name = gbk_line_text(control(IDC_REMARK), 81);
 }
 
+// Typing a name and pressing OK must not lose the name: the fields shown are
+// the user's last word on that track. Tracks left without Apply keep theirs.
+void CTrackDlg::accept()
+{
+    OnApply();
+    QDialog::accept();
+}
+
 void CTrackDlg::ChooseInstrument(int program)
 {
     const int i = selected();

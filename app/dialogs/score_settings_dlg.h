@@ -78,6 +78,8 @@ public:
     void OnSelChangedTree();
     void OnApply();
     void OnInstrument();
+    // OK keeps what the shown track's fields say, as Apply would.
+    void accept() override;
     // The chooser's answer for the selected track (below 128 stored at once).
     void ChooseInstrument(int program);
     void select_track(int index);

@@ -37,8 +37,10 @@
 #include "midi/playback.h"
 #include "notation/engine_flags.h"
 #include "notation/score.h"
+#include "platform/gbk.h"
 #include "platform/midi_out_recording.h"
 #include "platform/oneshot_timer.h"
+#include "platform/program_folder.h"
 #include "platform/text_buffer.h"
 #include "render/layout_geometry.h"
 #include "render/output.h"
@@ -221,7 +223,7 @@ public:
     // A click in a row of the screen-edit view on its n-th laid-out symbol
     // (the staff end when there are fewer), at user_y in the row (12: the
     // staff's middle line; a head's or a syllable's y to hit that).
-    void click_symbol(int n, float user_y = 12, int row = 0)
+    void click_symbol(int n, float user_y = 12, int row = 0, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         CNotarionView* v = screen_view();
         ASSERT_NE(v, nullptr);
@@ -232,7 +234,7 @@ public:
         v->ApplyPlacement();
         int x = 0, y = 0;
         RowUserToDevice(row, symbols[i].x, user_y, x, y);
-        QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(x, y));
+        QTest::mouseClick(v, Qt::LeftButton, mods, QPoint(x, y));
         settle();
     }
 
@@ -247,6 +249,13 @@ Action click(int n, float user_y = 12, int row = 0)
 {
     return {"click on symbol " + std::to_string(n) + " of row " + std::to_string(row),
             [n, user_y, row](EditingScenarios& t) { t.click_symbol(n, user_y, row); }};
+}
+
+// Shift+click: the selection reaches the symbol.
+Action shift_click(int n)
+{
+    return {"shift+click on symbol " + std::to_string(n),
+            [n](EditingScenarios& t) { t.click_symbol(n, 12, 0, Qt::ShiftModifier); }};
 }
 
 Action press(const char* what, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -559,6 +568,16 @@ TEST_F(EditingScenarios, Table)
          view_mode_screen_edit,
          {press("Shift+F6", Qt::Key_F6, Qt::ShiftModifier)},
          Expect().in_mode(view_mode_script)},
+        // The keys of copy and paste follow a selection made by the mouse.
+        {"copy a mouse selection by Ctrl+C, paste by Ctrl+V",
+         staff_score,
+         view_mode_screen_edit,
+         {press("F5", Qt::Key_F5), click(3), shift_click(5), press("Ctrl+C", Qt::Key_C, Qt::ControlModifier), click(10),
+          press("Ctrl+V", Qt::Key_V, Qt::ControlModifier)},
+         Expect().has("G A C D B c").no_click().then([staff_notes](EditingScenarios& t) {
+             t.key(Qt::Key_Z, Qt::ControlModifier);
+             EXPECT_NE(t.script().find(staff_notes), std::string::npos) << t.script();
+         })},
         {"script view keeps its own undo",
          staff_score,
          view_mode_script,
@@ -621,6 +640,47 @@ TEST_F(EditingScenarios, IdleScreenEditBarelyPaints)
         QTest::qWait(50);
     }
     EXPECT_EQ(stem_drawn.size(), 2u);
+}
+
+// The note keys of the shipped key.def on a numbered voice, whose long notes
+// stand as a digit and beat pieces with the caret after the last piece.
+TEST_F(EditingScenarios, NoteKeysChangeALongJianpuNote)
+{
+    lorv::seed_data_files(LORV_TEST_DATA "/../../resources/data/", lorv::qstring_to_gbk(home.path() + "/"));
+    start(jianpu_score, view_mode_screen_edit);
+    auto music = [this] {
+        const std::string s = script();
+        const std::size_t at = s.find("[V:1]");
+        return s.substr(at, s.find("\r\n", at) - at);
+    };
+    // The caret placed by the select tool; the keys work with the insert tool.
+    key(Qt::Key_F5);
+    click_symbol(9);   // the last bar line: the caret after the whole note's pieces
+    key(Qt::Key_F6);
+    const struct {
+        const char* what;
+        Qt::Key key;
+        const char* music;
+    } steps[] = {
+        {"shorter", Qt::Key_Minus, "[V:1] C D E F | G3 |"},
+        {"shorter again", Qt::Key_Minus, "[V:1] C D E F | G2 |"},
+        {"a dot", Qt::Key_Period, "[V:1] C D E F | G3 |"},
+        {"longer", Qt::Key_Equal, "[V:1] C D E F | G4 |"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        key(step.key);
+        EXPECT_EQ(music(), step.music);
+    }
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(music(), "[V:1] C D E F | G3 |");
+    // A dotted quarter a quarter longer: five eighths, none of them lost.
+    key(Qt::Key_F5);
+    click_symbol(4);
+    key(Qt::Key_F6);
+    key(Qt::Key_Period);
+    key(Qt::Key_Equal);
+    EXPECT_EQ(music(), "[V:1] C D E F5/2 | G3 |");
 }
 
 }   // namespace

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
 
@@ -108,6 +109,20 @@ TEST_F(TrackDlgTest, ListAndFirstTrackShown)
     dlg.select_track(1);
     EXPECT_EQ(text(CTrackDlg::IDC_NAME), QString());   // the empty name stays empty
     EXPECT_EQ(dlg.tracks[1].name, "");
+}
+
+// OK stores the shown track's fields; a track left before stays as it was.
+TEST_F(TrackDlgTest, OkStoresTheShownTrack)
+{
+    static_cast<QSlider*>(dlg.control(CTrackDlg::IDC_VOLUME))->setValue(10);
+    dlg.select_track(2);
+    type(dlg.control(CTrackDlg::IDC_NAME), QStringLiteral("Low"));
+    static_cast<QCheckBox*>(dlg.control(CTrackDlg::IDC_PLAY))->setChecked(true);
+    QTest::mouseClick(dlg.control(CTrackDlg::IDOK), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.tracks[2].name, "Low");
+    EXPECT_EQ(dlg.tracks[2].play, 1);
+    EXPECT_EQ(dlg.tracks[0].volume, 100);
 }
 
 TEST_F(TrackDlgTest, OnlyApplyStores)
