@@ -263,7 +263,12 @@ std::vector<TiePair> tie_pairs_at(int i, int j, int type)
     return pairs;
 }
 
-void draw_ties() { for_each_tie_step(draw_ties_at); }
+void draw_ties()
+{
+    // A tie changes nothing but the picture: the measuring pass has none to find.
+    if (!measure_only)
+        for_each_tie_step(draw_ties_at);
+}
 
 void draw_ties_at(int i, int j, int type)
 {
@@ -391,7 +396,12 @@ int slur_piece_notes(int i, int j)
     return n;
 }
 
-void draw_slurs() { pair_slurs(draw_slur_range); }
+void draw_slurs()
+{
+    // The measuring pass pairs the slurs for the marks they use up; the curves
+    // themselves change nothing but the picture.
+    pair_slurs(measure_only ? [](int, int, int) {} : draw_slur_range);
+}
 
 void draw_slur_range(int i, int j, int level)
 {
