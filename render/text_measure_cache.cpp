@@ -3,12 +3,11 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
 
 #include "notation/engine_flags.h"
-#include "platform/device_context_painter.h"
 #include "render/graphics.h"
+#include "render/painted_device.h"
 #include "render/text_output_bridge.h"
 
 namespace {
@@ -59,10 +58,7 @@ Table* find_table(TextMeasure kind, const FontSpec& spec)
 
 bool measured_texts_usable()
 {
-    const lorv::DeviceContext* dc = graphics.dc;
-    const bool painted =
-        dc && (typeid(*dc) == typeid(lorv::ImageDeviceContext) || typeid(*dc) == typeid(lorv::PaintDeviceContext));
-    return painted && !table_metrics && graphics_text_output_in_use();
+    return painted_device(graphics.dc) && !table_metrics && graphics_text_output_in_use();
 }
 
 const TextFigures* find_measured_text(TextMeasure kind, const FontSpec& spec, std::string_view text)

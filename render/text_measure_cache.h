@@ -13,10 +13,9 @@ struct TextFigures {
     float first = 0, second = 0;   // units: width and 0; lyric_room: left and right
 };
 
-// Whether the kept figures hold for the device now: a device that paints with
-// our fonts (whose widths follow from the font request alone), measured
-// through the graphics layer, without table metrics. Other devices (the
-// recording one of the tests) measure their own way and may note each measure.
+// Whether the kept figures hold for the device now: a painted device (whose
+// widths follow from the font request alone), measured through the graphics
+// layer, without table metrics.
 bool measured_texts_usable();
 // The figures of text measured as `kind` in the font spec at the present
 // zoom and scales, or null.
