@@ -23,10 +23,9 @@ struct MeasureState {
 
 bool same_state(const MeasureState& m, TextMeasure kind, const FontSpec& spec)
 {
-    return m.kind == kind && m.spec.size == spec.size && m.spec.weight == spec.weight &&
-        m.spec.italic == spec.italic && m.spec.underline == spec.underline && m.zoom == graphics.zoom &&
-        m.scale_x == graphics.scale_x && m.scale_y == graphics.scale_y &&
-        std::strncmp(m.spec.face, spec.face, sizeof spec.face) == 0;
+    return m.kind == kind && m.spec.size == spec.size && m.spec.weight == spec.weight && m.spec.italic == spec.italic &&
+        m.spec.underline == spec.underline && m.zoom == graphics.zoom && m.scale_x == graphics.scale_x &&
+        m.scale_y == graphics.scale_y && std::strncmp(m.spec.face, spec.face, sizeof spec.face) == 0;
 }
 
 struct Hash {
@@ -56,10 +55,7 @@ Table* find_table(TextMeasure kind, const FontSpec& spec)
 
 }   // namespace
 
-bool measured_texts_usable()
-{
-    return painted_device(graphics.dc) && !table_metrics && graphics_text_output_in_use();
-}
+bool measured_texts_usable() { return painted_device(graphics.dc) && !table_metrics && graphics_text_output_in_use(); }
 
 const TextFigures* find_measured_text(TextMeasure kind, const FontSpec& spec, std::string_view text)
 {
@@ -82,4 +78,12 @@ void keep_measured_text(TextMeasure kind, const FontSpec& spec, std::string_view
     if (table->figures.size() >= max_figures)
         table->figures.clear();
     table->figures.insert_or_assign(std::string(text), figures);
+}
+
+void forget_measured_texts()
+{
+    for (Table& t : tables) {
+        t.state = MeasureState{};
+        t.figures.clear();
+    }
 }

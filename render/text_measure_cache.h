@@ -21,3 +21,5 @@ bool measured_texts_usable();
 // zoom and scales, or null.
 const TextFigures* find_measured_text(TextMeasure kind, const FontSpec& spec, std::string_view text);
 void keep_measured_text(TextMeasure kind, const FontSpec& spec, std::string_view text, TextFigures figures);
+// Drops every kept figure (the next measures go to the device again).
+void forget_measured_texts();
