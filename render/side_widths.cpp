@@ -44,6 +44,20 @@ FontSpec merged_font(const FontSpec& base, const FontSpec& partial)
 
 FontSpec merged_jianpu_font(const FontSpec& partial) { return merged_font(current_format.jianpufont, partial); }
 
+// get_lyric_syllable without the copy: the width pass reads every note's.
+std::string_view stored_syllable(int voice, int lyric_line, int note)
+{
+    if (voice < 0 || lyric_line < 0 || note < 0 || static_cast<std::size_t>(voice) >= lyrics_store.size())
+        return {};
+    const VoiceLyrics& lines = lyrics_store[static_cast<std::size_t>(voice)];
+    if (static_cast<std::size_t>(lyric_line) >= lines.size())
+        return {};
+    const LyricLine& line = lines[static_cast<std::size_t>(lyric_line)];
+    if (static_cast<std::size_t>(note) >= line.size())
+        return {};
+    return line[static_cast<std::size_t>(note)];
+}
+
 }   // namespace
 
 FontMeasure::FontMeasure() { ps_gsave(); }
@@ -219,7 +233,7 @@ void add_lyric_widths(int voice, int note_ordinal, FontMeasure& fonts, float& wl
     // Each side as the lyrics drawing places the syllable, with the gap that
     // neighbouring syllables keep.
     for (int u = 0; u < voice_table[voice].verse_count; ++u) {
-        const std::string syllable = get_lyric_syllable(voice, u, note_ordinal);
+        const std::string_view syllable = stored_syllable(voice, u, note_ordinal);
         if (syllable.empty())
             continue;
         const TextFigures* kept = keep ? find_measured_text(TextMeasure::lyric_room, font, syllable) : nullptr;
