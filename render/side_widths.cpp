@@ -60,8 +60,13 @@ std::string_view stored_syllable(int voice, int lyric_line, int note)
 
 }   // namespace
 
-FontMeasure::FontMeasure() { ps_gsave(); }
-FontMeasure::~FontMeasure() { ps_grestore(); }
+FontMeasure::FontMeasure() = default;
+
+FontMeasure::~FontMeasure()
+{
+    if (saved_)
+        ps_grestore();
+}
 
 float FontMeasure::units(const FontSpec& spec, std::string_view text)
 {
@@ -102,6 +107,12 @@ void FontMeasure::use(const FontSpec& spec)
 {
     if (selected_ && same_font(current_, spec))
         return;
+    // Saved at the first font selected: a pass whose widths were all kept
+    // selects none, and restoring a state makes its font again.
+    if (!saved_) {
+        ps_gsave();
+        saved_ = true;
+    }
     ps_setfont_spec(spec);
     current_ = spec;
     selected_ = true;
