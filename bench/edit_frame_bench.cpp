@@ -7,6 +7,8 @@
 //   EditToFrame/0  the whole road        EditToFrame/1  edit and write-back only
 //   EditToFrame/2  + engine run          EditToFrame/3  + layout (drawn at 1x)
 // RenderStored    the 4x render of the window from the stored layout
+// NewLayout       the continuous layout alone (drawn at 1x) after an engine
+//                 run that is not timed: phase 3 less phase 2, without their noise
 // Every timed edit is taken back (outside the timing) by deleting the note
 // again, so each iteration starts from the same score.
 #include "bench_support.h"
@@ -128,6 +130,23 @@ void BM_RenderStored(benchmark::State& state)
         benchmark::DoNotOptimize(e.render(ContinuousDraw::stored));
 }
 
+void BM_NewLayout(benchmark::State& state)
+{
+    lorv::ConsoleCapture quiet;
+    Editor& e = editor();
+    for (auto _ : state) {
+        // Every layout follows a run, which empties the rows it fills.
+        state.PauseTiming();
+        const bool ran = e.run();
+        state.ResumeTiming();
+        if (!ran) {
+            state.SkipWithError("engine run failed");
+            break;
+        }
+        e.lay_out();
+    }
+}
+
 void register_benchmarks()
 {
     auto* b = benchmark::RegisterBenchmark("EditToFrame", BM_EditToFrame);
@@ -135,6 +154,7 @@ void register_benchmarks()
     for (int phase : {whole, edit_only, with_run, with_layout})
         b->Arg(phase);
     bench::with_min(benchmark::RegisterBenchmark("RenderStored", BM_RenderStored))->Unit(benchmark::kMillisecond);
+    bench::with_min(benchmark::RegisterBenchmark("NewLayout", BM_NewLayout))->Unit(benchmark::kMillisecond);
 }
 
 }   // namespace

@@ -10,6 +10,7 @@
 #include "render/geometry.h"
 #include "render/graphics.h"
 #include "render/staff_texts.h"
+#include "render/text_measure_cache.h"
 
 namespace {
 
@@ -43,16 +44,43 @@ FontSpec merged_font(const FontSpec& base, const FontSpec& partial)
 
 FontSpec merged_jianpu_font(const FontSpec& partial) { return merged_font(current_format.jianpufont, partial); }
 
+// get_lyric_syllable without the copy: the width pass reads every note's.
+std::string_view stored_syllable(int voice, int lyric_line, int note)
+{
+    if (voice < 0 || lyric_line < 0 || note < 0 || static_cast<std::size_t>(voice) >= lyrics_store.size())
+        return {};
+    const VoiceLyrics& lines = lyrics_store[static_cast<std::size_t>(voice)];
+    if (static_cast<std::size_t>(lyric_line) >= lines.size())
+        return {};
+    const LyricLine& line = lines[static_cast<std::size_t>(lyric_line)];
+    if (static_cast<std::size_t>(note) >= line.size())
+        return {};
+    return line[static_cast<std::size_t>(note)];
+}
+
 }   // namespace
 
-FontMeasure::FontMeasure() { ps_gsave(); }
-FontMeasure::~FontMeasure() { ps_grestore(); }
+FontMeasure::FontMeasure() = default;
+
+FontMeasure::~FontMeasure()
+{
+    if (saved_)
+        ps_grestore();
+}
 
 float FontMeasure::units(const FontSpec& spec, std::string_view text)
 {
+    // A kept width needs no font selected: the font this class selected last
+    // stays the device's, as current_ says.
+    const bool keep = measured_texts_usable();
+    if (keep)
+        if (const TextFigures* kept = find_measured_text(TextMeasure::units, spec, text))
+            return kept->first;
     use(spec);
     float w = 0;
     text_width(text, nullptr, w, nullptr, false, true);
+    if (keep)
+        keep_measured_text(TextMeasure::units, spec, text, TextFigures{w, 0});
     return w;
 }
 
@@ -79,6 +107,12 @@ void FontMeasure::use(const FontSpec& spec)
 {
     if (selected_ && same_font(current_, spec))
         return;
+    // Saved at the first font selected: a pass whose widths were all kept
+    // selects none, and restoring a state makes its font again.
+    if (!saved_) {
+        ps_gsave();
+        saved_ = true;
+    }
     ps_setfont_spec(spec);
     current_ = spec;
     selected_ = true;
@@ -206,16 +240,22 @@ void add_lyric_widths(int voice, int note_ordinal, FontMeasure& fonts, float& wl
     if (!is_voice_index(voice))
         return;
     const FontSpec& font = current_format.vocalfont;
+    const bool keep = measured_texts_usable();
     // Each side as the lyrics drawing places the syllable, with the gap that
     // neighbouring syllables keep.
     for (int u = 0; u < voice_table[voice].verse_count; ++u) {
-        const std::string syllable = get_lyric_syllable(voice, u, note_ordinal);
+        const std::string_view syllable = stored_syllable(voice, u, note_ordinal);
         if (syllable.empty())
             continue;
-        fonts.select(font);   // lyric_syllable_room measures in the current font
-        float left = 0, right = 0;
-        lyric_syllable_room(syllable, font.size, left, right);
-        wl = std::max(wl, left);
-        wr = std::max(wr, right);
+        const TextFigures* kept = keep ? find_measured_text(TextMeasure::lyric_room, font, syllable) : nullptr;
+        TextFigures room = kept ? *kept : TextFigures{};
+        if (!kept) {
+            fonts.select(font);   // lyric_syllable_room measures in the current font
+            lyric_syllable_room(syllable, font.size, room.first, room.second);
+            if (keep)
+                keep_measured_text(TextMeasure::lyric_room, font, syllable, room);
+        }
+        wl = std::max(wl, room.first);
+        wr = std::max(wr, room.second);
     }
 }

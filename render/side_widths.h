@@ -9,8 +9,9 @@
 #include "notation/format.h"
 #include "notation/score.h"
 
-// Texts are measured in the font they are drawn in. The pass keeps one saved
-// state and selects a font only when the next text needs another one.
+// Texts are measured in the font they are drawn in. The pass saves the state
+// before it selects its first font, restores it at the end, and selects a font
+// only when the next text needs another one.
 class FontMeasure {
 public:
     FontMeasure();
@@ -32,6 +33,7 @@ private:
     void use(const FontSpec& spec);
     FontSpec current_;
     bool selected_ = false;
+    bool saved_ = false;
 };
 
 // The text field, never read past its capacity.

@@ -22,9 +22,13 @@ void set_xpos_spacing()
         o.dur = o.next != 0 ? xpos_list[o.next].time - o.time : 0;
     }
 
+    // The curves of a column's duration, kept for the next column, whose
+    // previous one it is.
+    float prev_cp = 0, prev_cx = 0;
     int p = 0;
     for (int d = xpos_list[0].next; d != 0; p = d, d = xpos_list[d].next) {
         XposEntry& o = xpos_list[d];
+        const float own_cp = cp(o.dur), own_cx = cx(o.dur);
         if (p == 0) {
             o.shrink = o.wl;
             o.space = o.stretch = o.shrink;
@@ -33,23 +37,23 @@ void set_xpos_spacing()
             o.shrink = pe.wr + o.wl;
             o.space = o.stretch = o.shrink;
             if (o.type == NOTE && pe.type == NOTE) {
-                const float e = cp(pe.dur) * st.nn_lenp;
-                o.space = (cp(o.dur) * st.nn_lenp + e) * (1 - st.nn_balp) * 0.5f + e * st.nn_balp;
-                const float ex = cx(pe.dur) * st.nn_lenx;
-                o.stretch = (cx(o.dur) * st.nn_lenx + ex) * (1 - st.nn_balx) * 0.5f + ex * st.nn_balx;
+                const float e = prev_cp * st.nn_lenp;
+                o.space = (own_cp * st.nn_lenp + e) * (1 - st.nn_balp) * 0.5f + e * st.nn_balp;
+                const float ex = prev_cx * st.nn_lenx;
+                o.stretch = (own_cx * st.nn_lenx + ex) * (1 - st.nn_balx) * 0.5f + ex * st.nn_balx;
             } else if (o.type == NOTE) {
-                const float e = cp(o.dur) * st.bn_lenp;
+                const float e = own_cp * st.bn_lenp;
                 const float r = st.bn_ratp * measure;
                 o.space = pe.wr + std::min(cp(r) * st.bn_lenp, e) * (1 - st.bn_balp) + e * st.bn_balp;
                 o.space = std::max(o.space, 14.0f);
-                const float sx = cx(o.dur) * st.bn_lenx;
+                const float sx = own_cx * st.bn_lenx;
                 o.stretch = pe.wr + std::min(cx(r) * st.bn_lenx, sx) * (1 - st.bn_balx) + sx * st.bn_balx;
                 o.stretch = std::max(o.stretch, 18.0f);
                 o.shrink = std::max(o.shrink, 12.0f);
             } else if (pe.type == NOTE) {
-                o.space = st.nb_lenp * (cp(st.nb_ratp * measure) * (1 - st.nb_balp) + st.nb_balp * cp(pe.dur)) + o.wl;
+                o.space = st.nb_lenp * (cp(st.nb_ratp * measure) * (1 - st.nb_balp) + st.nb_balp * prev_cp) + o.wl;
                 o.space = std::max(o.space, 13.0f);
-                o.stretch = st.nb_lenx * (cx(st.nb_ratx * measure) * (1 - st.nb_balx) + st.nb_balx * cx(pe.dur)) + o.wl;
+                o.stretch = st.nb_lenx * (cx(st.nb_ratx * measure) * (1 - st.nb_balx) + st.nb_balx * prev_cx) + o.wl;
                 o.stretch = std::max(o.stretch, 17.0f);
             }
         }
@@ -57,6 +61,8 @@ void set_xpos_spacing()
         o.stretch *= o.tfac;
         o.space = std::max(o.space, o.shrink);
         o.stretch = std::max(o.stretch, o.space);
+        prev_cp = own_cp;
+        prev_cx = own_cx;
     }
     if (log_level > 10)
         print_xpos_list();

@@ -64,3 +64,5 @@ GraphicsTextOutput graphics_text_output;
 }   // namespace
 
 void register_graphics_text_output() { set_text_output(&graphics_text_output); }
+
+bool graphics_text_output_in_use() { return &text_output() == &graphics_text_output; }

@@ -14,6 +14,7 @@
 #include "render/beams.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
+#include "render/painted_device.h"
 #include "render/staff_draw.h"
 #include "render/staff_texts.h"
 
@@ -154,6 +155,27 @@ void draw_tuplets()
     }
 }
 
+namespace {
+
+// Whether a bracket from xa to xb (user units) lies wholly beside the clip of
+// a painted device, where it sets no pixel: the continuous line has thousands
+// of them for a window that shows a few.
+bool bracket_beside_clip(float xa, float xb)
+{
+    if (!painted_device(graphics.dc))
+        return false;
+    constexpr float margin = 30;   // user units: room for the number, the ticks and the pen
+    int left = 0, right = 0, y = 0;
+    ps_user_to_device(xa - margin, 0, left, y);
+    ps_user_to_device(xb + margin, 0, right, y);
+    if (left > right)
+        std::swap(left, right);
+    const lorv::Rect clip = graphics.dc->clip_box();
+    return clip.right > clip.left && (right < clip.left || left > clip.right);
+}
+
+}   // namespace
+
 void draw_tuplet_bracket(int p, int i, int j)
 {
     if (!valid(i) || !valid(j) || j < i)
@@ -199,7 +221,7 @@ void draw_tuplet_bracket(int p, int i, int j)
         if (note_or_rest(s))
             s.gchord_base = std::max(s.gchord_base, mean + slope * (s.x - xm) + 4);
     }
-    if (measure_only)
+    if (measure_only || bracket_beside_clip(xa, xb))
         return;
     const float y1 = (xa - xm) * slope + mean, y2 = (xb - xm) * slope + mean;
     draw_line_with_tick(xa, y1, xm - 6, mean - 6 * slope);
@@ -266,7 +288,40 @@ std::vector<TiePair> tie_pairs_at(int i, int j, int type)
     return pairs;
 }
 
-void draw_ties() { for_each_tie_step(draw_ties_at); }
+void draw_ties()
+{
+    // A tie changes nothing but the picture: the measuring pass has none to find.
+    if (measure_only)
+        return;
+    const int count = line_count();
+    int front = -1, back = -1;
+    for (int i = 0; i < count && front < 0; ++i)
+        if (line_symbols[i].type == NOTE)
+            front = i;
+    for (int i = count - 1; i >= 0 && back < 0; --i)
+        if (line_symbols[i].type == NOTE)
+            back = i;
+    if (front < 0)
+        return;
+    // The steps of for_each_tie_step in its order, but only those between the
+    // notes next to the drawn range: the others are hidden pieces, and a long
+    // line has thousands of them for a window that shows a few.
+    int start = std::min(draw_first, count) - 1;
+    while (start >= 0 && line_symbols[start].type != NOTE)
+        --start;
+    draw_ties_at(front, front, 1);
+    int previous = -1;
+    for (int i = std::max(start, front); i < count; ++i) {
+        if (line_symbols[i].type != NOTE)
+            continue;
+        if (previous >= 0)
+            draw_ties_at(previous, i, 0);
+        if (i > draw_last)
+            break;
+        previous = i;
+    }
+    draw_ties_at(back, back, 2);
+}
 
 void draw_ties_at(int i, int j, int type)
 {
@@ -394,7 +449,12 @@ int slur_piece_notes(int i, int j)
     return n;
 }
 
-void draw_slurs() { pair_slurs(draw_slur_range); }
+void draw_slurs()
+{
+    // The measuring pass pairs the slurs for the marks they use up; the curves
+    // themselves change nothing but the picture.
+    pair_slurs(measure_only ? [](int, int, int) {} : draw_slur_range);
+}
 
 void draw_slur_range(int i, int j, int level)
 {
