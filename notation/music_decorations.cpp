@@ -1,5 +1,6 @@
 // Decoration codes and the reader of the decorations before a note or bar.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,12 +19,18 @@ const DecorationCode decoration_code_table[15] = {
 
 int decoration_code_for_letter(char c)
 {
-    if (c == 0)
-        return 0;
-    for (const DecorationCode& d : decoration_code_table)
-        if (d.letter == c)
-            return d.code;
-    return 0;
+    // Asked for nearly every character of a music line: one look-up, the
+    // first entry of a letter winning as in the table.
+    static const std::array<unsigned char, 256> by_letter = [] {
+        std::array<unsigned char, 256> codes{};
+        for (const DecorationCode& d : decoration_code_table) {
+            unsigned char& code = codes[static_cast<unsigned char>(d.letter)];
+            if (d.letter != 0 && code == 0)
+                code = static_cast<unsigned char>(d.code);
+        }
+        return codes;
+    }();
+    return by_letter[static_cast<unsigned char>(c)];
 }
 
 int decoration_code_for_name(std::string_view name)

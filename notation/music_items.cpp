@@ -1,9 +1,11 @@
 // Readers of the small items of a music line: chord texts, bars, blanks,
 // escapes and inline fields, lengths and pitch letters.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "notation/diagnostics.h"
 #include "notation/format.h"
@@ -221,4 +223,13 @@ int numeric_pitch(char letter)
     return 0;
 }
 
-bool is_note_char(char c) { return c != 0 && std::strchr("CDEFGABcdefgab^=_Xx", c) != nullptr; }
+bool is_note_char(char c)
+{
+    static constexpr std::array<bool, 256> note_chars = [] {
+        std::array<bool, 256> chars{};
+        for (char n : std::string_view("CDEFGABcdefgab^=_Xx"))
+            chars[static_cast<unsigned char>(n)] = true;
+        return chars;
+    }();
+    return note_chars[static_cast<unsigned char>(c)];
+}

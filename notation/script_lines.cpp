@@ -2,6 +2,7 @@
 #include "notation/script_lines.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "notation/music_line.h"
 #include "notation/score.h"
@@ -60,7 +61,8 @@ int AppendScriptLine(int kind, int voice, std::string_view name)
     line.voice = voice;
     lorv::gbk_copy(line.name, sizeof line.name, name);
     line.editable_count = line_symbol_count;
-    line.tokens = pending_tokens;
+    line.tokens = std::move(pending_tokens);
+    pending_tokens.clear();
     line.tune_index = score_tune_index;
     ScriptLineList.push_back(std::move(line));
     return static_cast<int>(ScriptLineList.size());
