@@ -114,7 +114,9 @@ int parse_bar()
     SymbolRecord& bar = voice_symbols[current_voice][idx];
     bar.value_a = kind;
     bar.value_b = ending;
-    lorv::gbk_copy(bar.text, sizeof bar.text, pending_gchord);
+    // The template's text is empty already.
+    if (!pending_gchord.empty())
+        lorv::gbk_copy(bar.text, sizeof bar.text, pending_gchord);
     pending_gchord.clear();
     bar.decorations.count = static_cast<int>(codes.size());
     bar.decorations.codes = std::move(codes);
@@ -207,14 +209,18 @@ int parse_len()
 int numeric_pitch(char letter)
 {
     int shift = is_voice_index(current_voice) ? voice_table[current_voice].key.octave_shift : 0;
-    static const char upper[] = "CDEFGAB";
-    static const char lower[] = "cdefgab";
-    if (letter != 0) {
-        if (const char* p = std::strchr(upper, letter))
-            return 16 + static_cast<int>(p - upper) + shift;
-        if (const char* p = std::strchr(lower, letter))
-            return 23 + static_cast<int>(p - lower) + shift;
-    }
+    // Asked for every note: the step of each letter looked up, 0 for none.
+    static constexpr std::array<signed char, 256> steps = [] {
+        std::array<signed char, 256> table{};
+        const std::string_view upper = "CDEFGAB", lower = "cdefgab";
+        for (std::size_t i = 0; i < upper.size(); ++i) {
+            table[static_cast<unsigned char>(upper[i])] = static_cast<signed char>(16 + i);
+            table[static_cast<unsigned char>(lower[i])] = static_cast<signed char>(23 + i);
+        }
+        return table;
+    }();
+    if (const int step = steps[static_cast<unsigned char>(letter)])
+        return step + shift;
     if (letter == 'X' || letter == 'x')
         return placeholder_pitch;
     if (letter == 'z')

@@ -15,7 +15,7 @@ namespace {
 int line_length() { return static_cast<int>(parse_line.size()); }
 char at(int pos) { return pos >= 0 && pos < line_length() ? parse_line[pos] : '\0'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return c != 0 && std::strchr("CDEFGABcdefgab", c) != nullptr; }
+bool is_letter(char c) { return is_note_char(c) && c != '^' && c != '=' && c != '_' && c != 'X' && c != 'x'; }
 
 // Accidental at the cursor, consumed: 0 none.
 int read_accidental()
@@ -221,7 +221,9 @@ int parse_note()
     sym().grace.style = grace.style;
     sym().grace.pitches = grace.pitches;
     sym().grace.accidentals = grace.accidentals;
-    lorv::gbk_copy(sym().text, sizeof sym().text, pending_gchord);
+    // The template's text is empty already.
+    if (!pending_gchord.empty())
+        lorv::gbk_copy(sym().text, sizeof sym().text, pending_gchord);
     pending_gchord.clear();
 
     if (type == REST) {

@@ -171,7 +171,11 @@ void start_line_memory()
 void end_line_memory()
 {
     finish_repeated_syntax_errors();
-    line_memory = LineMemory{};
+    // The position tables keep their storage for the next line.
+    line_memory.active = false;
+    for (std::vector<int>& ends : line_memory.decoration_run_end)
+        ends.clear();
+    line_memory.failed_grace_open = line_memory.failed_grace_close = -1;
 }
 
 int known_decoration_run_end(DecorationReader reader, int position)

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "notation/diagnostics.h"
 #include "notation/engine_setup.h"
@@ -36,6 +37,7 @@ std::string output_stream_name;
 // file is gone.
 struct KeptOutputFile {
     std::string path;
+    std::string gbk_path;   // path before its conversion for the system, which costs a run's worth of a small tune
     std::FILE* file = nullptr;
     bool written = false;
 };
@@ -82,13 +84,15 @@ bool open_output_stream(std::string_view name)
 {
     close_output_stream();
     output_stream_name = std::string(name);
-    std::string path = lorv::native_path(program_file_path(name));
+    std::string gbk_path = program_file_path(name);
+    std::string path = gbk_path == kept_output.gbk_path && kept_output.file ? kept_output.path
+                                                                            : lorv::native_path(gbk_path);
     output_stream = reuse_kept_output(path);
     if (!output_stream) {
         drop_kept_output();
         output_stream = std::fopen(path.c_str(), "w");
         if (output_stream)
-            kept_output = KeptOutputFile{path, output_stream, false};
+            kept_output = KeptOutputFile{path, std::move(gbk_path), output_stream, false};
     }
     return output_stream != nullptr;
 }

@@ -2,6 +2,7 @@
 #include "notation/script_lines.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "notation/music_line.h"
@@ -56,15 +57,15 @@ void AppendCommentToken(std::string_view text) { AppendScriptToken(text, TOKEN_T
 
 int AppendScriptLine(int kind, int voice, std::string_view name)
 {
-    ScriptLine line;
+    ScriptLine& line = ScriptLineList.emplace_back();
     line.kind = kind;
     line.voice = voice;
     lorv::gbk_copy(line.name, sizeof line.name, name);
     line.editable_count = line_symbol_count;
-    line.tokens = std::move(pending_tokens);
+    // The texts move, and the pending list keeps its storage for the next line.
+    line.tokens.assign(std::make_move_iterator(pending_tokens.begin()), std::make_move_iterator(pending_tokens.end()));
     pending_tokens.clear();
     line.tune_index = score_tune_index;
-    ScriptLineList.push_back(std::move(line));
     return static_cast<int>(ScriptLineList.size());
 }
 

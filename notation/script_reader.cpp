@@ -155,7 +155,7 @@ int read_history(std::string& line)
         if (!read_buffer_line(line))
             return LINE_END;
         ++line_number;
-        const std::string raw = line;
+        const std::string& raw = line;   // nothing writes the line while raw is read
         if (is_blank_line(raw)) {
             record_whole_line(raw, LINE_BLANK, 0, "");
             return LINE_BLANK;
@@ -225,7 +225,7 @@ int next_script_line(int parse_flag, std::string& line)
         return LINE_END;
     ++line_number;
     ClearPendingTokens();
-    const std::string raw = line;
+    const std::string& raw = line;   // nothing writes the line while raw is read
 
     if (line_number == 1 && is_first_line_magic(raw)) {
         record_whole_line(raw, LINE_MAGIC, 0, "");
