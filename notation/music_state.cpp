@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "notation/engine.h"
+#include "notation/lyrics.h"
 #include "notation/music_line.h"
 #include "notation/score.h"
 #include "platform/console.h"
@@ -145,6 +146,7 @@ void reset_tune_parser()
     }
     current_voice = 0;
     saved_states.fill(VoiceParseState{});
+    forget_lyric_note_counts();
     state_owner = 0;
     load_globals(VoiceParseState{});
     lyric_line_index = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "notation/lyrics.h"
 #include "notation/music_line.h"
 #include "notation/symbol_pool.h"
 #include "platform/console.h"
@@ -221,6 +222,7 @@ void clear_voice_slot(int voice)
         recycle_symbols(voice_symbols[voice]);
     if (static_cast<std::size_t>(voice) < lyrics_store.size())
         lyrics_store[voice].clear();
+    forget_lyric_note_counts(voice);
     voice_table[voice].symbol_count = 0;
     voice_table[voice].verse_count = 0;
 }
