@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "notation/diagnostics.h"
 #include "notation/music_line.h"
@@ -215,12 +216,12 @@ int parse_note()
     const int idx = append_symbol(type);
     auto sym = [idx]() -> SymbolRecord& { return voice_symbols[current_voice][idx]; };
     sym().decorations.count = static_cast<int>(codes.size());
-    sym().decorations.codes = codes;
-    sym().decorations.texts = texts;
+    sym().decorations.codes = std::move(codes);
+    sym().decorations.texts = std::move(texts);
     sym().grace.count = grace.count;
     sym().grace.style = grace.style;
-    sym().grace.pitches = grace.pitches;
-    sym().grace.accidentals = grace.accidentals;
+    sym().grace.pitches = std::move(grace.pitches);
+    sym().grace.accidentals = std::move(grace.accidentals);
     // The template's text is empty already.
     if (!pending_gchord.empty())
         lorv::gbk_copy(sym().text, sizeof sym().text, pending_gchord);

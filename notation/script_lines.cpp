@@ -33,11 +33,10 @@ int AppendScriptToken(std::string_view line, int first, int last, int kind)
     const int size = static_cast<int>(line.size());
     first = std::max(first, 0);
     last = std::min(last, size - 1);
-    ScriptToken token;
+    ScriptToken& token = pending_tokens.emplace_back();
     token.kind = kind;
     if (last >= first)
         token.text.assign(line.substr(first, last - first + 1));
-    pending_tokens.push_back(std::move(token));
     return static_cast<int>(pending_tokens.size());
 }
 
