@@ -2,7 +2,6 @@
 #include "notation/script_lines.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "notation/music_line.h"
@@ -15,8 +14,38 @@ int found_line_index = -1;
 int found_token_index = -1;
 int score_tune_index = 0;
 
+namespace {
+
+// Token lists of the lines let go, emptied and kept for the lines read next:
+// a run makes a list for every script line, and one that keeps its storage
+// spares the allocation, the free and the moves of its tokens. At most
+// kept_list_bound lists are held.
+constexpr std::size_t kept_list_bound = 4096;
+
+std::vector<std::vector<ScriptToken>>& kept_token_lists()
+{
+    static std::vector<std::vector<ScriptToken>> lists;
+    return lists;
+}
+
+void keep_token_lists()
+{
+    std::vector<std::vector<ScriptToken>>& kept = kept_token_lists();
+    for (ScriptLine& line : ScriptLineList) {
+        if (kept.size() >= kept_list_bound)
+            break;
+        if (line.tokens.capacity() == 0)
+            continue;
+        line.tokens.clear();
+        kept.push_back(std::move(line.tokens));
+    }
+}
+
+}   // namespace
+
 void ClearScriptLines()
 {
+    keep_token_lists();
     ScriptLineList.clear();
     pending_tokens.clear();
     score_tune_index = 0;
@@ -61,9 +90,14 @@ int AppendScriptLine(int kind, int voice, std::string_view name)
     line.voice = voice;
     lorv::gbk_copy(line.name, sizeof line.name, name);
     line.editable_count = line_symbol_count;
-    // The texts move, and the pending list keeps its storage for the next line.
-    line.tokens.assign(std::make_move_iterator(pending_tokens.begin()), std::make_move_iterator(pending_tokens.end()));
-    pending_tokens.clear();
+    // The line takes the pending list as it is; the next line's tokens go
+    // into a kept list.
+    line.tokens.swap(pending_tokens);
+    std::vector<std::vector<ScriptToken>>& kept = kept_token_lists();
+    if (!kept.empty()) {
+        pending_tokens.swap(kept.back());
+        kept.pop_back();
+    }
     line.tune_index = score_tune_index;
     return static_cast<int>(ScriptLineList.size());
 }
