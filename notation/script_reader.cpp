@@ -189,7 +189,10 @@ int read_music_or_lyrics(const std::string& raw, std::string_view cut, const std
     const int kind = is_tab_music_line(cut) ? parse_tab_music_line(cut) : parse_music_line(cut);
     AppendCommentToken(tail);
     AppendScriptLine(kind, current_voice, "");
-    AssignTokenVoices(ScriptLineList.back(), voice_before);
+    // A line that stays in one voice and holds no "[V:" leaves every token
+    // in the line's voice, as its tokens are made.
+    if (current_voice != voice_before || raw.find("[V:") != std::string::npos)
+        AssignTokenVoices(ScriptLineList.back(), voice_before);
     if (current_voice == voice_before) {
         ScriptLine& recorded = ScriptLineList.back();
         // A line that took back symbols made none of its own.
