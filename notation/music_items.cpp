@@ -26,10 +26,11 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }   // namespace
 
-int parse_gchord()
+namespace {
+
+// The chord text at the cursor, which is at its opening '"'.
+int read_gchord()
 {
-    if (at(parse_cursor) != '"')
-        return 0;
     int start = parse_cursor;
     if (!pending_gchord.empty())
         print_warning("Overwrite unused guitar chord", "");
@@ -55,6 +56,12 @@ int parse_gchord()
         ++pos;
     }
 }
+
+}   // namespace
+
+// Asked before nearly every item: the test stays apart from the reading, so
+// that the common miss costs only the test.
+int parse_gchord() { return at(parse_cursor) == '"' ? read_gchord() : 0; }
 
 int parse_bar()
 {

@@ -89,7 +89,11 @@ constexpr int unbalanced_grace = -1;
 
 int read_grace_group(GraceGroup& grace)
 {
-    grace = GraceGroup{};
+    // Emptied in place: asked before every note, and a new group costs more.
+    grace.count = 0;
+    grace.style = 1;   // as a new group has it
+    grace.pitches.clear();
+    grace.accidentals.clear();
     if (at(parse_cursor) != '{')
         return 0;
     ++parse_cursor;

@@ -217,8 +217,10 @@ bool read_buffer_line(std::string& line)
     const int n = script_line_cursor++;
     const int length = std::clamp(ParseSourceBuffer->GetLineLength(n), 0, script_line_limit);
     const char* chars = ParseSourceBuffer->GetLineChars(n);
+    // A view of length bytes is its own character boundary, so no scan for
+    // one: the line is taken as cut.
     if (chars && length > 0)
-        line.assign(chars, lorv::gbk_boundary(std::string_view(chars, length), length));
+        line.assign(chars, length);
     return true;
 }
 
