@@ -50,25 +50,15 @@ std::vector<SymbolRecord>& current_symbols()
 
 const char* bar_kind_text(int kind) { return kind >= 0 && kind < bar_kind_count ? bar_texts[kind] : ""; }
 
-namespace {
-
-// What the template holds beyond a new record's values.
-void set_template_values(SymbolRecord& s)
-{
-    s.ymin_f = 12.0f;
-    s.ymax_f = 12.0f;
-    s.voice = -1;
-    s.xpos_index = -1;
-    s.key_root = 2;
-    s.key_root_acc = 0;
-}
-
-}   // namespace
-
 void reset_symbol_template()
 {
     symbol_template = SymbolRecord{};
-    set_template_values(symbol_template);
+    symbol_template.ymin_f = 12.0f;
+    symbol_template.ymax_f = 12.0f;
+    symbol_template.voice = -1;
+    symbol_template.xpos_index = -1;
+    symbol_template.key_root = 2;
+    symbol_template.key_root_acc = 0;
 }
 
 int append_symbol(int type)
@@ -77,11 +67,7 @@ int append_symbol(int type)
     VoiceRecord& v = voice_table[current_voice];
     if (v.symbol_count >= max_symbols)
         lorv::console_write("over maxsyms\n");
-    // The template's values set on a record made in place: a copy of the
-    // template (its vectors always empty) cost twice as much, and an engine
-    // run appends every symbol of the script.
-    SymbolRecord& s = symbols.emplace_back();
-    set_template_values(s);
+    SymbolRecord& s = append_symbol_copy(symbols, symbol_template);
     s.type = type;
     s.default_length = v.meter.default_length;
     s.clef_type = v.key.clef_type;
