@@ -180,6 +180,10 @@ void read_tuplet_sign()
 
 int parse_music_item()
 {
+    // Most items are notes and rests: at a pitch letter, an accidental or a
+    // rest letter none of the readers before the note reader can match.
+    if (const char c = at(parse_cursor); is_note_char(c) || c == 'z' || c == 'Z')
+        return parse_note();
     if (parse_gchord())
         return item_gchord;
     if (parse_bar())
