@@ -218,25 +218,27 @@ int parse_note()
     }
 
     const int idx = append_symbol(type);
-    auto sym = [idx]() -> SymbolRecord& { return voice_symbols[current_voice][idx]; };
-    sym().decorations.count = static_cast<int>(codes.size());
-    sym().decorations.codes = std::move(codes);
-    sym().decorations.texts = std::move(texts);
-    sym().grace.count = grace.count;
-    sym().grace.style = grace.style;
-    sym().grace.pitches = std::move(grace.pitches);
-    sym().grace.accidentals = std::move(grace.accidentals);
+    // Nothing below appends to the voice or switches it, so the record stays
+    // where it is (a failed note removes it and returns at once).
+    SymbolRecord& symbol = voice_symbols[current_voice][idx];
+    symbol.decorations.count = static_cast<int>(codes.size());
+    symbol.decorations.codes = std::move(codes);
+    symbol.decorations.texts = std::move(texts);
+    symbol.grace.count = grace.count;
+    symbol.grace.style = grace.style;
+    symbol.grace.pitches = std::move(grace.pitches);
+    symbol.grace.accidentals = std::move(grace.accidentals);
     // The template's text is empty already.
     if (!pending_gchord.empty())
-        lorv::gbk_copy(sym().text, sizeof sym().text, pending_gchord);
+        lorv::gbk_copy(symbol.text, sizeof symbol.text, pending_gchord);
     pending_gchord.clear();
 
     if (type == REST) {
         ++parse_cursor;
-        sym().hidden = hidden ? 1 : 0;
-        add_note_head(sym());
-        sym().heads[0].length = parse_len();
-        sym().head_count = 1;
+        symbol.hidden = hidden ? 1 : 0;
+        add_note_head(symbol);
+        symbol.heads[0].length = parse_len();
+        symbol.head_count = 1;
         if (chord) {
             // A rest inside brackets: the brackets close around it.
             if (at(parse_cursor) == ']' || at(parse_cursor) == '+')
@@ -245,11 +247,11 @@ int parse_note()
     } else {
         int slur_starts = 0, slur_ends = 0;
         for (;;) {
-            add_note_head(sym());
+            add_note_head(symbol);
             if (!chord) {
                 // A single note is read straight into its head: a copy of a
                 // head just written piece by piece stalls behind the stores.
-                NoteHead& head = sym().heads.back();
+                NoteHead& head = symbol.heads.back();
                 if (!parse_basic_note(head.pitch, head.length, head.accidental)) {
                     remove_last_symbol();
                     return 0;
@@ -268,7 +270,7 @@ int parse_note()
                 std::vector<int> more_codes;
                 std::vector<std::string> more_texts;
                 parse_deco(more_codes, more_texts);
-                SymbolDecorations& d = sym().decorations;
+                SymbolDecorations& d = symbol.decorations;
                 for (std::size_t i = 0; i < more_codes.size() && d.codes.size() < max_decorations; ++i) {
                     d.codes.push_back(more_codes[i]);
                     d.texts.push_back(more_texts[i]);
@@ -288,7 +290,7 @@ int parse_note()
                 head.slur_end = ++slur_ends, ++parse_cursor;
             if (at(parse_cursor) == '-')
                 head.tie = 1, ++parse_cursor;
-            sym().heads.back() = head;
+            symbol.heads.back() = head;
             char close = at(parse_cursor);
             if (close == '+' || close == ']') {
                 ++parse_cursor;
@@ -299,23 +301,23 @@ int parse_note()
                 break;
             }
         }
-        sym().head_count = static_cast<int>(sym().heads.size());
+        symbol.head_count = static_cast<int>(symbol.heads.size());
         // A length after the closing bracket applies to every head: "[CEG]2".
         if (chord && (is_digit(at(parse_cursor)) || at(parse_cursor) == '/')) {
             int unit = voice_table[current_voice].meter.default_length;
             int whole = parse_len();
             if (unit > 0)
-                for (NoteHead& h : sym().heads)
+                for (NoteHead& h : symbol.heads)
                     h.length = static_cast<int>(static_cast<long long>(h.length) * whole / unit);
         }
         pending_ties.count = 0;
-        for (const NoteHead& h : sym().heads)
+        for (const NoteHead& h : symbol.heads)
             if (h.tie && pending_ties.count < parser_tie_limit)
                 pending_ties.pitches[pending_ties.count++] = h.pitch;
     }
 
     if (broken_rhythm_carry != 0) {
-        for (NoteHead& h : sym().heads) {
+        for (NoteHead& h : symbol.heads) {
             if (h.length + broken_rhythm_carry > 0)
                 h.length += broken_rhythm_carry;
             else
@@ -323,10 +325,10 @@ int parse_note()
         }
         broken_rhythm_carry = 0;
     }
-    sym().clef_offset = clef_offset_of(voice_table[current_voice].key.clef_type);
+    symbol.clef_offset = clef_offset_of(voice_table[current_voice].key.clef_type);
     // The symbol's length is its first head's.
-    sym().length = sym().heads[0].length;
-    identify_note_head(sym(), start);
+    symbol.length = symbol.heads[0].length;
+    identify_note_head(symbol, start);
     return type;
 }
 
