@@ -18,27 +18,44 @@ namespace {
 
 // Token lists of the lines let go, emptied and kept for the lines read next:
 // a run makes a list for every script line, and one that keeps its storage
-// spares the allocation, the free and the moves of its tokens. At most
-// kept_list_bound lists are held.
-constexpr std::size_t kept_list_bound = 4096;
+// spares the allocation, the free and the moves of its tokens. The kept
+// lists hold room for at most kept_token_bound tokens (about 2.6 MB), so a
+// huge script leaves no more than that behind.
+constexpr std::size_t kept_token_bound = 1 << 16;
 
-std::vector<std::vector<ScriptToken>>& kept_token_lists()
+struct KeptTokenLists {
+    std::vector<std::vector<ScriptToken>> lists;
+    std::size_t room = 0;   // tokens the kept lists have room for
+};
+
+KeptTokenLists& kept_token_lists()
 {
-    static std::vector<std::vector<ScriptToken>> lists;
-    return lists;
+    static KeptTokenLists kept;
+    return kept;
 }
 
 void keep_token_lists()
 {
-    std::vector<std::vector<ScriptToken>>& kept = kept_token_lists();
+    KeptTokenLists& kept = kept_token_lists();
     for (ScriptLine& line : ScriptLineList) {
-        if (kept.size() >= kept_list_bound)
-            break;
-        if (line.tokens.capacity() == 0)
+        const std::size_t room = line.tokens.capacity();
+        if (room == 0 || kept.room + room > kept_token_bound)
             continue;
         line.tokens.clear();
-        kept.push_back(std::move(line.tokens));
+        kept.lists.push_back(std::move(line.tokens));
+        kept.room += room;
     }
+}
+
+// A kept list (empty) in place of the empty pending one, when there is one.
+void take_kept_token_list()
+{
+    KeptTokenLists& kept = kept_token_lists();
+    if (kept.lists.empty())
+        return;
+    kept.room -= kept.lists.back().capacity();
+    pending_tokens.swap(kept.lists.back());
+    kept.lists.pop_back();
 }
 
 }   // namespace
@@ -93,11 +110,7 @@ int AppendScriptLine(int kind, int voice, std::string_view name)
     // The line takes the pending list as it is; the next line's tokens go
     // into a kept list.
     line.tokens.swap(pending_tokens);
-    std::vector<std::vector<ScriptToken>>& kept = kept_token_lists();
-    if (!kept.empty()) {
-        pending_tokens.swap(kept.back());
-        kept.pop_back();
-    }
+    take_kept_token_list();
     line.tune_index = score_tune_index;
     return static_cast<int>(ScriptLineList.size());
 }
