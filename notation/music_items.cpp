@@ -235,14 +235,3 @@ int numeric_pitch(char letter)
     lorv::console_printf("numeric_pitch: cannot identify <%c>\n", letter);
     return 0;
 }
-
-bool is_note_char(char c)
-{
-    static constexpr std::array<bool, 256> note_chars = [] {
-        std::array<bool, 256> chars{};
-        for (char n : std::string_view("CDEFGABcdefgab^=_Xx"))
-            chars[static_cast<unsigned char>(n)] = true;
-        return chars;
-    }();
-    return note_chars[static_cast<unsigned char>(c)];
-}

@@ -186,15 +186,18 @@ int parse_note()
     // Read before as part of a group that no note followed: it fails again.
     if (at(start) == '{' && inside_failed_grace_group(start))
         return give_up();
+    // The readers' first tests made here: most notes have none of these.
     GraceGroup grace;
-    if (read_grace_group(grace) == unbalanced_grace)
+    if (at(parse_cursor) == '{' && read_grace_group(grace) == unbalanced_grace)
         return 0;   // reported; the line is used up
     const int grace_end = parse_cursor;
-    parse_gchord();
+    if (at(parse_cursor) == '"')
+        parse_gchord();
     std::vector<int> codes;
     std::vector<std::string> texts;
     parse_deco(codes, texts);
-    parse_gchord();
+    if (at(parse_cursor) == '"')
+        parse_gchord();
 
     bool chord = false;
     char open = at(parse_cursor);
