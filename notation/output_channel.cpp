@@ -90,8 +90,8 @@ bool open_output_stream(std::string_view name)
     close_output_stream();
     output_stream_name = std::string(name);
     std::string gbk_path = program_file_path(name);
-    std::string path = gbk_path == kept_output.gbk_path && kept_output.file ? kept_output.path
-                                                                            : lorv::native_path(gbk_path);
+    std::string path =
+        gbk_path == kept_output.gbk_path && kept_output.file ? kept_output.path : lorv::native_path(gbk_path);
     output_stream = reuse_kept_output(path);
     if (!output_stream) {
         drop_kept_output();
