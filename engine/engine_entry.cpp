@@ -106,7 +106,7 @@ int run_script(CCrystalTextBuffer& buffer, LineBreaking lines)
 int run_script(std::string_view text, LineBreaking lines)
 {
     CCrystalTextBuffer buffer;
-    buffer.LoadFromText(std::string(text));
+    buffer.LoadFromText(text);
     return run_script(buffer, lines);
 }
 

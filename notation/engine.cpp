@@ -129,9 +129,7 @@ int run_engine(std::string_view name)
     measure_only = 1;
     table_metrics = 1;
 
-    if (tables_allocated)
-        free_engine_tables();
-    alloc_engine_tables();
+    renew_engine_tables();
     ClearScriptLines();   // also when no earlier run freed the tables
     voice_count = 0;
     current_voice = 0;
@@ -175,9 +173,7 @@ void reset_engine()
     voice_count = 0;
     set_option_defaults(1);
     call_hook(engine_hooks().set_spacing_mode, 1);
-    if (tables_allocated)
-        free_engine_tables();
-    alloc_engine_tables();
+    renew_engine_tables();
     reset_symbol_template();
     reset_output_state();
     log_level = 0;

@@ -1,5 +1,7 @@
 #include "notation/engine_hooks.h"
 
+unsigned engine_hook_calls = 0;
+
 EngineHooks& engine_hooks()
 {
     static EngineHooks hooks;

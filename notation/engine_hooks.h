@@ -30,10 +30,15 @@ struct EngineHooks {
 // The registered hooks; members left empty are skipped by the engine.
 EngineHooks& engine_hooks();
 
+// Hook calls so far (set or not): a hook may change any table, so what was
+// worked out from the tables before a call is worked out again after it.
+extern unsigned engine_hook_calls;
+
 // Calls a hook when it is set.
 template <typename F, typename... Args>
 void call_hook(const F& hook, Args&&... args)
 {
+    ++engine_hook_calls;
     if (hook)
         hook(std::forward<Args>(args)...);
 }

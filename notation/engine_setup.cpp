@@ -16,20 +16,42 @@ SpacingStyle spacing_style;
 
 void set_option_defaults(int /*flag*/) { engine_options = EngineOptions{}; }
 
-void alloc_engine_tables()
+namespace {
+
+void reset_voice_records()
+{
+    for (auto& v : voice_table)
+        v = VoiceRecord{};
+}
+
+void allocate_tables(bool reset_voices)
 {
     laid_out_symbols.resize(voice_capacity);
     voice_symbols.resize(voice_capacity);
     lyrics_store.resize(voice_capacity);
     line_start_symbols.resize(voice_capacity);
-    for (auto& v : voice_table)
-        v = VoiceRecord{};
+    if (reset_voices)
+        reset_voice_records();
     // Only the first line_start_count entries are ever read, and each line
     // sets them afresh: earlier records stay rather than being made anew.
     for (auto& starts : line_start_symbols)
         starts.resize(line_start_capacity);
     line_start_count.assign(voice_capacity, 0);
     tables_allocated = true;
+}
+
+}   // namespace
+
+void alloc_engine_tables() { allocate_tables(true); }
+
+void renew_engine_tables()
+{
+    if (!tables_allocated) {
+        alloc_engine_tables();
+        return;
+    }
+    free_engine_tables();   // leaves the voice records as new
+    allocate_tables(false);
 }
 
 // The outer vectors keep voice_capacity entries (emptied), so that an index
@@ -46,8 +68,7 @@ void free_engine_tables()
     for (auto& v : lyrics_store)
         v.clear();
     call_hook(engine_hooks().clear_xpos_list);
-    for (auto& v : voice_table)
-        v = VoiceRecord{};
+    reset_voice_records();
     line_start_count.assign(voice_capacity, 0);
     call_hook(engine_hooks().clear_score_chords);
     ClearScriptLines();

@@ -46,6 +46,9 @@ extern SpacingStyle spacing_style;
 void set_option_defaults(int flag);
 void alloc_engine_tables();
 void free_engine_tables();
+// free_engine_tables (when the tables are allocated) and alloc_engine_tables,
+// the voice records made afresh once rather than twice.
+void renew_engine_tables();
 void backup_symbol_tables();
 void restore_symbol_tables();
 int select_format_preset();

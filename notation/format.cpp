@@ -193,7 +193,8 @@ int add_font_name(std::string_view face)
     lorv::gbk_copy(stored, sizeof stored, face);
     int found = -1;
     const int count = FontNameTable.count;
-    for (int i = 0; i < count && i < font_name_capacity; ++i)
+    // Names are added only here and only when missing, so the first match is the only one.
+    for (int i = 0; i < count && i < font_name_capacity && found < 0; ++i)
         if (std::strcmp(FontNameTable.names[i], stored) == 0)
             found = i;
     if (found >= 0) {

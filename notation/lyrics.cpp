@@ -3,8 +3,10 @@
 #include "notation/lyrics.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
+#include "notation/engine_hooks.h"
 #include "notation/music_line.h"
 #include "notation/score.h"
 #include "notation/text_measure.h"
@@ -84,6 +86,28 @@ std::string read_word(std::string_view text, std::size_t& pos)
     return word;
 }
 
+// Notes before a symbol of a voice, carried from one lyric line to the next:
+// a long score has a lyric line under every music line, and counting from
+// the first symbol each time made it quadratic. A hook call, another vector
+// or an earlier symbol starts the count again.
+struct NoteCount {
+    const SymbolRecord* symbols = nullptr;
+    unsigned hook_calls = 0;
+    int upto = 0;
+    int notes = 0;
+};
+NoteCount note_counts[voice_capacity];
+
+int notes_before(const std::vector<SymbolRecord>& syms, int voice, int first)
+{
+    NoteCount& c = note_counts[voice];
+    if (c.symbols != syms.data() || c.hook_calls != engine_hook_calls || first < c.upto)
+        c = NoteCount{syms.data(), engine_hook_calls, 0, 0};
+    c.notes += count_notes_in_range(syms, c.upto, first);
+    c.upto = first;
+    return c.notes;
+}
+
 // "*" and "~" that no "\" protects stand for blanks; trailing blanks go.
 std::string syllable_text(const std::string& token)
 {
@@ -97,6 +121,14 @@ std::string syllable_text(const std::string& token)
 }
 
 }   // namespace
+
+void forget_lyric_note_counts(int voice)
+{
+    if (voice < 0)
+        std::fill(std::begin(note_counts), std::end(note_counts), NoteCount{});
+    else if (voice < voice_capacity)
+        note_counts[voice] = NoteCount{};
+}
 
 int parse_lyrics(std::string_view line)
 {
@@ -113,8 +145,8 @@ int parse_lyrics(std::string_view line)
     if (static_cast<int>(lyrics.size()) < lyric_line_index + 1)
         lyrics.resize(lyric_line_index + 1);
     LyricLine& verse = lyrics[lyric_line_index];
-    const int notes_before = count_notes_in_range(syms, 0, first);
-    int ordinal = notes_before;
+    const int notes_before_line = notes_before(syms, voice, first);
+    int ordinal = notes_before_line;
     verse.resize(ordinal);
 
     parse_line.assign(line);
@@ -159,7 +191,7 @@ int parse_lyrics(std::string_view line)
         verse[ordinal] = syllable_text(token);
         ++ordinal;
     }
-    verse.resize(notes_before + count_notes_in_range(syms, first, count));
+    verse.resize(notes_before_line + count_notes_in_range(syms, first, count));
     ++lyric_line_index;
     return 1;
 }

@@ -7,3 +7,6 @@
 // current voice and advances lyric_line_index. Returns 1 when the line begins
 // "w:" or "W:", else 0 (nothing read).
 int parse_lyrics(std::string_view line);
+// Forgets the note counts carried between the lyric lines of a voice (its
+// symbols were made anew); voice -1 forgets them for every voice.
+void forget_lyric_note_counts(int voice = -1);

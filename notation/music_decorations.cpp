@@ -1,5 +1,6 @@
 // Decoration codes and the reader of the decorations before a note or bar.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -16,15 +17,24 @@ const DecorationCode decoration_code_table[15] = {
     // clang-format on
 };
 
-int decoration_code_for_letter(char c)
-{
-    if (c == 0)
-        return 0;
-    for (const DecorationCode& d : decoration_code_table)
-        if (d.letter == c)
-            return d.code;
-    return 0;
-}
+namespace {
+
+// Asked for nearly every character of a music line: one look-up, the first
+// entry of a letter winning as in the table. Made at start-up (the table is
+// constant), so a call has no first-use check.
+const std::array<unsigned char, 256> codes_by_letter = [] {
+    std::array<unsigned char, 256> codes{};
+    for (const DecorationCode& d : decoration_code_table) {
+        unsigned char& code = codes[static_cast<unsigned char>(d.letter)];
+        if (d.letter != 0 && code == 0)
+            code = static_cast<unsigned char>(d.code);
+    }
+    return codes;
+}();
+
+}   // namespace
+
+int decoration_code_for_letter(char c) { return codes_by_letter[static_cast<unsigned char>(c)]; }
 
 int decoration_code_for_name(std::string_view name)
 {
@@ -80,6 +90,10 @@ int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts)
 {
     int n = 0;
     const int len = static_cast<int>(parse_line.size());
+    // Most notes have none: nothing read, nothing worth remembering.
+    if (parse_cursor >= len ||
+        (parse_line[parse_cursor] != '!' && decoration_code_for_letter(parse_line[parse_cursor]) == 0))
+        return 0;
     // Places this reading is the first to pass: the run from each ends where this one does.
     // Kept between calls (the reader does not nest): most calls see one place.
     static std::vector<int> first_seen;

@@ -1,9 +1,11 @@
 // Readers of the small items of a music line: chord texts, bars, blanks,
 // escapes and inline fields, lengths and pitch letters.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "notation/diagnostics.h"
 #include "notation/format.h"
@@ -24,10 +26,11 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }   // namespace
 
-int parse_gchord()
+namespace {
+
+// The chord text at the cursor, which is at its opening '"'.
+int read_gchord()
 {
-    if (at(parse_cursor) != '"')
-        return 0;
     int start = parse_cursor;
     if (!pending_gchord.empty())
         print_warning("Overwrite unused guitar chord", "");
@@ -53,6 +56,12 @@ int parse_gchord()
         ++pos;
     }
 }
+
+}   // namespace
+
+// Asked before nearly every item: the test stays apart from the reading, so
+// that the common miss costs only the test.
+int parse_gchord() { return at(parse_cursor) == '"' ? read_gchord() : 0; }
 
 int parse_bar()
 {
@@ -112,7 +121,9 @@ int parse_bar()
     SymbolRecord& bar = voice_symbols[current_voice][idx];
     bar.value_a = kind;
     bar.value_b = ending;
-    lorv::gbk_copy(bar.text, sizeof bar.text, pending_gchord);
+    // The template's text is empty already.
+    if (!pending_gchord.empty())
+        lorv::gbk_copy(bar.text, sizeof bar.text, pending_gchord);
     pending_gchord.clear();
     bar.decorations.count = static_cast<int>(codes.size());
     bar.decorations.codes = std::move(codes);
@@ -205,14 +216,18 @@ int parse_len()
 int numeric_pitch(char letter)
 {
     int shift = is_voice_index(current_voice) ? voice_table[current_voice].key.octave_shift : 0;
-    static const char upper[] = "CDEFGAB";
-    static const char lower[] = "cdefgab";
-    if (letter != 0) {
-        if (const char* p = std::strchr(upper, letter))
-            return 16 + static_cast<int>(p - upper) + shift;
-        if (const char* p = std::strchr(lower, letter))
-            return 23 + static_cast<int>(p - lower) + shift;
-    }
+    // Asked for every note: the step of each letter looked up, 0 for none.
+    static constexpr std::array<signed char, 256> steps = [] {
+        std::array<signed char, 256> table{};
+        const std::string_view upper = "CDEFGAB", lower = "cdefgab";
+        for (std::size_t i = 0; i < upper.size(); ++i) {
+            table[static_cast<unsigned char>(upper[i])] = static_cast<signed char>(16 + i);
+            table[static_cast<unsigned char>(lower[i])] = static_cast<signed char>(23 + i);
+        }
+        return table;
+    }();
+    if (const int step = steps[static_cast<unsigned char>(letter)])
+        return step + shift;
     if (letter == 'X' || letter == 'x')
         return placeholder_pitch;
     if (letter == 'z')
@@ -220,5 +235,3 @@ int numeric_pitch(char letter)
     lorv::console_printf("numeric_pitch: cannot identify <%c>\n", letter);
     return 0;
 }
-
-bool is_note_char(char c) { return c != 0 && std::strchr("CDEFGABcdefgab^=_Xx", c) != nullptr; }

@@ -180,6 +180,14 @@ void read_tuplet_sign()
 
 int parse_music_item()
 {
+    // Most items are notes, rests and blanks: at a pitch letter, an
+    // accidental or a rest letter none of the readers before the note reader
+    // can match, and at a blank none before the blank reader.
+    const char c = at(parse_cursor);
+    if (is_note_char(c) || c == 'z' || c == 'Z')
+        return parse_note();
+    if ((c == ' ' || c == '\t') && parse_space())
+        return item_space;
     if (parse_gchord())
         return item_gchord;
     if (parse_bar())

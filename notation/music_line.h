@@ -3,6 +3,7 @@
 // becomes a SymbolRecord of the current voice and a script token that links
 // the symbol to its text. The tablature parser reuses the bar, blank, escape,
 // length and broken-rhythm readers and the parser state declared here.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,7 +148,15 @@ int parse_note();
 // Broken rhythm: n signs in direction +1 (">") or -1 ("<") on symbol sym.
 void double_note(int sym, int n, int direction);
 int numeric_pitch(char letter);
-bool is_note_char(char c);
+// A pitch letter, accidental or placeholder ("CDEFGABcdefgab^=_Xx"). Asked
+// for nearly every item, so it is a table look-up the callers inline.
+inline constexpr std::array<bool, 256> note_char_table = [] {
+    std::array<bool, 256> chars{};
+    for (char n : std::string_view("CDEFGABcdefgab^=_Xx"))
+        chars[static_cast<unsigned char>(n)] = true;
+    return chars;
+}();
+inline bool is_note_char(char c) { return note_char_table[static_cast<unsigned char>(c)]; }
 
 // Appends the CLEF and KEYSIG symbols that a key change needs to the current
 // voice; returns the number appended.

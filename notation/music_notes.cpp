@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "notation/diagnostics.h"
 #include "notation/music_line.h"
@@ -15,7 +16,7 @@ namespace {
 int line_length() { return static_cast<int>(parse_line.size()); }
 char at(int pos) { return pos >= 0 && pos < line_length() ? parse_line[pos] : '\0'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return c != 0 && std::strchr("CDEFGABcdefgab", c) != nullptr; }
+bool is_letter(char c) { return is_note_char(c) && c != '^' && c != '=' && c != '_' && c != 'X' && c != 'x'; }
 
 // Accidental at the cursor, consumed: 0 none.
 int read_accidental()
@@ -88,7 +89,11 @@ constexpr int unbalanced_grace = -1;
 
 int read_grace_group(GraceGroup& grace)
 {
-    grace = GraceGroup{};
+    // Emptied in place: asked before every note, and a new group costs more.
+    grace.count = 0;
+    grace.style = 1;   // as a new group has it
+    grace.pitches.clear();
+    grace.accidentals.clear();
     if (at(parse_cursor) != '{')
         return 0;
     ++parse_cursor;
@@ -181,15 +186,18 @@ int parse_note()
     // Read before as part of a group that no note followed: it fails again.
     if (at(start) == '{' && inside_failed_grace_group(start))
         return give_up();
+    // The readers' first tests made here: most notes have none of these.
     GraceGroup grace;
-    if (read_grace_group(grace) == unbalanced_grace)
+    if (at(parse_cursor) == '{' && read_grace_group(grace) == unbalanced_grace)
         return 0;   // reported; the line is used up
     const int grace_end = parse_cursor;
-    parse_gchord();
+    if (at(parse_cursor) == '"')
+        parse_gchord();
     std::vector<int> codes;
     std::vector<std::string> texts;
     parse_deco(codes, texts);
-    parse_gchord();
+    if (at(parse_cursor) == '"')
+        parse_gchord();
 
     bool chord = false;
     char open = at(parse_cursor);
@@ -213,23 +221,27 @@ int parse_note()
     }
 
     const int idx = append_symbol(type);
-    auto sym = [idx]() -> SymbolRecord& { return voice_symbols[current_voice][idx]; };
-    sym().decorations.count = static_cast<int>(codes.size());
-    sym().decorations.codes = codes;
-    sym().decorations.texts = texts;
-    sym().grace.count = grace.count;
-    sym().grace.style = grace.style;
-    sym().grace.pitches = grace.pitches;
-    sym().grace.accidentals = grace.accidentals;
-    lorv::gbk_copy(sym().text, sizeof sym().text, pending_gchord);
+    // Nothing below appends to the voice or switches it, so the record stays
+    // where it is (a failed note removes it and returns at once).
+    SymbolRecord& symbol = voice_symbols[current_voice][idx];
+    symbol.decorations.count = static_cast<int>(codes.size());
+    symbol.decorations.codes = std::move(codes);
+    symbol.decorations.texts = std::move(texts);
+    symbol.grace.count = grace.count;
+    symbol.grace.style = grace.style;
+    symbol.grace.pitches = std::move(grace.pitches);
+    symbol.grace.accidentals = std::move(grace.accidentals);
+    // The template's text is empty already.
+    if (!pending_gchord.empty())
+        lorv::gbk_copy(symbol.text, sizeof symbol.text, pending_gchord);
     pending_gchord.clear();
 
     if (type == REST) {
         ++parse_cursor;
-        sym().hidden = hidden ? 1 : 0;
-        add_note_head(sym());
-        sym().heads[0].length = parse_len();
-        sym().head_count = 1;
+        symbol.hidden = hidden ? 1 : 0;
+        add_note_head(symbol);
+        symbol.heads[0].length = parse_len();
+        symbol.head_count = 1;
         if (chord) {
             // A rest inside brackets: the brackets close around it.
             if (at(parse_cursor) == ']' || at(parse_cursor) == '+')
@@ -238,11 +250,11 @@ int parse_note()
     } else {
         int slur_starts = 0, slur_ends = 0;
         for (;;) {
-            add_note_head(sym());
+            add_note_head(symbol);
             if (!chord) {
                 // A single note is read straight into its head: a copy of a
                 // head just written piece by piece stalls behind the stores.
-                NoteHead& head = sym().heads.back();
+                NoteHead& head = symbol.heads.back();
                 if (!parse_basic_note(head.pitch, head.length, head.accidental)) {
                     remove_last_symbol();
                     return 0;
@@ -261,7 +273,7 @@ int parse_note()
                 std::vector<int> more_codes;
                 std::vector<std::string> more_texts;
                 parse_deco(more_codes, more_texts);
-                SymbolDecorations& d = sym().decorations;
+                SymbolDecorations& d = symbol.decorations;
                 for (std::size_t i = 0; i < more_codes.size() && d.codes.size() < max_decorations; ++i) {
                     d.codes.push_back(more_codes[i]);
                     d.texts.push_back(more_texts[i]);
@@ -281,7 +293,7 @@ int parse_note()
                 head.slur_end = ++slur_ends, ++parse_cursor;
             if (at(parse_cursor) == '-')
                 head.tie = 1, ++parse_cursor;
-            sym().heads.back() = head;
+            symbol.heads.back() = head;
             char close = at(parse_cursor);
             if (close == '+' || close == ']') {
                 ++parse_cursor;
@@ -292,23 +304,23 @@ int parse_note()
                 break;
             }
         }
-        sym().head_count = static_cast<int>(sym().heads.size());
+        symbol.head_count = static_cast<int>(symbol.heads.size());
         // A length after the closing bracket applies to every head: "[CEG]2".
         if (chord && (is_digit(at(parse_cursor)) || at(parse_cursor) == '/')) {
             int unit = voice_table[current_voice].meter.default_length;
             int whole = parse_len();
             if (unit > 0)
-                for (NoteHead& h : sym().heads)
+                for (NoteHead& h : symbol.heads)
                     h.length = static_cast<int>(static_cast<long long>(h.length) * whole / unit);
         }
         pending_ties.count = 0;
-        for (const NoteHead& h : sym().heads)
+        for (const NoteHead& h : symbol.heads)
             if (h.tie && pending_ties.count < parser_tie_limit)
                 pending_ties.pitches[pending_ties.count++] = h.pitch;
     }
 
     if (broken_rhythm_carry != 0) {
-        for (NoteHead& h : sym().heads) {
+        for (NoteHead& h : symbol.heads) {
             if (h.length + broken_rhythm_carry > 0)
                 h.length += broken_rhythm_carry;
             else
@@ -316,10 +328,10 @@ int parse_note()
         }
         broken_rhythm_carry = 0;
     }
-    sym().clef_offset = clef_offset_of(voice_table[current_voice].key.clef_type);
+    symbol.clef_offset = clef_offset_of(voice_table[current_voice].key.clef_type);
     // The symbol's length is its first head's.
-    sym().length = sym().heads[0].length;
-    identify_note_head(sym(), start);
+    symbol.length = symbol.heads[0].length;
+    identify_note_head(symbol, start);
     return type;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "notation/engine.h"
+#include "notation/lyrics.h"
 #include "notation/music_line.h"
 #include "notation/score.h"
 #include "platform/console.h"
@@ -145,6 +146,7 @@ void reset_tune_parser()
     }
     current_voice = 0;
     saved_states.fill(VoiceParseState{});
+    forget_lyric_note_counts();
     state_owner = 0;
     load_globals(VoiceParseState{});
     lyric_line_index = 0;
@@ -171,7 +173,11 @@ void start_line_memory()
 void end_line_memory()
 {
     finish_repeated_syntax_errors();
-    line_memory = LineMemory{};
+    // The position tables keep their storage for the next line.
+    line_memory.active = false;
+    for (std::vector<int>& ends : line_memory.decoration_run_end)
+        ends.clear();
+    line_memory.failed_grace_open = line_memory.failed_grace_close = -1;
 }
 
 int known_decoration_run_end(DecorationReader reader, int position)

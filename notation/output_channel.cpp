@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "notation/diagnostics.h"
 #include "notation/engine_setup.h"
@@ -36,8 +37,9 @@ std::string output_stream_name;
 // file is gone.
 struct KeptOutputFile {
     std::string path;
+    std::string gbk_path;   // before the conversion for the system, which costs as much as a small tune's run
     std::FILE* file = nullptr;
-    bool written = false;
+    bool written = false;   // since it was opened or emptied; put is its one writer
 };
 KeptOutputFile kept_output;
 
@@ -70,8 +72,13 @@ std::FILE* reuse_kept_output(const std::string& path)
 
 void put(std::FILE* stream, const std::string& text)
 {
-    if (stream)
-        std::fputs(text.c_str(), stream);
+    if (!stream)
+        return;
+    std::fputs(text.c_str(), stream);
+    // Noted here rather than asked of the file at the close: its position
+    // costs a system call on every run.
+    if (stream == kept_output.file && !text.empty() && text[0] != '\0')
+        kept_output.written = true;
 }
 
 std::string fixed(double v, int decimals) { return lorv::format_fixed(v, decimals); }
@@ -82,13 +89,15 @@ bool open_output_stream(std::string_view name)
 {
     close_output_stream();
     output_stream_name = std::string(name);
-    std::string path = lorv::native_path(program_file_path(name));
+    std::string gbk_path = program_file_path(name);
+    std::string path =
+        gbk_path == kept_output.gbk_path && kept_output.file ? kept_output.path : lorv::native_path(gbk_path);
     output_stream = reuse_kept_output(path);
     if (!output_stream) {
         drop_kept_output();
         output_stream = std::fopen(path.c_str(), "w");
         if (output_stream)
-            kept_output = KeptOutputFile{path, output_stream, false};
+            kept_output = KeptOutputFile{path, std::move(gbk_path), output_stream, false};
     }
     return output_stream != nullptr;
 }
@@ -96,12 +105,8 @@ bool open_output_stream(std::string_view name)
 // The file keeps its handle; what was written is on disk, as after a close.
 void close_output_stream()
 {
-    if (output_stream) {
-        if (std::ftell(output_stream) > 0) {
-            kept_output.written = true;
-            std::fflush(output_stream);
-        }
-    }
+    if (output_stream && kept_output.written)
+        std::fflush(output_stream);
     output_stream = nullptr;
 }
 

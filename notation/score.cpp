@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "notation/lyrics.h"
 #include "notation/music_line.h"
 #include "notation/symbol_pool.h"
 #include "platform/console.h"
@@ -41,7 +42,8 @@ std::vector<SymbolRecord>& current_symbols()
         count = 0;
     if (count > static_cast<int>(symbols.size()))
         count = static_cast<int>(symbols.size());
-    recycle_symbols(symbols, static_cast<std::size_t>(count));
+    if (count < static_cast<int>(symbols.size()))   // asked at every append; nearly always equal
+        recycle_symbols(symbols, static_cast<std::size_t>(count));
     return symbols;
 }
 
@@ -66,7 +68,9 @@ int append_symbol(int type)
     VoiceRecord& v = voice_table[current_voice];
     if (v.symbol_count >= max_symbols)
         lorv::console_write("over maxsyms\n");
-    SymbolRecord& s = append_symbol_copy(symbols, symbol_template);
+    // The template has no heads, so nothing comes from the kept storage.
+    SymbolRecord& s = symbol_template.heads.empty() ? symbols.emplace_back(symbol_template)
+                                                    : append_symbol_copy(symbols, symbol_template);
     s.type = type;
     s.default_length = v.meter.default_length;
     s.clef_type = v.key.clef_type;
@@ -221,6 +225,7 @@ void clear_voice_slot(int voice)
         recycle_symbols(voice_symbols[voice]);
     if (static_cast<std::size_t>(voice) < lyrics_store.size())
         lyrics_store[voice].clear();
+    forget_lyric_note_counts(voice);
     voice_table[voice].symbol_count = 0;
     voice_table[voice].verse_count = 0;
 }

@@ -2,6 +2,7 @@
 #include "notation/script_lines.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "notation/music_line.h"
 #include "notation/score.h"
@@ -13,8 +14,55 @@ int found_line_index = -1;
 int found_token_index = -1;
 int score_tune_index = 0;
 
+namespace {
+
+// Token lists of the lines let go, emptied and kept for the lines read next:
+// a run makes a list for every script line, and one that keeps its storage
+// spares the allocation, the free and the moves of its tokens. The kept
+// lists hold room for at most kept_token_bound tokens (about 2.6 MB), so a
+// huge script leaves no more than that behind.
+constexpr std::size_t kept_token_bound = 1 << 16;
+
+struct KeptTokenLists {
+    std::vector<std::vector<ScriptToken>> lists;
+    std::size_t room = 0;   // tokens the kept lists have room for
+};
+
+KeptTokenLists& kept_token_lists()
+{
+    static KeptTokenLists kept;
+    return kept;
+}
+
+void keep_token_lists()
+{
+    KeptTokenLists& kept = kept_token_lists();
+    for (ScriptLine& line : ScriptLineList) {
+        const std::size_t room = line.tokens.capacity();
+        if (room == 0 || kept.room + room > kept_token_bound)
+            continue;
+        line.tokens.clear();
+        kept.lists.push_back(std::move(line.tokens));
+        kept.room += room;
+    }
+}
+
+// A kept list (empty) in place of the empty pending one, when there is one.
+void take_kept_token_list()
+{
+    KeptTokenLists& kept = kept_token_lists();
+    if (kept.lists.empty())
+        return;
+    kept.room -= kept.lists.back().capacity();
+    pending_tokens.swap(kept.lists.back());
+    kept.lists.pop_back();
+}
+
+}   // namespace
+
 void ClearScriptLines()
 {
+    keep_token_lists();
     ScriptLineList.clear();
     pending_tokens.clear();
     score_tune_index = 0;
@@ -31,11 +79,10 @@ int AppendScriptToken(std::string_view line, int first, int last, int kind)
     const int size = static_cast<int>(line.size());
     first = std::max(first, 0);
     last = std::min(last, size - 1);
-    ScriptToken token;
+    ScriptToken& token = pending_tokens.emplace_back();
     token.kind = kind;
     if (last >= first)
         token.text.assign(line.substr(first, last - first + 1));
-    pending_tokens.push_back(std::move(token));
     return static_cast<int>(pending_tokens.size());
 }
 
@@ -55,14 +102,16 @@ void AppendCommentToken(std::string_view text) { AppendScriptToken(text, TOKEN_T
 
 int AppendScriptLine(int kind, int voice, std::string_view name)
 {
-    ScriptLine line;
+    ScriptLine& line = ScriptLineList.emplace_back();
     line.kind = kind;
     line.voice = voice;
     lorv::gbk_copy(line.name, sizeof line.name, name);
     line.editable_count = line_symbol_count;
-    line.tokens = pending_tokens;
+    // The line takes the pending list as it is; the next line's tokens go
+    // into a kept list.
+    line.tokens.swap(pending_tokens);
+    take_kept_token_list();
     line.tune_index = score_tune_index;
-    ScriptLineList.push_back(std::move(line));
     return static_cast<int>(ScriptLineList.size());
 }
 

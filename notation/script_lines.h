@@ -66,7 +66,8 @@ int AppendScriptToken(std::string_view text, int kind);
 void SplitTrailingComment(std::string_view line, std::string& out);
 void AppendCommentToken(std::string_view text);
 // Appends a line with editable_count = line_symbol_count and the pending
-// tokens; returns the new number of lines.
+// tokens, which it takes (none are pending after); returns the new number of
+// lines. name must not lie in ScriptLineList (the list may grow first).
 int AppendScriptLine(int kind, int voice, std::string_view name);
 void TokenText(const ScriptToken& token, std::string& out);
 

@@ -155,7 +155,7 @@ int read_history(std::string& line)
         if (!read_buffer_line(line))
             return LINE_END;
         ++line_number;
-        const std::string raw = line;
+        const std::string& raw = line;   // nothing writes the line while raw is read
         if (is_blank_line(raw)) {
             record_whole_line(raw, LINE_BLANK, 0, "");
             return LINE_BLANK;
@@ -189,7 +189,10 @@ int read_music_or_lyrics(const std::string& raw, std::string_view cut, const std
     const int kind = is_tab_music_line(cut) ? parse_tab_music_line(cut) : parse_music_line(cut);
     AppendCommentToken(tail);
     AppendScriptLine(kind, current_voice, "");
-    AssignTokenVoices(ScriptLineList.back(), voice_before);
+    // A line that stays in one voice and holds no "[V:" leaves every token
+    // in the line's voice, as its tokens are made.
+    if (current_voice != voice_before || raw.find("[V:") != std::string::npos)
+        AssignTokenVoices(ScriptLineList.back(), voice_before);
     if (current_voice == voice_before) {
         ScriptLine& recorded = ScriptLineList.back();
         // A line that took back symbols made none of its own.
@@ -214,8 +217,10 @@ bool read_buffer_line(std::string& line)
     const int n = script_line_cursor++;
     const int length = std::clamp(ParseSourceBuffer->GetLineLength(n), 0, script_line_limit);
     const char* chars = ParseSourceBuffer->GetLineChars(n);
+    // A view of length bytes is its own character boundary, so no scan for
+    // one: the line is taken as cut.
     if (chars && length > 0)
-        line.assign(chars, lorv::gbk_boundary(std::string_view(chars, length), length));
+        line.assign(chars, length);
     return true;
 }
 
@@ -225,7 +230,7 @@ int next_script_line(int parse_flag, std::string& line)
         return LINE_END;
     ++line_number;
     ClearPendingTokens();
-    const std::string raw = line;
+    const std::string& raw = line;   // nothing writes the line while raw is read
 
     if (line_number == 1 && is_first_line_magic(raw)) {
         record_whole_line(raw, LINE_MAGIC, 0, "");

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "notation/engine_hooks.h"
@@ -90,6 +92,27 @@ TEST_F(EngineRun, VoiceSwitchInsideALine)
     // A token put into voice 2's part of the line stays voice 2's.
     ASSERT_EQ(InsertSymbolToken(1, 1, TOKEN_NOTE), 1);
     EXPECT_EQ(ScriptLineList[found_line_index].tokens[found_token_index].voice, 1);
+}
+
+// Lyric lines under the second and later music lines of alternating voices,
+// and a run after a run: each syllable goes to the note it belongs to.
+TEST_F(EngineRun, LyricLinesOfAlternatingVoicesAndOfTheNextRun)
+{
+    using Syllables = std::vector<std::string>;
+    run_text("X:1\nK:C\nV:1\ncd ef|\nw:a b c d\nV:2\nC2 D2|\nw:x y\n"
+             "V:1\n[ce] a|\nw:e f\nV:2\nE F G|\nw:z w v\n");
+    ASSERT_EQ(voice_count, 2);
+    EXPECT_EQ(lyrics_store[0][0], (Syllables{"a", "b", "c", "d", "e", "f"}));
+    EXPECT_EQ(lyrics_store[1][0], (Syllables{"x", "y", "z", "w", "v"}));
+
+    // The same slot with more notes before the first lyric line than the
+    // run before had before its last one.
+    run_text("X:1\nK:C\ncdef gab|\ncd|\nw:p q\n");
+    ASSERT_EQ(lyrics_store[0].size(), 1u);
+    EXPECT_EQ(get_lyric_syllable(0, 0, 6), "");
+    EXPECT_EQ(get_lyric_syllable(0, 0, 7), "p");
+    EXPECT_EQ(get_lyric_syllable(0, 0, 8), "q");
+    EXPECT_EQ(lyrics_store[0][0].size(), 9u);
 }
 
 TEST_F(EngineRun, VolumeZeroBecomesSixtyFour)
