@@ -30,8 +30,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "notation/format_file.h"
 #include "platform/console.h"
 #include "platform/device_context_painter.h"
 #include "render/antialias.h"
@@ -55,79 +57,27 @@ struct Row {
 // asked far beyond its range so that the engine keeps it to its largest value.
 std::vector<Row> rows()
 {
-    static const char* lengths[] = {"pageheight",
-                                    "pagewidth",
-                                    "staffwidth",
-                                    "topmargin",
-                                    "botmargin",
-                                    "leftmargin",
-                                    "topspace",
-                                    "wordsspace",
-                                    "titlespace",
-                                    "subtitlespace",
-                                    "composerspace",
-                                    "musicspace",
-                                    "partsspace",
-                                    "staffsep",
-                                    "sysstaffsep",
-                                    "systemsep",
-                                    "vocalspace",
-                                    "textspace",
-                                    "indent",
-                                    "gchordspace",
-                                    "tabstemheight",
-                                    "tabbeamthickness",
-                                    "tabbeamspace",
-                                    "tabrhythmdotsize",
-                                    "tabrhythmdotspace",
-                                    "tabstringsep",
-                                    "chordgridheight",
-                                    "chordgridwidth",
-                                    "tab_btextspace",
-                                    "vocalsep",
-                                    "jpbeamspace",
-                                    "jpbeamthickness",
-                                    "jpextendthickness",
-                                    "jpoctavedotspace",
-                                    "jpoctavedotsize",
-                                    "jprhythmdotsize",
-                                    "jprhythmdotspace",
-                                    "jprhythmdotxshift",
-                                    "jprhythmdotyshift",
-                                    "jpbarlength",
-                                    "jpbaryshift",
-                                    "jphighoctavenotespace",
-                                    "jplowoctavenotespace",
-                                    "jpbeamnotespace",
-                                    "jplowoctavebeamspace",
-                                    "jpgracescale",
-                                    "jpgraceyshift",
-                                    "jpgracexshift",
-                                    "jpaccscale",
-                                    "jpkeysigxshift",
-                                    "jpkeysigyshift",
-                                    "jpkeysigwidth",
-                                    "jpwedgeyshift",
-                                    "jpwedgespread",
-                                    "staffwedgeyshift",
-                                    "staffwedgespread"};
-    static const char* factors[] = {"scale", "maxshrink", "lineskipfac", "parskipfac", "strictness"};
-    static const char* fonts[] = {"titlefont",     "subtitlefont", "vocalfont", "partsfont",  "tempofont",
-                                  "textfont",      "composerfont", "wordsfont", "gchordfont", "voicefont",
-                                  "barnumberfont", "barlabelfont", "indexfont", "tabfont",    "jianpufont"};
+    const std::vector<std::string_view> lengths = format_keywords(FormatValueKind::length);
+    std::vector<std::string_view> factors = format_keywords(FormatValueKind::factor);
+    for (std::string_view both : format_keywords(FormatValueKind::strictness))
+        factors.push_back(both);
+    const std::vector<std::string_view> fonts = format_keywords(FormatValueKind::font);
     std::vector<Row> all{{"none", ""}};
-    for (const char* l : lengths)
-        all.push_back({l, std::string("%%") + l + " 1e9"});
+    auto directive = [](std::string_view keyword, const char* value) {
+        return "%%" + std::string(keyword) + " " + value;
+    };
+    for (std::string_view l : lengths)
+        all.push_back({std::string(l), directive(l, "1e9")});
     // Lengths may be negative too: each at its most negative.
-    for (const char* l : lengths)
-        all.push_back({std::string(l) + "-", std::string("%%") + l + " -1e9"});
-    for (const char* f : factors)
-        all.push_back({f, std::string("%%") + f + " 1e9"});
-    for (const char* f : fonts)
-        all.push_back({f, std::string("%%") + f + " * 1e9"});
+    for (std::string_view l : lengths)
+        all.push_back({std::string(l) + "-", directive(l, "-1e9")});
+    for (std::string_view f : factors)
+        all.push_back({std::string(f), directive(f, "1e9")});
+    for (std::string_view f : fonts)
+        all.push_back({std::string(f), directive(f, "* 1e9")});
     // The largest fonts at the largest scale, past the font engine's sizes.
-    for (const char* f : fonts)
-        all.push_back({std::string("scale+") + f, std::string("%%scale 1e9\n%%") + f + " * 1e9"});
+    for (std::string_view f : fonts)
+        all.push_back({"scale+" + std::string(f), "%%scale 1e9\n" + directive(f, "* 1e9")});
     // The largest paper, alone and with the largest scale.
     all.push_back({"pagewidth+pageheight", "%%pagewidth 1e9\n%%pageheight 1e9"});
     all.push_back({"pagewidth+pageheight+scale", "%%pagewidth 1e9\n%%pageheight 1e9\n%%scale 1e9"});

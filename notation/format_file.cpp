@@ -35,7 +35,7 @@ std::string_view next_word(std::string_view text, std::size_t& pos)
     return text.substr(start, pos - start);
 }
 
-enum class Kind { length, factor, integer, flag, font, strictness };
+using Kind = FormatValueKind;
 
 struct Keyword {
     const char* name;
@@ -261,6 +261,15 @@ bool read_unit_length(std::string_view value, double& out)
 }
 
 }   // namespace
+
+std::vector<std::string_view> format_keywords(FormatValueKind kind)
+{
+    std::vector<std::string_view> names;
+    for (const Keyword& k : keywords)
+        if (k.kind == kind)
+            names.push_back(k.name);
+    return names;
+}
 
 bool parse_unit_length(std::string_view value, float& out)
 {

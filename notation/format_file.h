@@ -3,9 +3,17 @@
 // read from "*.fmt" files and from the "%%" lines of a script.
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 struct FormatParams;
 struct FontSpec;
+
+// What a keyword's value is; strictness sets both strictness factors.
+enum class FormatValueKind { length, factor, integer, flag, font, strictness };
+
+// The keywords of one kind, in the interpreter's table order (for tools that
+// go over every parameter).
+std::vector<std::string_view> format_keywords(FormatValueKind kind);
 
 // Interprets one format line into fmt. Returns 1 for "end", else 0 (also for
 // blank lines, comments and keywords that are not in the table).
