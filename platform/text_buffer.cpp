@@ -87,25 +87,30 @@ bool CCrystalTextBuffer::LoadFromText(std::string_view bytes, int crlf)
     const int style = (crlf >= crlf_style::dos && crlf <= crlf_style::lf) ? crlf : DetectCrlfStyle(bytes);
     const std::string_view eol = LineEndSequence(style);
 
+    // Lines are cut as slices rather than grown a byte at a time: a script is
+    // loaded at every engine run.
     std::vector<std::string> lines;
-    std::string current;
-    std::size_t matched = 0;
-    for (const char c : bytes) {
-        current.push_back(c);
+    std::size_t line_start = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] != eol[0]) {
+            ++i;
+            continue;
+        }
         // A byte that breaks a partial match is not tried as the start of a
         // new one, so with "\r\n" the bytes CR CR LF end no line.
-        if (c == eol[matched]) {
-            if (++matched == eol.size()) {
-                current.resize(current.size() - eol.size());
-                lines.push_back(std::move(current));
-                current.clear();
-                matched = 0;
-            }
+        std::size_t matched = 1;
+        while (matched < eol.size() && i + matched < bytes.size() && bytes[i + matched] == eol[matched])
+            ++matched;
+        if (matched == eol.size()) {
+            lines.emplace_back(bytes.substr(line_start, i - line_start));
+            i += matched;
+            line_start = i;
         } else {
-            matched = 0;
+            i += matched + 1;
         }
     }
-    lines.push_back(std::move(current));
+    lines.emplace_back(bytes.substr(line_start));
     for (std::string& line : lines) {
         const std::size_t nul = line.find('\0');
         if (nul != std::string::npos)
