@@ -158,16 +158,6 @@ int apply_palette_dots(int length, int dots)
     return length;
 }
 
-int clef_offset_of_clef(int clef_type)
-{
-    if (in(clef_type, 0, 2))
-        return 0;
-    if (in(clef_type, 3, 5))
-        return -6;
-    static const int alto[] = {-3, 3, 9, -9, -15};
-    return in(clef_type, 6, 10) ? alto[clef_type - 6] : 0;
-}
-
 int InsertNewSymbol(int voice, int column, const NewSymbol& n)
 {
     if (voice < 0 || voice >= voice_count || column < 0 || column > voice_table[voice].symbol_count - 1)
@@ -253,7 +243,7 @@ int InsertAtCaret(float, float y)
     if (!rest) {
         n.pitch = head.pitch;
         n.accidental = head.accidental;
-        n.clef_offset = clef_offset_of_clef(ClefBeforeIndex(EditState.EditRow, EditState.CaretIndex));
+        n.clef_offset = clef_offset_for(ClefBeforeIndex(EditState.EditRow, EditState.CaretIndex));
     }
     return InsertNewSymbol(voice, column, n);
 }

@@ -21,9 +21,6 @@ int palette_fret_code(int fret);                         // pluck 217, fret n 97
 // length times the dot factor (1.5, 1.75, 1.875) of a staff or jianpu dot
 // choice, truncated; length itself without a dot.
 int apply_palette_dots(int length, int dots);
-// Clef offset of a new note after a clef of that type.
-int clef_offset_of_clef(int clef_type);
-
 // A new symbol before column of voice as one undo step: a bar line of
 // bar_kind and ending, or a note (pitch, accidental, clef_offset) or rest
 // of length. 1 written, 0 nothing changed.

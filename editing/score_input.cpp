@@ -163,7 +163,7 @@ bool insert_by_key(int type, int pitch)
         n.pitch = pitch;
         n.length = quarter_length;
         if (type == NOTE)
-            n.clef_offset = clef_offset_of_clef(ClefBeforeIndex(EditState.EditRow, EditState.CaretIndex));
+            n.clef_offset = clef_offset_for(ClefBeforeIndex(EditState.EditRow, EditState.CaretIndex));
     }
     return InsertNewSymbol(voice, column, n) == 1;
 }

@@ -59,32 +59,6 @@ int read_octave_marks(int pitch)
     }
 }
 
-int clef_offset_of(int clef)
-{
-    switch (clef) {
-    case CLEF_TREBLE:
-    case CLEF_TREBLE_UP8:
-    case CLEF_TREBLE_DOWN8:
-        return 0;
-    case CLEF_BASS:
-    case CLEF_BASS_UP8:
-    case CLEF_BASS_DOWN8:
-        return -6;
-    case CLEF_ALTO:
-        return -3;
-    case CLEF_TENOR:
-        return 3;
-    case CLEF_ALTOU2:
-        return 9;
-    case CLEF_ALTOD1:
-        return -9;
-    case CLEF_ALTOD2:
-        return -15;
-    default:
-        return 0;   // tablature clef in a staff voice: drawn as treble
-    }
-}
-
 constexpr int unbalanced_grace = -1;
 
 int read_grace_group(GraceGroup& grace)
@@ -328,7 +302,7 @@ int parse_note()
         }
         broken_rhythm_carry = 0;
     }
-    symbol.clef_offset = clef_offset_of(voice_table[current_voice].key.clef_type);
+    symbol.clef_offset = clef_offset_for(voice_table[current_voice].key.clef_type);
     // The symbol's length is its first head's.
     symbol.length = symbol.heads[0].length;
     identify_note_head(symbol, start);

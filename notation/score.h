@@ -94,6 +94,30 @@ constexpr int CLEF_TAB_FIRST = 50;
 constexpr int CLEF_STANDARDTAB = 61;
 constexpr int CLEF_TAB_LAST = 63;
 
+// The vertical offset (staff steps × 3) the parser gives notes and rests under
+// clef_type, against the treble staff; tablature clefs count as treble.
+inline int clef_offset_for(int clef_type)
+{
+    switch (clef_type) {
+    case CLEF_BASS:
+    case CLEF_BASS_UP8:
+    case CLEF_BASS_DOWN8:
+        return -6;
+    case CLEF_ALTO:
+        return -3;
+    case CLEF_TENOR:
+        return 3;
+    case CLEF_ALTOU2:
+        return 9;
+    case CLEF_ALTOD1:
+        return -9;
+    case CLEF_ALTOD2:
+        return -15;
+    default:
+        return 0;
+    }
+}
+
 // Display styles of a voice.
 constexpr int STYLE_STAFF = 0;
 constexpr int STYLE_JIANPU = 1;

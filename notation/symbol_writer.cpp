@@ -226,28 +226,6 @@ int ClefOctaveShift(int clef_type)
     }
 }
 
-int clef_offset_for(int clef_type)
-{
-    switch (clef_type) {
-    case CLEF_BASS:
-    case CLEF_BASS_UP8:
-    case CLEF_BASS_DOWN8:
-        return -6;
-    case CLEF_ALTO:
-        return -3;
-    case CLEF_TENOR:
-        return 3;
-    case CLEF_ALTOU2:
-        return 9;
-    case CLEF_ALTOD1:
-        return -9;
-    case CLEF_ALTOD2:
-        return -15;
-    default:
-        return 0;
-    }
-}
-
 int written_octave_shift(int voice, const SymbolRecord& symbol)
 {
     const int from_key = ClefOctaveShift(symbol.clef_type);

@@ -36,8 +36,6 @@ int ClefOctaveShift(int clef_type);
 // The octave shift the parser added to the letters of symbol in voice: the K:
 // clef's, or for a plain clef the shift of the voice's clef= option.
 int written_octave_shift(int voice, const SymbolRecord& symbol);
-// The vertical clef offset the parser gives notes and rests under clef_type.
-int clef_offset_for(int clef_type);
 // A pitch as a letter with octave marks: 16 "C", 9 "C,", 23 "c", 30 "c'".
 void pitch_to_note_text(int pitch, std::string& out);
 // n / d in lowest terms (d > 0 afterwards); returns the divisor used. A zero d

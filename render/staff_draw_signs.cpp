@@ -9,33 +9,6 @@
 
 namespace {
 
-// The staff position of a key signature's signs against the treble staff.
-int keysig_clef_offset(int clef_type)
-{
-    switch (clef_type) {
-    case CLEF_TREBLE:
-    case CLEF_TREBLE_UP8:
-    case CLEF_TREBLE_DOWN8:
-        return 0;
-    case CLEF_BASS:
-    case CLEF_BASS_UP8:
-    case CLEF_BASS_DOWN8:
-        return -6;
-    case CLEF_ALTO:
-        return -3;
-    case CLEF_TENOR:
-        return 3;
-    case CLEF_ALTOU2:
-        return 9;
-    case CLEF_ALTOD1:
-        return -9;
-    case CLEF_ALTOD2:
-        return -15;
-    default:
-        return 0;
-    }
-}
-
 // Heights of the signs 1..7 in the treble staff.
 constexpr int sharp_heights[8] = {0, 24, 15, 27, 18, 9, 21, 12};
 constexpr int flat_heights[8] = {0, 12, 21, 9, 18, 6, 15, 3};
@@ -104,7 +77,7 @@ void draw_timesig(float x, const SymbolRecord& s)
 int draw_keysig(float x, const SymbolRecord& s)
 {
     const int clef = is_voice_index(current_voice) ? voice_table[current_voice].key.clef_type : CLEF_TREBLE;
-    const int c = keysig_clef_offset(clef);
+    const int c = clef_offset_for(clef);
     const int first = s.value_a, last = s.value_b, first_natural = s.value_c, kind = s.value_d;
     // Indexes outside 1..7 name no sign.
     if (last > 7 || first < 1)

@@ -13,7 +13,7 @@
 namespace {
 
 // What a figure depends on besides the text: the font request that selecting
-// the spec makes (face, weight, style, and the height from the size, zoom and
+// that FontSpec makes (face, weight, style, and the height from the size, zoom and
 // vertical scale) and the units that the device widths are divided by.
 struct MeasureState {
     TextMeasure kind = TextMeasure::units;

@@ -518,7 +518,7 @@ TEST_F(ScoreInput, PaletteValues)
     EXPECT_EQ(palette_jianpu_pitch(32781, 32826), 2);
     const int offsets[] = {0, 0, 0, -6, -6, -6, -3, 3, 9, -9, -15};
     for (int clef = 0; clef <= 10; ++clef)
-        EXPECT_EQ(clef_offset_of_clef(clef), offsets[clef]) << clef;
+        EXPECT_EQ(clef_offset_for(clef), offsets[clef]) << clef;
 }
 
 TEST_F(ScoreInput, GraceNotesStopWhereAScriptKeepsThem)

@@ -414,8 +414,8 @@ std::vector<EditCase> edit_cases()
     cases.push_back({"a note typed after a bass clef",
                      tune("c [K:bass] D,E, |\r\n"),
                      [typed](CCrystalTextBuffer&) {
-                         return InsertNewSymbol(0, nth(0, NOTE, 1),
-                                                typed(NOTE, 48, 16, clef_offset_of_clef(CLEF_BASS))) == 1;
+                         return InsertNewSymbol(0, nth(0, NOTE, 1), typed(NOTE, 48, 16, clef_offset_for(CLEF_BASS))) ==
+                             1;
                      },
                      {"[K:bass]C2 "},
                      {}});
