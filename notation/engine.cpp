@@ -337,12 +337,13 @@ void read_text_block(int justification)
     select_vocal_font(current_format.textfont);
     clear_text_lines();
     last_text_block = TextBlockLines{};
-    std::string line;
+    std::string line, beyond_cut;
     for (int n = 0; n < text_block_line_limit; ++n) {
-        if (!read_buffer_line(line))
+        if (!read_buffer_line(line, beyond_cut))
             break;   // the end of the script closes the block
         ++line_number;
         last_text_block.lines.push_back(line);
+        last_text_block.beyond_cut.push_back(beyond_cut);
         std::string_view text = line;
         if (text.size() >= 2 && text[0] == '%' && text[1] == '%')
             text.remove_prefix(2);

@@ -37,6 +37,7 @@ void parse_tempo_string();
 // closed it, for the script line model.
 struct TextBlockLines {
     std::vector<std::string> lines;
+    std::vector<std::string> beyond_cut;   // per line: what read_buffer_line cut off
     bool closed = false;
 };
 extern TextBlockLines last_text_block;

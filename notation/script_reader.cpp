@@ -109,6 +109,15 @@ int current_voice_units_from(int first)
 
 int current_voice_symbol_count() { return is_voice_index(current_voice) ? voice_table[current_voice].symbol_count : 0; }
 
+// The bytes the reader cut off a long line go last into the line's record,
+// as plain text, so its tokens still join to the buffer line and a rewrite of
+// the line keeps them.
+void keep_beyond_cut(std::size_t record, const std::string& beyond_cut)
+{
+    if (!beyond_cut.empty() && record < ScriptLineList.size())
+        ScriptLineList[record].tokens.push_back(ScriptToken{TOKEN_TEXT, beyond_cut});
+}
+
 // Records one line read as a whole into a single token of kind 0.
 void record_whole_line(std::string_view raw, int kind, int voice, std::string_view name)
 {
@@ -142,6 +151,8 @@ int read_pseudo_comment(const std::string& raw)
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const bool end = last_text_block.closed && i + 1 == lines.size();
             record_whole_line(lines[i], LINE_PSEUDO, 0, end ? "endtext" : "textblock");
+            if (i < last_text_block.beyond_cut.size())
+                keep_beyond_cut(ScriptLineList.size() - 1, last_text_block.beyond_cut[i]);
         }
         last_text_block = TextBlockLines{};
     }
@@ -151,23 +162,27 @@ int read_pseudo_comment(const std::string& raw)
 // The lines after an H: line up to a blank line, a field line or the end.
 int read_history(std::string& line)
 {
+    std::string beyond_cut;
     for (;;) {
-        if (!read_buffer_line(line))
+        if (!read_buffer_line(line, beyond_cut))
             return LINE_END;
         ++line_number;
         const std::string& raw = line;   // nothing writes the line while raw is read
         if (is_blank_line(raw)) {
             record_whole_line(raw, LINE_BLANK, 0, "");
+            keep_beyond_cut(ScriptLineList.size() - 1, beyond_cut);
             return LINE_BLANK;
         }
         if (is_field_line(raw)) {
             const int kind = parse_info_field(raw);
             record_whole_line(raw, kind, 0, field_first_word(raw));
+            keep_beyond_cut(ScriptLineList.size() - 1, beyond_cut);
             if (kind != LINE_HISTORY)
                 return kind;
             continue;   // a further H: line: its own continuation follows
         }
         record_whole_line(raw, LINE_HISTORY, 1, "");
+        keep_beyond_cut(ScriptLineList.size() - 1, beyond_cut);
     }
 }
 
@@ -207,28 +222,33 @@ int read_music_or_lyrics(const std::string& raw, std::string_view cut, const std
 
 }   // namespace
 
-bool read_buffer_line(std::string& line)
+bool read_buffer_line(std::string& line, std::string& beyond_cut)
 {
     line.clear();
+    beyond_cut.clear();
     if (!ParseSourceBuffer)
         return false;
     if (script_line_cursor < 0 || script_line_cursor >= ParseSourceBuffer->GetLineCount())
         return false;
     const int n = script_line_cursor++;
-    const int length = std::clamp(ParseSourceBuffer->GetLineLength(n), 0, script_line_limit);
+    const int length = std::max(ParseSourceBuffer->GetLineLength(n), 0);
     const char* chars = ParseSourceBuffer->GetLineChars(n);
-    // A view of length bytes is its own character boundary, so no scan for
-    // one: the line is taken as cut.
-    if (chars && length > 0)
-        line.assign(chars, length);
+    if (!chars || length == 0)
+        return true;
+    const std::string_view whole(chars, static_cast<std::size_t>(length));
+    // Only a line over the limit is scanned: a cut by byte count could end
+    // on a lead byte and leave the rest to begin with its trail byte.
+    const std::size_t cut = length <= script_line_limit ? whole.size() : lorv::gbk_boundary(whole, script_line_limit);
+    line.assign(whole.substr(0, cut));
+    beyond_cut.assign(whole.substr(cut));
     return true;
 }
 
-int next_script_line(int parse_flag, std::string& line)
+namespace {
+
+// Classifies and records the line just read; a history line reads on.
+int classify_script_line(int parse_flag, std::string& line)
 {
-    if (!read_buffer_line(line))
-        return LINE_END;
-    ++line_number;
     ClearPendingTokens();
     const std::string& raw = line;   // nothing writes the line while raw is read
 
@@ -261,6 +281,21 @@ int next_script_line(int parse_flag, std::string& line)
     }
     record_whole_line(raw, LINE_COMMENT, 0, "");
     return LINE_COMMENT;
+}
+
+}   // namespace
+
+int next_script_line(int parse_flag, std::string& line)
+{
+    std::string beyond_cut;
+    if (!read_buffer_line(line, beyond_cut))
+        return LINE_END;
+    ++line_number;
+    // Every path records the line it was given first.
+    const std::size_t record = ScriptLineList.size();
+    const int kind = classify_script_line(parse_flag, line);
+    keep_beyond_cut(record, beyond_cut);
+    return kind;
 }
 
 bool is_blank_line(std::string_view line) { return is_blank_text(line); }

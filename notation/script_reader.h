@@ -42,9 +42,10 @@ extern int xref_number;
 extern int title_count;
 extern int bagpipe_key;
 
-// Copies the next buffer line into line (cut to script_line_limit); false at
-// the end of the buffer or without one.
-bool read_buffer_line(std::string& line);
+// Copies the next buffer line into line, cut to script_line_limit bytes on a
+// character boundary, and the bytes beyond the cut (most lines: none) into
+// beyond_cut; false at the end of the buffer or without one.
+bool read_buffer_line(std::string& line, std::string& beyond_cut);
 // Reads, classifies and records one line; returns its kind.
 int next_script_line(int parse_flag, std::string& line);
 int parse_info_field(std::string_view line);

@@ -15,6 +15,7 @@
 #include "editing/palette_insert.h"
 #include "engine/edit_state.h"
 #include "notation/music_line.h"
+#include "notation/script_reader.h"
 #include "platform/device_context_recording.h"
 #include "render/score_layout.h"
 #include "write_back_harness.h"
@@ -94,6 +95,17 @@ std::vector<EditCase> edit_cases()
                      [](CCrystalTextBuffer&) { return DeleteSymbol(0, nth(0, REST)) >= 0; },
                      {"c4 | d6"},
                      {"z"}});
+    // The reader takes the first script_line_limit bytes of a line; what lies
+    // beyond stays in the line when an edit rewrites it. The cut falls on a
+    // two-byte character.
+    std::string long_comment = "%";
+    while (long_comment.size() < static_cast<std::size_t>(script_line_limit) + 20)
+        long_comment += "\xD6\xD0";
+    cases.push_back({"a line beyond the reader's limit keeps its rest",
+                     tune("c2 z2 d2 |" + long_comment + "\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteSymbol(0, nth(0, REST)) >= 0; },
+                     {"c2 d2 |" + long_comment + "\r\n"},
+                     {"z2"}});
     cases.push_back({"a split note copied with its pieces",
                      split,
                      [](CCrystalTextBuffer&) {

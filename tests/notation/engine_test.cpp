@@ -453,9 +453,44 @@ TEST_F(EngineRun, LineKindsOutsideAndInsideATune)
     ASSERT_EQ(ScriptLineList.size(), std::size(kinds));
     for (std::size_t n = 0; n < std::size(kinds); ++n)
         EXPECT_EQ(ScriptLineList[n].kind, kinds[n]) << n;
-    // A line beyond the reader's limit is cut to it.
-    EXPECT_EQ(joined_tokens(5).size(), static_cast<std::size_t>(script_line_limit));
+    // The reader cuts a line beyond its limit; the line model keeps the rest.
+    EXPECT_TRUE(joined_tokens(5) == buffer_line(5)) << joined_tokens(5).size();
     EXPECT_EQ(voice_count, 0);   // "CDE" outside a tune is not music
+}
+
+TEST_F(EngineRun, LinesBeyondTheReadersLimitJoinBackWhole)
+{
+    // A two-byte character across the limit: the cut falls before it.
+    const std::string across = std::string(script_line_limit - 20, ' ') + "\xD6\xD0" + std::string(30, 'z');
+    struct Case {
+        const char* name;
+        std::string script;
+        int line;   // the long line
+    };
+    const Case cases[] = {
+        {"music line with a comment", "X:1\nK:C\ncde %" + across + "\n", 2},
+        {"music line cut before its last notes",
+         "X:1\nK:C\ncd" + std::string(script_line_limit - 3, ' ') + "\xD6\xD0" + "ef\n", 2},
+        {"lyrics", "X:1\nK:C\ncde\nw:" + across + "\n", 3},
+        {"history continuation", "X:1\nH:first\n" + across + "\nK:C\n", 2},
+        {"field in a history", "X:1\nH:first\nN:" + across + "\nK:C\n", 2},
+        {"text block line", "X:1\nK:C\nc\n%%begintext\n" + across + "\n%%endtext\nd\n", 4},
+        {"pseudo-comment", "X:1\nK:C\n%%vskip 1" + across + "\nc\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_document_state();
+        lorv::ConsoleCapture console;
+        run_text(c.script);
+        ASSERT_EQ(static_cast<int>(ScriptLineList.size()), buffer.GetLineCount());
+        ASSERT_GT(buffer.GetLineLength(c.line), script_line_limit);
+        for (int n = 0; n < buffer.GetLineCount(); ++n) {
+            const std::string joined = joined_tokens(n);
+            // Compared whole, reported by size: the lines are 40000 bytes.
+            EXPECT_TRUE(joined == buffer_line(n))
+                << "line " << n << ": " << joined.size() << " bytes of " << buffer_line(n).size();
+        }
+    }
 }
 
 TEST(Tempo, FieldForms)

@@ -6,6 +6,9 @@
 
 #include "notation/engine.h"
 #include "platform/console.h"
+#include "platform/gbk.h"
+#include "platform/text_buffer.h"
+#include "tests/engine_state_fixture.h"
 
 namespace {
 
@@ -248,6 +251,63 @@ TEST(HeaderFields, ComposersAndTitlesStayInTheirSlots)
     parse_info_field(long_value);
     EXPECT_EQ(std::strlen(tune_info.t[0]), 300u);
     in_tune = false;
+}
+
+// Both bytes of these characters lie in the lead range, so only a walk from
+// the line's start tells a lead byte from a trail byte.
+const std::string zhong = "\xD6\xD0";
+const std::string a_char = "\xB0\xA1";
+
+std::string repeated(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+class BufferLineRead : public EngineStateTest {
+protected:
+    void TearDown() override
+    {
+        ParseSourceBuffer = nullptr;
+        EngineStateTest::TearDown();
+    }
+    CCrystalTextBuffer buffer;
+};
+
+TEST_F(BufferLineRead, LongLinesAreCutOnACharacterBoundary)
+{
+    const int limit = script_line_limit;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t read;   // bytes read; the rest is kept beyond the cut
+    };
+    const Case cases[] = {
+        {"short line", "abc " + zhong, 6},
+        {"exactly the limit, ending on a character", std::string(limit - 2, 'a') + zhong, std::size_t(limit)},
+        {"cut at an ASCII byte", std::string(limit, 'a') + zhong + "bc", std::size_t(limit)},
+        {"cut at a lead byte", std::string(limit - 1, 'a') + zhong + "bc", std::size_t(limit - 1)},
+        {"only two-byte characters, even", repeated(zhong, limit / 2 + 3), std::size_t(limit)},
+        {"two-byte characters after one ASCII byte", "x" + repeated(a_char, limit / 2 + 3), std::size_t(limit - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(buffer.LoadFromText(c.text + "\nnext", crlf_style::lf));
+        ParseSourceBuffer = &buffer;
+        script_line_cursor = 0;
+        std::string line, beyond_cut;
+        ASSERT_TRUE(read_buffer_line(line, beyond_cut));
+        EXPECT_EQ(line.size(), c.read);
+        EXPECT_EQ(line + beyond_cut, c.text);   // nothing lost or doubled
+        // A walk over the whole line's characters stops at the cut.
+        EXPECT_EQ(lorv::gbk_boundary(c.text, line.size()), line.size());
+        ASSERT_TRUE(read_buffer_line(line, beyond_cut));
+        EXPECT_EQ(line, "next");
+        EXPECT_EQ(beyond_cut, "");
+        EXPECT_FALSE(read_buffer_line(line, beyond_cut));
+    }
 }
 
 }   // namespace
