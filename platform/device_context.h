@@ -37,6 +37,12 @@ public:
 
     // Capabilities.
     virtual int bits_per_pixel() const = 0;
+    // One of our painted backends: pixels drawn with our fonts into an image
+    // or through a caller's screen painter, so layout may take text measures
+    // from its shared cache and skip what lies beside the clip. Not the
+    // recording context of the tests, which measures its own way, nor the
+    // printer, whose fonts are measured at its own resolution.
+    bool painted() const { return painted_; }
 
     // Selection returns the object displaced. A null argument changes nothing
     // and returns null.
@@ -133,6 +139,7 @@ protected:
     virtual bool accepts_bitmaps() const { return false; }
     // Called after the selected objects or attributes changed.
     virtual void state_changed() {}
+    void set_painted(bool painted) { painted_ = painted; }
 
 private:
     template <class T>
@@ -148,6 +155,7 @@ private:
     Rgb text_colour_ = rgb_black;
     FillMode fill_mode_ = FillMode::Alternate;
     Point position_;
+    bool painted_ = false;
     bool in_path_ = false;
     bool path_closed_ = false;
     std::vector<PathElement> path_;

@@ -435,6 +435,7 @@ ImageDeviceContext::ImageDeviceContext() : ImageDeviceContext(create_bitmap(1, 1
 
 ImageDeviceContext::ImageDeviceContext(BitmapRef bitmap)
 {
+    set_painted(true);
     DeviceContext::select_bitmap(bitmap ? bitmap : create_bitmap(1, 1, 1));
 }
 
@@ -927,6 +928,7 @@ PaintDeviceContext::PaintDeviceContext(QPainter* painter, const Rect& device_cli
                                        Scroller scroller)
     : device_clip_(device_clip), bpp_(bits_per_pixel), scroller_(std::move(scroller))
 {
+    set_painted(true);
     use_external_painter(painter);
 }
 
@@ -969,6 +971,7 @@ WidgetDeviceContext::WidgetDeviceContext(QPainter* painter, const Rect& update_r
 PrinterDeviceContext::PrinterDeviceContext(QPainter* painter, QPrinter* printer)
     : PaintDeviceContext(painter, printer ? Rect{0, 0, printer->width(), printer->height()} : Rect{}, 24)
 {
+    set_painted(false);
 }
 
 }   // namespace lorv

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "notation/engine_flags.h"
+#include "platform/device_context.h"
 #include "render/graphics.h"
-#include "render/painted_device.h"
 #include "render/text_output_bridge.h"
 
 namespace {
@@ -55,7 +55,10 @@ Table* find_table(TextMeasure kind, const FontSpec& spec)
 
 }   // namespace
 
-bool measured_texts_usable() { return painted_device(graphics.dc) && !table_metrics && graphics_text_output_in_use(); }
+bool measured_texts_usable()
+{
+    return graphics.dc && graphics.dc->painted() && !table_metrics && graphics_text_output_in_use();
+}
 
 const TextFigures* find_measured_text(TextMeasure kind, const FontSpec& spec, std::string_view text)
 {

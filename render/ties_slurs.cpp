@@ -10,11 +10,11 @@
 #include "notation/engine_flags.h"
 #include "notation/format.h"
 #include "notation/score.h"
+#include "platform/device_context.h"
 #include "platform/gbk.h"
 #include "render/beams.h"
 #include "render/glyphs.h"
 #include "render/graphics.h"
-#include "render/painted_device.h"
 #include "render/staff_draw.h"
 #include "render/staff_texts.h"
 
@@ -162,7 +162,7 @@ namespace {
 // of them for a window that shows a few.
 bool bracket_beside_clip(float xa, float xb)
 {
-    if (!painted_device(graphics.dc))
+    if (!graphics.dc || !graphics.dc->painted())
         return false;
     constexpr float margin = 30;   // user units: room for the number, the ticks and the pen
     int left = 0, right = 0, y = 0;

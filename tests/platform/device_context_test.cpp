@@ -467,6 +467,32 @@ TEST(PrinterDeviceContext, PrintsToPdf)
     EXPECT_GT(QFileInfo(file).size(), 200);
 }
 
+// Layout trusts its shared text measures and skips off-clip work only on the
+// contexts that say they are painted.
+TEST(DeviceContext, OnlyOurScreenAndImageBackendsArePainted)
+{
+    ImageDeviceContext image;
+    EXPECT_TRUE(image.painted());
+    EXPECT_TRUE(image.create_compatible_dc()->painted());
+    QImage surface(8, 8, QImage::Format_RGB32);
+    QPainter painter(&surface);
+    EXPECT_TRUE(PaintDeviceContext(&painter, Rect{0, 0, 8, 8}).painted());
+    EXPECT_TRUE(WidgetDeviceContext(&painter, Rect{0, 0, 8, 8}).painted());
+    painter.end();
+    EXPECT_FALSE(RecordingDeviceContext().painted());
+    EXPECT_FALSE(RecordingDeviceContext(&image).painted());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("page.pdf"));
+    QPainter page;
+    ASSERT_TRUE(page.begin(&printer));
+    EXPECT_FALSE(PrinterDeviceContext(&page, &printer).painted());
+    page.end();
+}
+
 TEST(DeviceContext, EveryBitmapFormatDrawsTheSamePixels)
 {
     auto scene = [](DeviceContext& dc) {
