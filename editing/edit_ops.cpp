@@ -17,6 +17,7 @@
 #include "notation/format.h"
 #include "notation/line_writers.h"
 #include "notation/music_line.h"
+#include "notation/score.h"
 #include "notation/script_lines.h"
 #include "notation/symbol_writer.h"
 #include "platform/console.h"
@@ -451,20 +452,6 @@ void settle_tied_from(int voice)
     }
 }
 
-// Flags of a note of that length, as its head is identified.
-int flags_for_length(int length)
-{
-    if (length >= 48)
-        return 0;
-    if (length >= 24)
-        return 1;
-    if (length >= 12)
-        return 2;
-    if (length >= 6)
-        return 3;
-    return length >= 3 ? 4 : 0;
-}
-
 bool beamable(int voice, const SymbolRecord& s)
 {
     const int style = voice_table[voice].style;
@@ -526,7 +513,7 @@ std::vector<int> settle_beams(int voice)
         SymbolRecord& sym = s[c];
         if (sym.beat_piece || !(sym.type == NOTE || (style != STYLE_STAFF && sym.type == REST)))
             continue;
-        const int flags = style == STYLE_TAB ? tab_flag_count(sym.length) : flags_for_length(sym.length);
+        const int flags = style == STYLE_TAB ? tab_flag_count(sym.length) : note_flag_count(sym.length);
         if (pending_start) {
             sym.beam_start = 1;
             pending_start = false;

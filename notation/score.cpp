@@ -110,6 +110,19 @@ int add_note_head(SymbolRecord& symbol)
     return static_cast<int>(symbol.heads.size());
 }
 
+int note_flag_count(int length)
+{
+    if (length >= 48)
+        return 0;
+    if (length >= 24)
+        return 1;
+    if (length >= 12)
+        return 2;
+    if (length >= 6)
+        return 3;
+    return length >= 3 ? 4 : 0;
+}
+
 void identify_note_head(SymbolRecord& symbol, int position)
 {
     int a = symbol.length;
@@ -142,23 +155,7 @@ void identify_note_head(SymbolRecord& symbol, int position)
         kind = 3;
     }
     symbol.head_kind = kind;
-    switch (base) {
-    case 24:
-        symbol.flags = 1;
-        break;
-    case 12:
-        symbol.flags = 2;
-        break;
-    case 6:
-        symbol.flags = 3;
-        break;
-    case 3:
-        symbol.flags = 4;
-        break;
-    default:
-        symbol.flags = 0;
-        break;
-    }
+    symbol.flags = note_flag_count(a);
     if (a == base)
         symbol.dots = 0;
     else if (2 * a == 3 * base)

@@ -322,6 +322,9 @@ int insert_symbol(int type, int position);
 int add_note_head(SymbolRecord& symbol);
 // Head kind, flags and dots from the length; errors through syntax_error.
 void identify_note_head(SymbolRecord& symbol, int position);
+// Flags of a note of that length (192 = whole), as its head is identified:
+// 1 from an eighth to 4 from a 64th; 0 from a quarter up and below a 64th.
+int note_flag_count(int length);
 // NOTE symbols with index in [start, end), both clamped to the vector.
 int count_notes_in_range(const std::vector<SymbolRecord>& symbols, int start, int end);
 // The syllable, or "" for any index out of range.

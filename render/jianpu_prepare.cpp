@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "notation/score.h"
+
 namespace {
 
 constexpr int beat = quarter_length;
@@ -92,18 +94,8 @@ int dots_of(int length)
     return 0;
 }
 
-int flags_of(int length)
-{
-    if (length >= 48)
-        return 0;
-    if (length >= 24)
-        return 1;
-    if (length >= 12)
-        return 2;
-    if (length >= 6)
-        return 3;
-    return 4;
-}
+// A piece shorter than a 64th still draws a 64th's flags.
+int flags_of(int length) { return length < 3 ? 4 : note_flag_count(length); }
 
 // First pass: dotted long values become plain beat multiples, and what a
 // double dot adds beyond them a tail piece of its own.
