@@ -73,18 +73,19 @@ int user_decoration_code(std::string_view name)
     return 0;
 }
 
-namespace {
-
-void keep(std::vector<int>& codes, std::vector<std::string>& texts, int code, std::string text)
+void keep_decoration(std::vector<int>& codes, std::vector<std::string>& texts, int code, std::string text)
 {
-    // A symbol keeps ten decorations; further ones are read and dropped.
     if (static_cast<int>(codes.size()) >= max_decorations)
         return;
     codes.push_back(code);
     texts.push_back(std::move(text));
 }
 
-}   // namespace
+std::size_t decoration_name_close(int position)
+{
+    const std::size_t window = std::min<std::size_t>(parse_line.size(), position + 101);
+    return std::string_view(parse_line).substr(0, window).find('!', position + 1);
+}
 
 int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts)
 {
@@ -109,16 +110,14 @@ int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts)
             first_seen.push_back(parse_cursor);
         char c = parse_line[parse_cursor];
         if (int code = decoration_code_for_letter(c)) {
-            keep(codes, texts, code, {});
+            keep_decoration(codes, texts, code, {});
             ++parse_cursor;
             ++n;
             continue;
         }
         if (c != '!')
             break;
-        // A name runs to the next "!" within 100 characters.
-        const std::size_t window = std::min<std::size_t>(parse_line.size(), parse_cursor + 101);
-        std::size_t close = std::string_view(parse_line).substr(0, window).find('!', parse_cursor + 1);
+        const std::size_t close = decoration_name_close(parse_cursor);
         if (close == std::string::npos)
             break;
         std::string name = parse_line.substr(parse_cursor + 1, close - parse_cursor - 1);
@@ -129,11 +128,11 @@ int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts)
             if (u >= 'a' && u <= 'z')
                 u = static_cast<char>(u - 'a' + 'A');
         if (int code = decoration_code_for_name(upper))
-            keep(codes, texts, code, {});
+            keep_decoration(codes, texts, code, {});
         else if (int user = user_decoration_code(name))
-            keep(codes, texts, user, {});
+            keep_decoration(codes, texts, user, {});
         else
-            keep(codes, texts, deco_free_text, name);
+            keep_decoration(codes, texts, deco_free_text, name);
     }
     for (int position : first_seen)
         remember_decoration_run_end(DecorationReader::music, position, parse_cursor);

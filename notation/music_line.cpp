@@ -88,13 +88,7 @@ void read_sign()
             parse_cursor += 2;
             return;
         }
-        int n = 0;
-        while (at(parse_cursor) == c)
-            ++n, ++parse_cursor;
-        if (last)
-            double_note(last_note_index, n, c == '>' ? 1 : -1);
-        else
-            syntax_error(c == '>' ? "No note before > sign" : "No note before < sign", pos);
+        read_broken_rhythm_sign();
         return;
     }
     default: {
@@ -176,6 +170,21 @@ void read_tuplet_sign()
                 pending_tuplet.r = at(parse_cursor++) - '0';
         }
     }
+}
+
+bool read_broken_rhythm_sign()
+{
+    const int pos = parse_cursor;
+    const char c = at(pos);
+    int n = 0;
+    while (at(parse_cursor) == c)
+        ++n, ++parse_cursor;
+    if (!parser_symbol_at(last_note_index)) {
+        syntax_error(c == '>' ? "No note before > sign" : "No note before < sign", pos);
+        return false;
+    }
+    double_note(last_note_index, n, c == '>' ? 1 : -1);
+    return true;
 }
 
 int parse_music_item()

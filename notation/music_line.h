@@ -4,10 +4,12 @@
 // the symbol to its text. The tablature parser reuses the bar, blank, escape,
 // length and broken-rhythm readers and the parser state declared here.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+struct NoteHead;
 struct SymbolRecord;
 
 // ---- Limits (decorations and grace notes per symbol: score.h) -------------
@@ -132,6 +134,12 @@ int parse_space();
 int parse_double_backslash();
 int parse_escape();
 int parse_deco(std::vector<int>& codes, std::vector<std::string>& texts);
+// Shared by the music and tablature decoration readers: a decoration goes
+// into the lists unless the symbol holds max_decorations already (further
+// ones are read and dropped), and a "!" at position opens a name that the
+// next "!" within 100 characters closes (its position; npos when none).
+void keep_decoration(std::vector<int>& codes, std::vector<std::string>& texts, int code, std::string text);
+std::size_t decoration_name_close(int position);
 struct GraceGroup {
     int count = 0;
     int style = 1;
@@ -145,6 +153,20 @@ int parse_basic_note(int& pitch, int& length, int& accidental);
 int parse_len();
 int parse_uint();
 int parse_note();
+// ---- Note reading shared by the music and tablature note readers --------
+// The symbol a note item begins at its character c: NOTE when note_letter
+// (one of the voice's note letters, or a slur sign inside a chord), REST for
+// "z" and "Z", a hidden REST for "@"; 0 for none.
+int note_item_type(char c, bool note_letter, bool& hidden);
+// Drops the current voice's last symbol: a note that could not be read.
+void remove_last_symbol();
+// A head of the pitch that a tie of the last note carries is tied from it.
+void take_pending_tie(NoteHead& head);
+// The tied heads of a note are carried to the next one.
+void hold_pending_ties(const SymbolRecord& note);
+// The length change of a broken rhythm waiting for this note goes to every
+// head; a change to no length is reported at start.
+void apply_broken_rhythm(SymbolRecord& note, int start);
 // Broken rhythm: n signs in direction +1 (">") or -1 ("<") on symbol sym.
 void double_note(int sym, int n, int direction);
 int numeric_pitch(char letter);
@@ -184,6 +206,9 @@ SymbolRecord* parser_symbol_at(int index);
 void parser_end_beam_at(int index);
 // At "(" and a digit: the tuplet "(p", "(p:q" or "(p:q:r" into pending_tuplet.
 void read_tuplet_sign();
+// At ">" or "<": the run of the same signs is a broken rhythm between the
+// voice's last note and the next. False, reported, when there is no last note.
+bool read_broken_rhythm_sign();
 
 // ---- Token building shared by the music and tablature line parsers -------
 // Follows the items of one line and appends the line's ScriptTokens, so that

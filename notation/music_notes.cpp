@@ -112,6 +112,22 @@ int read_grace_group(GraceGroup& grace)
     }
 }
 
+}   // namespace
+
+int note_item_type(char c, bool note_letter, bool& hidden)
+{
+    hidden = false;
+    if (note_letter)
+        return NOTE;
+    if (c == 'z' || c == 'Z')
+        return REST;
+    if (c == '@') {
+        hidden = true;
+        return REST;
+    }
+    return 0;
+}
+
 void remove_last_symbol()
 {
     VoiceRecord& v = voice_table[current_voice];
@@ -122,7 +138,33 @@ void remove_last_symbol()
         syms.resize(v.symbol_count);
 }
 
-}   // namespace
+void take_pending_tie(NoteHead& head)
+{
+    for (int i = 0; i < pending_ties.count; ++i)
+        if (pending_ties.pitches[i] == head.pitch)
+            head.tied_from = 1;
+}
+
+void hold_pending_ties(const SymbolRecord& note)
+{
+    pending_ties.count = 0;
+    for (const NoteHead& h : note.heads)
+        if (h.tie && pending_ties.count < parser_tie_limit)
+            pending_ties.pitches[pending_ties.count++] = h.pitch;
+}
+
+void apply_broken_rhythm(SymbolRecord& note, int start)
+{
+    if (broken_rhythm_carry == 0)
+        return;
+    for (NoteHead& h : note.heads) {
+        if (h.length + broken_rhythm_carry > 0)
+            h.length += broken_rhythm_carry;
+        else
+            syntax_error("> leads to zero or negative note length", start);
+    }
+    broken_rhythm_carry = 0;
+}
 
 int parse_grace_sequence(GraceGroup& grace) { return std::max(read_grace_group(grace), 0); }
 
@@ -179,16 +221,10 @@ int parse_note()
         chord = true;
         ++parse_cursor;
     }
-    char c = at(parse_cursor);
-    int type;
+    const char c = at(parse_cursor);
     bool hidden = false;
-    if (is_note_char(c) || (chord && (c == '(' || c == ')')))
-        type = NOTE;
-    else if (c == 'z' || c == 'Z')
-        type = REST;
-    else if (c == '@')
-        type = REST, hidden = true;
-    else {
+    const int type = note_item_type(c, is_note_char(c) || (chord && (c == '(' || c == ')')), hidden);
+    if (!type) {
         if (grace_end > start)
             remember_failed_grace_group(start, grace_end);
         return give_up();
@@ -233,9 +269,7 @@ int parse_note()
                     remove_last_symbol();
                     return 0;
                 }
-                for (int i = 0; i < pending_ties.count; ++i)
-                    if (pending_ties.pitches[i] == head.pitch)
-                        head.tied_from = 1;
+                take_pending_tie(head);
                 break;
             }
             NoteHead head;
@@ -258,9 +292,7 @@ int parse_note()
                 remove_last_symbol();
                 return 0;
             }
-            for (int i = 0; i < pending_ties.count; ++i)
-                if (pending_ties.pitches[i] == head.pitch)
-                    head.tied_from = 1;
+            take_pending_tie(head);
             if (at(parse_cursor) == '-')
                 head.tie = 1, ++parse_cursor;
             if (at(parse_cursor) == ')')
@@ -287,21 +319,10 @@ int parse_note()
                 for (NoteHead& h : symbol.heads)
                     h.length = static_cast<int>(static_cast<long long>(h.length) * whole / unit);
         }
-        pending_ties.count = 0;
-        for (const NoteHead& h : symbol.heads)
-            if (h.tie && pending_ties.count < parser_tie_limit)
-                pending_ties.pitches[pending_ties.count++] = h.pitch;
+        hold_pending_ties(symbol);
     }
 
-    if (broken_rhythm_carry != 0) {
-        for (NoteHead& h : symbol.heads) {
-            if (h.length + broken_rhythm_carry > 0)
-                h.length += broken_rhythm_carry;
-            else
-                syntax_error("> leads to zero or negative note length", start);
-        }
-        broken_rhythm_carry = 0;
-    }
+    apply_broken_rhythm(symbol, start);
     symbol.clef_offset = clef_offset_for(voice_table[current_voice].key.clef_type);
     // The symbol's length is its first head's.
     symbol.length = symbol.heads[0].length;

@@ -122,20 +122,7 @@ void add_tab_decoration(std::vector<int>& codes, std::vector<std::string>& texts
             }
         }
     }
-    if (static_cast<int>(codes.size()) >= max_decorations)
-        return;
-    codes.push_back(code);
-    texts.push_back(std::move(text));
-}
-
-void remove_last_symbol()
-{
-    VoiceRecord& v = voice_table[current_voice];
-    if (v.symbol_count > 0)
-        --v.symbol_count;
-    auto& syms = voice_symbols[current_voice];
-    if (static_cast<int>(syms.size()) > v.symbol_count)
-        syms.resize(v.symbol_count);
+    keep_decoration(codes, texts, code, std::move(text));
 }
 
 // After a grace group that cannot be read: the rest of the group is skipped.
@@ -229,9 +216,7 @@ int parse_tab_deco(std::vector<int>& codes, std::vector<std::string>& texts)
         }
         if (c != '!')
             break;
-        // A name runs to the next "!" within 100 characters.
-        const std::size_t window = std::min<std::size_t>(parse_line.size(), parse_cursor + 101);
-        const std::size_t close = std::string_view(parse_line).substr(0, window).find('!', parse_cursor + 1);
+        const std::size_t close = decoration_name_close(parse_cursor);
         if (close == std::string::npos)
             break;
         std::string name = parse_line.substr(parse_cursor + 1, close - parse_cursor - 1);
@@ -414,15 +399,9 @@ int parse_tab_note()
     if (chord)
         ++parse_cursor;
     const char c = at(parse_cursor);
-    int type;
     bool hidden = false;
-    if (is_string_letter(c) || (chord && (c == '(' || c == ')')))
-        type = NOTE;
-    else if (c == 'z' || c == 'Z')
-        type = REST;
-    else if (c == '@')
-        type = REST, hidden = true;
-    else {
+    const int type = note_item_type(c, is_string_letter(c) || (chord && (c == '(' || c == ')')), hidden);
+    if (!type) {
         if (grace_end > start)
             remember_failed_grace_group(start, grace_end);
         return give_up();
@@ -464,9 +443,7 @@ int parse_tab_note()
                 remove_last_symbol();
                 return 0;
             }
-            for (int i = 0; i < pending_ties.count; ++i)
-                if (pending_ties.pitches[i] == head.pitch)
-                    head.tied_from = 1;
+            take_pending_tie(head);
             if (!chord) {
                 sym().heads.push_back(head);
                 break;
@@ -495,22 +472,11 @@ int parse_tab_note()
         const int chord_length = s.heads.back().length;
         for (NoteHead& h : s.heads)
             h.length = chord_length;
-        pending_ties.count = 0;
-        for (const NoteHead& h : s.heads)
-            if (h.tie && pending_ties.count < parser_tie_limit)
-                pending_ties.pitches[pending_ties.count++] = h.pitch;
+        hold_pending_ties(s);
     }
 
     SymbolRecord& s = sym();
-    if (broken_rhythm_carry != 0) {
-        for (NoteHead& h : s.heads) {
-            if (h.length + broken_rhythm_carry > 0)
-                h.length += broken_rhythm_carry;
-            else
-                syntax_error("> leads to zero or negative note length", start);
-        }
-        broken_rhythm_carry = 0;
-    }
+    apply_broken_rhythm(s, start);
     s.clef_offset = 0;
     s.length = s.heads[0].length;
     identify_note_head(s, start);

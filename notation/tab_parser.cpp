@@ -138,18 +138,10 @@ void read_sign()
         read_tie(last);
         return;
     case '<':
-    case '>': {
-        int n = 0;
-        while (at(parse_cursor) == c)
-            ++n, ++parse_cursor;
-        if (last) {
-            double_note(last_note_index, n, c == '>' ? 1 : -1);
+    case '>':
+        if (read_broken_rhythm_sign())
             last->hidden = 0;
-        } else {
-            syntax_error(c == '>' ? "No note before > sign" : "No note before < sign", pos);
-        }
         return;
-    }
     default:
         report_unexpected(pos);
         ++parse_cursor;
