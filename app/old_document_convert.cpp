@@ -48,49 +48,17 @@ namespace {
 constexpr int max_verses = 6;
 constexpr const char* letters = "zCDEFGAB";
 
-const char* prefix_text(int code)
-{
-    switch (code) {
-    case 1:
-        return "|:";
-    case 2:
-        return ":|";
-    case 3:
-        return "|]";
-    case 4:
-        return "||";
-    case 5:
-        return "1";
-    case 6:
-        return "2";
-    case 7:
-        return "3";
-    default:
-        return "";
-    }
-}
+// Bar codes 1 to 7 as written before a note and after one: the repeat, end
+// and double bars alike, the endings 1 to 3 after a bar line of their own.
+struct BarTexts {
+    const char* before;
+    const char* after;
+};
+constexpr BarTexts bar_texts[] = {{"|:", "|:"}, {":|", ":|"}, {"|]", "|]"}, {"||", "||"},
+                                  {"1", "|1"},  {"2", "|2"},  {"3", "|3"}};
 
-const char* suffix_text(int code)
-{
-    switch (code) {
-    case 1:
-        return "|:";
-    case 2:
-        return ":|";
-    case 3:
-        return "|]";
-    case 4:
-        return "||";
-    case 5:
-        return "|1";
-    case 6:
-        return "|2";
-    case 7:
-        return "|3";
-    default:
-        return "|";
-    }
-}
+const char* prefix_text(int code) { return code >= 1 && code <= 7 ? bar_texts[code - 1].before : ""; }
+const char* suffix_text(int code) { return code >= 1 && code <= 7 ? bar_texts[code - 1].after : "|"; }
 
 const char* length_text(int length, bool dotted)
 {
