@@ -3,35 +3,13 @@
 // the rewritten symbol tokens changes.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QStringList>
 #include <fstream>
 #include <random>
 
+#include "tests/corpus_tunes.h"
 #include "write_back_harness.h"
 
 namespace {
-
-// The tunes of a file: from each "X:" line to the next.
-std::vector<std::string> split_tunes(const std::string& text)
-{
-    std::vector<std::string> tunes;
-    std::size_t start = std::string::npos, pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        if (text.compare(pos, 2, "X:") == 0) {
-            if (start != std::string::npos)
-                tunes.push_back(text.substr(start, pos - start));
-            start = pos;
-        }
-        pos = end + 1;
-    }
-    if (start != std::string::npos)
-        tunes.push_back(text.substr(start));
-    return tunes;
-}
 
 bool rewritten_kind(int kind) { return kind == TOKEN_NOTE || kind == TOKEN_REST || kind == TOKEN_BAR; }
 
@@ -106,20 +84,13 @@ TEST_F(WriteBackScripts, TestScriptsWrittenBackUnchanged)
 
 TEST_F(WriteBackCorpus, EveryTuneWrittenBackUnchanged)
 {
-    const QString root = QString::fromUtf8(LORV_CORPUS) + "/abc";
-    QStringList files;
-    for (const QString& folder : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const QString& f : QDir(root + "/" + folder).entryList({"*.abc"}, QDir::Files))
-            files << root + "/" + folder + "/" + f;
+    const QStringList files = corpus_abc_files();
     if (files.isEmpty())
-        GTEST_SKIP() << "no corpus at " << root.toStdString();
+        GTEST_SKIP() << "no corpus at " << LORV_CORPUS;
 
     int tunes = 0;
     for (const QString& path : files) {
-        std::ifstream in(path.toStdString(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        for (const std::string& tune : split_tunes(bytes.str())) {
+        for (const std::string& tune : split_tunes(file_bytes(path))) {
             SCOPED_TRACE(path.toStdString() + ": " + tune.substr(0, tune.find('\n')));
             // Tunes alternate between the two ways the views run the engine.
             const LineBreaking mode = tunes++ % 2 ? LineBreaking::one_line : LineBreaking::as_formatted;
@@ -137,20 +108,13 @@ TEST_F(WriteBackCorpus, EveryTuneWrittenBackUnchanged)
 // inserting a note, and changing notes of a range.
 TEST_F(WriteBackCorpus, EditsAtRandomPlaces)
 {
-    const QString root = QString::fromUtf8(LORV_CORPUS) + "/abc";
-    QStringList files;
-    for (const QString& folder : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const QString& f : QDir(root + "/" + folder).entryList({"*.abc"}, QDir::Files))
-            files << root + "/" + folder + "/" + f;
+    const QStringList files = corpus_abc_files();
     if (files.isEmpty())
-        GTEST_SKIP() << "no corpus at " << root.toStdString();
+        GTEST_SKIP() << "no corpus at " << LORV_CORPUS;
     std::mt19937 random(7);
     int tunes = 0, edited = 0;
     for (const QString& path : files) {
-        std::ifstream in(path.toStdString(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        for (const std::string& tune : split_tunes(bytes.str())) {
+        for (const std::string& tune : split_tunes(file_bytes(path))) {
             if (tunes++ % 6)
                 continue;
             for (int kind = 0; kind < 4; ++kind) {

@@ -6,24 +6,18 @@
 // of the window after each step (OUT_PREFIX-NN-step.png) and prints the
 // step with the script's music lines after it. Exits 0, or 1 with a message.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <cstdio>
 #include <string>
 
-#include "app/lorv_app.h"
-#include "app/lorv_view.h"
-#include "app/main_frame.h"
-#include "app/sheet_tab_bar.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
-#include "editing/score_view.h"
 #include "engine/edit_state.h"
 #include "notation/format.h"
 #include "render/layout_geometry.h"
+#include "tests/tools/editor_session.h"
 
 namespace {
 
@@ -31,16 +25,6 @@ int fail(const char* message)
 {
     std::fprintf(stderr, "chord_head_session: %s\n", message);
     return 1;
-}
-
-void settle(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    } while (timer.elapsed() < milliseconds);
 }
 
 const char* const score_text = "%LORV2\r\nX:1\r\nT:Chords\r\nM:4/4\r\nL:1/4\r\nK:C\r\n"
@@ -66,26 +50,19 @@ int main(int argc, char** argv)
             return fail("cannot write the score");
     }
     CLorvApp app([](CLorvApp& a, CLorvDoc& doc) -> QWidget* { return new CMainFrame(a, doc); });
-    if (!app.InitInstance({path}))
-        return fail("the application did not start");
-    auto* main = dynamic_cast<CMainFrame*>(app.GetMainWindow());
-    if (!main)
-        return fail("no main window");
-    main->resize(1000, 700);
-    main->show();
-    settle(300);
-    CLorvView* view = main->lorv_view();
-    view->sheet_tab_bar()->ActivateTab(view->screen_edit_view());
-    settle(400);
-    auto* score = dynamic_cast<CNotarionView*>(view->screen_edit_view());
-    if (!score || row_count() < 3)
+    const char* error = nullptr;
+    const ScreenEditWindow window = start_in_screen_edit(app, path, QSize(1000, 700), error);
+    if (!window.score)
+        return fail(error);
+    CMainFrame* main = window.main;
+    CLorvView* view = window.view;
+    CNotarionView* score = window.score;
+    if (row_count() < 3)
         return fail("no score view with three rows");
     int step = 0;
     auto shot = [&](const std::string& name) {
         settle(250);
-        const QString file =
-            QStringLiteral("%1-%2-%3.png").arg(prefix).arg(++step, 2, 10, QChar('0')).arg(name.c_str());
-        main->grab().toImage().save(file);
+        save_step_picture(main, prefix, ++step, QString::fromStdString(name));
         const std::string text = app.GetDocument()->GetTextBuffer().GetWholeText();
         std::printf("== %02d %s (head %d)\n%s\n", step, name.c_str(), EditState.CaretHead,
                     text.substr(text.find("[V:1]")).c_str());

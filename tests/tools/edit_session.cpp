@@ -6,23 +6,18 @@
 // the step with the music lines of the script after it. Exits 0, or 1 with a
 // message.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <algorithm>
 #include <cstdio>
 
-#include "app/lorv_app.h"
-#include "app/lorv_view.h"
-#include "app/main_frame.h"
-#include "app/sheet_tab_bar.h"
 #include "editing/edit_hotkey_dialog.h"
 #include "editing/edit_hotkeys.h"
 #include "editing/edit_tool_state.h"
 #include "editing/hit_tests.h"
-#include "editing/score_view.h"
 #include "engine/edit_state.h"
 #include "render/layout_geometry.h"
+#include "tests/tools/editor_session.h"
 
 namespace {
 
@@ -30,16 +25,6 @@ int fail(const char* message)
 {
     std::fprintf(stderr, "edit_session: %s\n", message);
     return 1;
-}
-
-void settle(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    } while (timer.elapsed() < milliseconds);
 }
 
 }   // namespace
@@ -53,20 +38,13 @@ int main(int argc, char** argv)
     QTemporaryDir settings, saved;
     qputenv("LORV_SETTINGS", settings.path().toLocal8Bit());
     CLorvApp app([](CLorvApp& a, CLorvDoc& doc) -> QWidget* { return new CMainFrame(a, doc); });
-    if (!app.InitInstance({QString::fromLocal8Bit(argv[1])}))
-        return fail("the application did not start");
-    auto* main = dynamic_cast<CMainFrame*>(app.GetMainWindow());
-    if (!main)
-        return fail("no main window");
-    main->resize(1200, 800);
-    main->show();
-    settle(300);
-    CLorvView* view = main->lorv_view();
-    view->sheet_tab_bar()->ActivateTab(view->screen_edit_view());
-    settle(400);
-    auto* score = dynamic_cast<CNotarionView*>(view->screen_edit_view());
-    if (!score)
-        return fail("the screen-edit tab holds no score view");
+    const char* error = nullptr;
+    const ScreenEditWindow window = start_in_screen_edit(app, QString::fromLocal8Bit(argv[1]), QSize(1200, 800), error);
+    if (!window.score)
+        return fail(error);
+    CMainFrame* main = window.main;
+    CLorvView* view = window.view;
+    CNotarionView* score = window.score;
     // Keys a user binds in the hotkey dialog: 1..7 the notes, 0 the rest, \ the bar line.
     for (int i = 0; i < 7; ++i)
         EditHotKeys[static_cast<std::size_t>(i)] = 0x31 + i;
@@ -76,8 +54,7 @@ int main(int argc, char** argv)
     int step = 0;
     auto shot = [&](const char* name) {
         settle(250);
-        const QString file = QStringLiteral("%1-%2-%3.png").arg(prefix).arg(++step, 2, 10, QChar('0')).arg(name);
-        main->grab().toImage().save(file);
+        save_step_picture(main, prefix, ++step, QString::fromUtf8(name));
         CLorvDoc* doc = app.GetDocument();
         std::printf("== %02d %s\n%s\n", step, name, doc->GetTextBuffer().GetWholeText().c_str());
     };
