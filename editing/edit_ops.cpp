@@ -77,8 +77,6 @@ int unit_end(int voice, int column)
 bool writable(int type) { return type == NOTE || type == REST || type == BAR; }
 bool note_or_rest(int type) { return type == NOTE || type == REST; }
 
-bool line_ends_honoured() { return !current_format.continueall && current_format.barsperstaff <= 0; }
-
 // ---- The voice's tokens in script order ------------------------------------------
 
 int token_voice(const ScriptLine& line, const ScriptToken& token)
@@ -543,31 +541,13 @@ bool open_escape_ends_line(const ScriptLine& line)
     return false;
 }
 
-bool holds_line_break(std::string_view text)
-{
-    char open = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (open) {
-            if (c == open)
-                open = 0;
-            continue;
-        }
-        if (c == '"' || c == '!')
-            open = c;
-        else if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\\')
-            return true;
-    }
-    return false;
-}
-
 // Line ends as the parser marks them: the last symbol a line made, and the
 // symbol before a "\\". Columns whose mark changed are returned.
 std::vector<int> settle_line_ends(int voice, const std::vector<Unit>& units)
 {
     std::vector<int> changed;
     auto& s = symbols(voice);
-    const bool honoured = line_ends_honoured();
+    const bool honoured = line_ends_honoured(current_format);
     for (std::size_t u = 0; u < units.size(); ++u) {
         const Unit& unit = units[u];
         if (unit.line < 0)
@@ -579,7 +559,8 @@ std::vector<int> settle_line_ends(int voice, const std::vector<Unit>& units)
         if (token.kind == TOKEN_TEXT_BLOCK || token.kind == TOKEN_SKIP || mixed_line(line))
             continue;
         const bool last_on_line = u + 1 >= units.size() || units[u + 1].line != unit.line;
-        const bool want = honoured && (holds_line_break(token.text) || (last_on_line && !open_escape_ends_line(line)));
+        const bool want =
+            honoured && (token_holds_line_break(token.text) || (last_on_line && !open_escape_ends_line(line)));
         for (int c = unit.first; c <= unit.last; ++c) {
             const int value = c == unit.last && want ? 1 : 0;
             if (s[c].line_end != value) {

@@ -37,6 +37,8 @@ void set_default_font(FontSpec& spec, float size)
 
 }   // namespace
 
+bool line_ends_honoured(const FormatParams& fmt) { return !fmt.continueall && fmt.barsperstaff <= 0; }
+
 bool is_valid_format_scale(float scale) { return std::isfinite(scale) && scale > 0.0f; }
 bool is_valid_font_size(float size) { return std::isfinite(size) && size > 0.0f; }
 

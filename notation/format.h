@@ -143,6 +143,9 @@ void set_standard_format(FormatParams& fmt);
 int add_font_name(std::string_view face);
 // Enters the faces of twelve of the record's fonts into FontNameTable.
 void add_format_fonts(const FormatParams& fmt);
+// Whether the format keeps the script's line ends (neither continueall nor
+// barsperstaff in force): then a line's last symbol and a "\\" end a staff line.
+bool line_ends_honoured(const FormatParams& fmt);
 
 // Sizes and scales divide layout values, so zero, negative and non-finite
 // values are kept out where they are set. Each setter returns false and leaves

@@ -28,7 +28,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 std::vector<SymbolRecord>& symbols() { return voice_symbols[current_voice]; }
 VoiceRecord& voice() { return voice_table[current_voice]; }
 
-bool line_ends_ignored() { return current_format.continueall || current_format.barsperstaff > 0; }
+bool line_ends_ignored() { return !line_ends_honoured(current_format); }
 
 // A sign between items that acts on the voice's last note.
 void read_sign()

@@ -459,30 +459,6 @@ bool valid_column(int voice, int column)
         column < static_cast<int>(voice_symbols[voice].size());
 }
 
-// A "\\" line break in the token's text outside texts in quotes and between
-// "!" signs.
-bool token_holds_line_break(std::string_view text)
-{
-    char open = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (open) {
-            if (c == open)
-                open = 0;
-            continue;
-        }
-        if (c == '"' || c == '!') {
-            open = c;
-            continue;
-        }
-        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\\')
-            return true;
-    }
-    return false;
-}
-
-bool line_ends_honoured() { return !current_format.continueall && current_format.barsperstaff <= 0; }
-
 // The last editable token of the line is this one.
 bool last_editable_token(const ScriptLine& line, int token)
 {
@@ -612,7 +588,8 @@ int UpdateSymbolToken(int voice, int column, const SymbolRecord& s)
     const bool backslash = token_holds_line_break(token.text);
     const bool at_line_end = last_editable_token(line, found_token_index);
     // The line end (or a kept "\\") closes the beam, so the blank is not needed.
-    if (!text.empty() && text.back() == ' ' && s.line_end && line_ends_honoured() && (backslash || at_line_end))
+    if (!text.empty() && text.back() == ' ' && s.line_end && line_ends_honoured(current_format) &&
+        (backslash || at_line_end))
         text.pop_back();
     if (backslash)
         text += "\\\\";
@@ -696,4 +673,24 @@ bool InsertBufferLineAfter(int n, std::string_view text)
     if (!buffer || n < 0 || n >= buffer->GetLineCount())
         return false;
     return buffer->InsertText(n, buffer->GetLineLength(n), "\r\n" + std::string(text), text_action::paste);
+}
+
+bool token_holds_line_break(std::string_view text)
+{
+    char open = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (open) {
+            if (c == open)
+                open = 0;
+            continue;
+        }
+        if (c == '"' || c == '!') {
+            open = c;
+            continue;
+        }
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\\')
+            return true;
+    }
+    return false;
 }

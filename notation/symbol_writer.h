@@ -75,6 +75,9 @@ int UpdateSymbolToken(int voice, int column);
 // The same with the text of symbol written for the symbol at column (a
 // numbered-notation note together with the beat pieces split off it).
 int UpdateSymbolToken(int voice, int column, const SymbolRecord& symbol);
+// A "\\" line break in a token's text outside texts in quotes and between
+// "!" signs.
+bool token_holds_line_break(std::string_view text);
 // Removes the symbol's token (a clef with its keys share one) from its line;
 // returns 1 when located, 0 (nothing changed) otherwise.
 int DeleteSymbolToken(int voice, int column);
