@@ -38,191 +38,188 @@ int nth(int type, int n = 0)
 // The column after the last editable one.
 int end_column() { return voice_table[0].symbol_count - 1; }
 
-struct AttachCase {
-    const char* name;
-    std::string script;
-    std::function<bool()> edit;
-    std::vector<std::string> holds;
-    std::vector<std::string> lacks;
-    bool succeeds = true;
-};
-
-std::vector<AttachCase> attach_cases()
+std::vector<EditCase> attach_cases()
 {
     const std::string forty(40, 'a');
-    std::vector<AttachCase> cases;
+    std::vector<EditCase> cases;
     // ---- Annotations ----
     cases.push_back({"annotation above, cut to 40 characters",
                      tune("cd ef |\r\n"),
-                     [] { return SetAnnotationAbove(0, nth(NOTE, 1), std::string(45, 'a')) == 1; },
+                     [](CCrystalTextBuffer&) { return SetAnnotationAbove(0, nth(NOTE, 1), std::string(45, 'a')) == 1; },
                      {"\"^" + forty.substr(1) + "\""},
                      {forty}});
     cases.push_back({"tablature annotation above, cut to 40 characters",
                      tune("a3 b2 |\r\n", tab_voice),
-                     [] { return SetAnnotationAbove(0, nth(NOTE, 1), std::string(45, 'a')) == 1; },
+                     [](CCrystalTextBuffer&) { return SetAnnotationAbove(0, nth(NOTE, 1), std::string(45, 'a')) == 1; },
                      {"\"^" + forty + "\""},
                      {forty + "a"}});
     cases.push_back({"annotation above replaces a chord name",
                      tune("\"Am\"cd ef |\r\n"),
-                     [] { return SetAnnotationAbove(0, nth(NOTE), "soft") == 1; },
+                     [](CCrystalTextBuffer&) { return SetAnnotationAbove(0, nth(NOTE), "soft") == 1; },
                      {"soft"},
                      {"Am"}});
     cases.push_back({"annotation below, cut to 20 characters",
                      tune("cd ef |\r\n"),
-                     [] { return SetAnnotationBelow(0, nth(NOTE, 2), std::string(25, 'b')) == 1; },
+                     [](CCrystalTextBuffer&) { return SetAnnotationBelow(0, nth(NOTE, 2), std::string(25, 'b')) == 1; },
                      {"\"_" + std::string(20, 'b') + "\""},
                      {std::string(21, 'b')}});
     cases.push_back({"tablature annotation below keeps the one above",
                      tune("\"^up\"a3 b2 |\r\n", tab_voice),
-                     [] { return SetAnnotationBelow(0, nth(NOTE), std::string(25, 'b')) == 1; },
+                     [](CCrystalTextBuffer&) { return SetAnnotationBelow(0, nth(NOTE), std::string(25, 'b')) == 1; },
                      {"\"^up\"\"_" + std::string(20, 'b') + "\"a3"},
                      {std::string(21, 'b')}});
     cases.push_back({"annotation on the staff end is refused",
                      tune("cd ef |\r\n"),
-                     [] { return SetAnnotationAbove(0, end_column(), "x") == 1; },
+                     [](CCrystalTextBuffer&) { return SetAnnotationAbove(0, end_column(), "x") == 1; },
                      {},
                      {},
                      false});
     // ---- Strums and cuts ----
     cases.push_back({"down strum replaces an up strum",
                      tune("a3 U[a3b2] |\r\n", tab_voice),
-                     [] { return StrumMark(0, nth(NOTE, 1), 33000) == 1; },
+                     [](CCrystalTextBuffer&) { return StrumMark(0, nth(NOTE, 1), 33000) == 1; },
                      {"V[a3b2]"},
                      {"U"}});
     cases.push_back({"a cut beside a strum",
                      tune("a3 [a3b2] |\r\n", tab_voice),
-                     [] { return StrumMark(0, nth(NOTE, 1), 33000) == 1 && StrumMark(0, nth(NOTE, 1), 33005) == 1; },
+                     [](CCrystalTextBuffer&) {
+                         return StrumMark(0, nth(NOTE, 1), 33000) == 1 && StrumMark(0, nth(NOTE, 1), 33005) == 1;
+                     },
                      {"V!STACC![a3b2]"},
                      {}});
     cases.push_back({"the same strum again changes nothing",
                      tune("a3 U[a3b2] |\r\n", tab_voice),
-                     [] { return StrumMark(0, nth(NOTE, 1), 33001) == 1; },
+                     [](CCrystalTextBuffer&) { return StrumMark(0, nth(NOTE, 1), 33001) == 1; },
                      {},
                      {},
                      false});
     cases.push_back({"no strum in a staff voice",
                      tune("c [ceg] |\r\n"),
-                     [] { return StrumMark(0, nth(NOTE, 1), 33000) == 1; },
+                     [](CCrystalTextBuffer&) { return StrumMark(0, nth(NOTE, 1), 33000) == 1; },
                      {},
                      {},
                      false});
     cases.push_back({"a cut in a staff voice",
                      tune("c [ceg] |\r\n"),
-                     [] { return StrumMark(0, nth(NOTE, 1), 33005) == 1; },
+                     [](CCrystalTextBuffer&) { return StrumMark(0, nth(NOTE, 1), 33005) == 1; },
                      {"!STACC![ceg]"},
                      {}});
     // ---- Links ----
     cases.push_back({"a tie to the same pitch",
                      tune("[ce] [ce] |\r\n"),
-                     [] { return LinkHeads(0, nth(NOTE), 0, 33006) == 1; },
+                     [](CCrystalTextBuffer&) { return LinkHeads(0, nth(NOTE), 0, 33006) == 1; },
                      {},
                      {"[ce] [ce]"}});
     cases.push_back({"a hammer-on on the same string",
                      tune("[a3b2] [a5b2] |\r\n", tab_voice),
-                     [] { return LinkHeads(0, nth(NOTE), 0, 33007) == 1; },
+                     [](CCrystalTextBuffer&) { return LinkHeads(0, nth(NOTE), 0, 33007) == 1; },
                      {},
                      {"[a3b2] [a5b2]"}});
     cases.push_back({"a link without the same pitch does nothing",
                      tune("c d |\r\n"),
-                     [] { return LinkHeads(0, nth(NOTE), 0, 33006) == 1; },
+                     [](CCrystalTextBuffer&) { return LinkHeads(0, nth(NOTE), 0, 33006) == 1; },
                      {},
                      {},
                      false});
     cases.push_back({"no slide in a staff voice",
                      tune("c c |\r\n"),
-                     [] { return LinkHeads(0, nth(NOTE), 0, 33009) == 1; },
+                     [](CCrystalTextBuffer&) { return LinkHeads(0, nth(NOTE), 0, 33009) == 1; },
                      {},
                      {},
                      false});
     cases.push_back({"no pull-off in a jianpu voice",
                      tune("c c |\r\n", jianpu_voice),
-                     [] { return LinkHeads(0, nth(NOTE), 0, 33008) == 1; },
+                     [](CCrystalTextBuffer&) { return LinkHeads(0, nth(NOTE), 0, 33008) == 1; },
                      {},
                      {},
                      false});
     // ---- Lyrics ----
-    cases.push_back({"a lyric line added", tune("cd ef |\r\n"), [] { return AddLyricLine(0) == 1; }, {"w: "}, {}});
+    cases.push_back({"a lyric line added",
+                     tune("cd ef |\r\n"),
+                     [](CCrystalTextBuffer&) { return AddLyricLine(0) == 1; },
+                     {"w: "},
+                     {}});
     cases.push_back({"no lyric line for a tablature voice",
                      tune("a3 b2 |\r\n", tab_voice),
-                     [] { return AddLyricLine(0) == 1; },
+                     [](CCrystalTextBuffer&) { return AddLyricLine(0) == 1; },
                      {},
                      {"w:"},
                      false});
     cases.push_back({"syllables typed at the second note move the later ones",
                      tune("cd ef | ga bc |\r\nw: one two three four\r\n"),
-                     [] { return SetSyllables(nth(NOTE, 1), 0, 0, "a b-c") == nth(NOTE, 1); },
+                     [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "a b-c") == nth(NOTE, 1); },
                      {"w: one a b-c two three four"},
                      {}});
     cases.push_back({"syllables on a missing line are refused",
                      tune("cd ef |\r\n"),
-                     [] { return SetSyllables(nth(NOTE, 1), 0, 0, "la") >= 0; },
+                     [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "la") >= 0; },
                      {},
                      {},
                      false});
     cases.push_back({"an empty syllable inserted",
                      tune("cd ef | ga bc |\r\nw: one two three four\r\n"),
-                     [] { return InsertEmptySyllable(nth(NOTE, 0), 0, 0) == nth(NOTE, 1); },
+                     [](CCrystalTextBuffer&) { return InsertEmptySyllable(nth(NOTE, 0), 0, 0) == nth(NOTE, 1); },
                      {"w: * one two three"},
                      {}});
     cases.push_back({"a syllable deleted",
                      tune("cd ef | ga bc |\r\nw: one two three four\r\n"),
-                     [] { return DeleteSyllable(nth(NOTE, 1), 0, 0) == nth(NOTE, 1); },
+                     [](CCrystalTextBuffer&) { return DeleteSyllable(nth(NOTE, 1), 0, 0) == nth(NOTE, 1); },
                      {"w: one three four"},
                      {"two"}});
     cases.push_back({"the syllable before deleted",
                      tune("cd ef | ga bc |\r\nw: one two three four\r\n"),
-                     [] { return DeleteSyllableBefore(nth(NOTE, 3), 0, 0) == nth(NOTE, 2); },
+                     [](CCrystalTextBuffer&) { return DeleteSyllableBefore(nth(NOTE, 3), 0, 0) == nth(NOTE, 2); },
                      {"w: one two four"},
                      {"three"}});
     // ---- Beam tools ----
     cases.push_back({"grouped by the beat in 4/4",
                      tune("cdefgabc' |\r\n"),
-                     [] { return GroupNotes(0, 0, end_column(), 32867) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, end_column(), 32867) == 1; },
                      {"cd ef ga bc'"},
                      {}});
     cases.push_back({"grouped by the beat in 6/8",
                      tune("[M:6/8] cdefga |\r\n"),
-                     [] { return GroupNotes(0, 0, end_column(), 32867) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, end_column(), 32867) == 1; },
                      {"cde fga"},
                      {}});
     cases.push_back({"grouped in a range keeps what follows",
                      tune("c d e f | g a |\r\n"),
-                     [] { return GroupNotes(0, 0, nth(NOTE, 3), 32867) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, nth(NOTE, 3), 32867) == 1; },
                      {"cd e f | g a"},
                      {}});
     cases.push_back({"jianpu: grouped by the beat, rests inside",
                      tune("zc d/e/ zd ef |\r\n", jianpu_voice),
-                     [] { return GroupNotes(0, 0, end_column(), 32867) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, end_column(), 32867) == 1; },
                      {"zc d/e/z de f"},
                      {}});
     cases.push_back({"jianpu: long notes grouped by the beat",
                      tune("c4 d e f2 g a |\r\n", jianpu_voice),
-                     [] { return GroupNotes(0, 0, end_column(), 32867) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, end_column(), 32867) == 1; },
                      {"c4 de f2 ga"},
                      {}});
     cases.push_back({"jianpu: one beam over rests",
                      tune("c z d e |\r\n", jianpu_voice),
-                     [] { return GroupNotes(0, 0, nth(BAR), 32866) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, nth(BAR), 32866) == 1; },
                      {"czde"},
                      {}});
     cases.push_back({"jianpu: syllables after a long note",
                      tune("c4 d e f g |\r\nw: a b\r\n", jianpu_voice),
-                     [] { return SetSyllables(nth(NOTE, 1), 0, 0, "x y") == nth(NOTE, 1); },
+                     [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "x y") == nth(NOTE, 1); },
                      {"w: a x y b"},
                      {}});
     cases.push_back({"beams removed",
                      tune("cdef gabc |\r\n"),
-                     [] { return GroupNotes(0, 0, end_column(), 32868) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, end_column(), 32868) == 1; },
                      {"c d e f g a b c"},
                      {}});
     cases.push_back({"one beam over a bar line makes two",
                      tune("c d | e f |\r\n"),
-                     [] { return GroupNotes(0, 0, nth(BAR, 1), 32866) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, nth(BAR, 1), 32866) == 1; },
                      {"cd |ef"},
                      {}});
     cases.push_back({"a slur added and removed",
                      tune("c d e f |\r\n"),
-                     [] {
+                     [](CCrystalTextBuffer&) {
                          return GroupNotes(0, 0, nth(NOTE, 3) + 1, 32869) == 1 &&
                              GroupNotes(0, 1, nth(NOTE, 2) + 1, 32869) == 1 &&
                              GroupNotes(0, 0, nth(NOTE, 3) + 1, 32870) == 1;
@@ -231,19 +228,23 @@ std::vector<AttachCase> attach_cases()
                      {}});
     cases.push_back({"removing a slur leaves a tie",
                      tune("c- c d e |\r\n"),
-                     [] { return GroupNotes(0, 0, 2, 32870) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, 2, 32870) == 1; },
                      {"c-"},
                      {}});
     cases.push_back({"no slur to a rest",
                      tune("c d z |\r\n"),
-                     [] { return GroupNotes(0, 0, nth(REST) + 1, 32869) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, nth(REST) + 1, 32869) == 1; },
                      {},
                      {"("},
                      false});
-    cases.push_back({"a triplet", tune("c d e f |\r\n"), [] { return GroupNotes(0, 0, 3, 32871) == 1; }, {"(3c"}, {}});
+    cases.push_back({"a triplet",
+                     tune("c d e f |\r\n"),
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, 3, 32871) == 1; },
+                     {"(3c"},
+                     {}});
     cases.push_back({"a tuplet needs two symbols",
                      tune("c d e f |\r\n"),
-                     [] { return GroupNotes(0, 0, 1, 32872) == 1; },
+                     [](CCrystalTextBuffer&) { return GroupNotes(0, 0, 1, 32872) == 1; },
                      {},
                      {"(5"},
                      false});
@@ -252,25 +253,7 @@ std::vector<AttachCase> attach_cases()
 
 class AttachEdits : public EditRun {};
 
-TEST_F(AttachEdits, EditsAgreeWithAFreshRunAndUndoInOneStep)
-{
-    for (const AttachCase& c : attach_cases()) {
-        for (LineBreaking mode : {LineBreaking::one_line, LineBreaking::as_formatted}) {
-            SCOPED_TRACE(testing::Message() << c.name << (mode == LineBreaking::one_line ? " (one line)" : " (pages)"));
-            reset_engine_state();
-            load(c.script, mode);
-            if (HasFatalFailure())
-                return;
-            const std::string edited = edit_and_check([&](CCrystalTextBuffer&) { return c.edit(); }, mode, c.succeeds);
-            for (const std::string& text : c.holds)
-                EXPECT_NE(edited.find(text), std::string::npos) << "missing " << text << " in\n" << edited;
-            for (const std::string& text : c.lacks)
-                EXPECT_EQ(edited.find(text), std::string::npos) << "still " << text << " in\n" << edited;
-            if (HasFailure())
-                return;
-        }
-    }
-}
+TEST_F(AttachEdits, EditsAgreeWithAFreshRunAndUndoInOneStep) { check_edit_cases(attach_cases()); }
 
 // The commands at the caret: the dialog gets the annotation as it stands and
 // its text goes in; Cancel changes nothing.

@@ -151,6 +151,18 @@ inline void expect_same_score(const ScoreSnapshot& memory, const ScoreSnapshot& 
     }
 }
 
+// One row of a table of edits: a script, the edit (it returns whether the
+// edit operations reported success), and the texts the edited script holds
+// and those it no longer holds.
+struct EditCase {
+    const char* name;
+    std::string script;
+    std::function<bool(CCrystalTextBuffer&)> edit;
+    std::vector<std::string> holds;
+    std::vector<std::string> lacks;
+    bool succeeds = true;
+};
+
 class EditRun : public EngineStateTest {
 protected:
     // The engine over the buffer as screen editing runs it, with every
@@ -220,6 +232,29 @@ protected:
             EXPECT_EQ(buffer.GetWholeText(), after) << "one redo must repeat the edit";
         }
         return after;
+    }
+
+    // Each case, as screen editing runs the engine (one line) and as the page
+    // view does (line ends kept); stops at the first case that fails.
+    void check_edit_cases(const std::vector<EditCase>& cases)
+    {
+        for (const EditCase& c : cases) {
+            for (LineBreaking mode : {LineBreaking::one_line, LineBreaking::as_formatted}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << (mode == LineBreaking::one_line ? " (one line)" : " (pages)"));
+                reset_engine_state();
+                load(c.script, mode);
+                if (testing::Test::HasFatalFailure())
+                    return;
+                const std::string edited = edit_and_check(c.edit, mode, c.succeeds);
+                for (const std::string& text : c.holds)
+                    EXPECT_NE(edited.find(text), std::string::npos) << "missing " << text << " in\n" << edited;
+                for (const std::string& text : c.lacks)
+                    EXPECT_EQ(edited.find(text), std::string::npos) << "still " << text << " in\n" << edited;
+                if (testing::Test::HasFailure())
+                    return;
+            }
+        }
     }
 
     CCrystalTextBuffer buffer;

@@ -50,15 +50,6 @@ SymbolRecord note(int pitch, int length, int accidental = 0)
     return s;
 }
 
-struct EditCase {
-    const char* name;
-    std::string script;
-    std::function<bool(CCrystalTextBuffer&)> edit;
-    std::vector<std::string> holds;   // texts the edited script holds
-    std::vector<std::string> lacks;   // texts it no longer holds
-    bool succeeds = true;
-};
-
 std::vector<EditCase> edit_cases()
 {
     std::vector<EditCase> cases;
@@ -453,24 +444,6 @@ std::vector<EditCase> edit_cases()
 
 class WriteBack : public EditRun {};
 
-TEST_F(WriteBack, EditsAgreeWithAFreshRunAndUndoInOneStep)
-{
-    for (const EditCase& c : edit_cases()) {
-        for (LineBreaking mode : {LineBreaking::one_line, LineBreaking::as_formatted}) {
-            SCOPED_TRACE(testing::Message() << c.name << (mode == LineBreaking::one_line ? " (one line)" : " (pages)"));
-            reset_engine_state();
-            load(c.script, mode);
-            if (HasFatalFailure())
-                return;
-            const std::string edited = edit_and_check(c.edit, mode, c.succeeds);
-            for (const std::string& text : c.holds)
-                EXPECT_NE(edited.find(text), std::string::npos) << "missing " << text << " in\n" << edited;
-            for (const std::string& text : c.lacks)
-                EXPECT_EQ(edited.find(text), std::string::npos) << "still " << text << " in\n" << edited;
-            if (HasFailure())
-                return;
-        }
-    }
-}
+TEST_F(WriteBack, EditsAgreeWithAFreshRunAndUndoInOneStep) { check_edit_cases(edit_cases()); }
 
 }   // namespace
