@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "notation/diagnostics.h"
 #include "notation/engine.h"
@@ -112,10 +113,10 @@ int current_voice_symbol_count() { return is_voice_index(current_voice) ? voice_
 // The bytes the reader cut off a long line go last into the line's record,
 // as plain text, so its tokens still join to the buffer line and a rewrite of
 // the line keeps them.
-void keep_beyond_cut(std::size_t record, const std::string& beyond_cut)
+void keep_beyond_cut(std::size_t record, std::string&& beyond_cut)
 {
     if (!beyond_cut.empty() && record < ScriptLineList.size())
-        ScriptLineList[record].tokens.push_back(ScriptToken{TOKEN_TEXT, beyond_cut});
+        ScriptLineList[record].tokens.push_back(ScriptToken{TOKEN_TEXT, std::move(beyond_cut)});
 }
 
 // Records one line read as a whole into a single token of kind 0.
@@ -152,7 +153,7 @@ int read_pseudo_comment(const std::string& raw)
             const bool end = last_text_block.closed && i + 1 == lines.size();
             record_whole_line(lines[i], LINE_PSEUDO, 0, end ? "endtext" : "textblock");
             if (i < last_text_block.beyond_cut.size())
-                keep_beyond_cut(ScriptLineList.size() - 1, last_text_block.beyond_cut[i]);
+                keep_beyond_cut(ScriptLineList.size() - 1, std::move(last_text_block.beyond_cut[i]));
         }
         last_text_block = TextBlockLines{};
     }
@@ -170,19 +171,19 @@ int read_history(std::string& line)
         const std::string& raw = line;   // nothing writes the line while raw is read
         if (is_blank_line(raw)) {
             record_whole_line(raw, LINE_BLANK, 0, "");
-            keep_beyond_cut(ScriptLineList.size() - 1, beyond_cut);
+            keep_beyond_cut(ScriptLineList.size() - 1, std::move(beyond_cut));
             return LINE_BLANK;
         }
         if (is_field_line(raw)) {
             const int kind = parse_info_field(raw);
             record_whole_line(raw, kind, 0, field_first_word(raw));
-            keep_beyond_cut(ScriptLineList.size() - 1, beyond_cut);
+            keep_beyond_cut(ScriptLineList.size() - 1, std::move(beyond_cut));
             if (kind != LINE_HISTORY)
                 return kind;
             continue;   // a further H: line: its own continuation follows
         }
         record_whole_line(raw, LINE_HISTORY, 1, "");
-        keep_beyond_cut(ScriptLineList.size() - 1, beyond_cut);
+        keep_beyond_cut(ScriptLineList.size() - 1, std::move(beyond_cut));
     }
 }
 
@@ -294,7 +295,7 @@ int next_script_line(int parse_flag, std::string& line)
     // Every path records the line it was given first.
     const std::size_t record = ScriptLineList.size();
     const int kind = classify_script_line(parse_flag, line);
-    keep_beyond_cut(record, beyond_cut);
+    keep_beyond_cut(record, std::move(beyond_cut));
     return kind;
 }
 
