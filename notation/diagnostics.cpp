@@ -58,6 +58,17 @@ bool read_line(std::string& line, std::size_t max_bytes, std::FILE* file)
     }
     if (!got)
         return false;
+    // A piece cut inside a two-byte character leaves the lead byte to the
+    // next piece, so that piece does not begin with a trail byte.
+    if (line.size() >= max_bytes && line.size() > 1 && line.back() != '\n') {
+        std::size_t end = 0;
+        while (end < line.size())
+            end += lorv::gbk_is_lead(static_cast<unsigned char>(line[end])) ? 2 : 1;
+        if (end > line.size()) {
+            std::ungetc(static_cast<unsigned char>(line.back()), file);
+            line.pop_back();
+        }
+    }
     std::size_t n = line.size();
     while (n > 0 && is_trailing_space(line[n - 1]))
         --n;

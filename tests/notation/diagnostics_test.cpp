@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,40 @@ TEST(Diagnostics, ReadLineTrimsTheEndAndSplitsLongLines)
     EXPECT_FALSE(read_line(line, 40000, f));
     EXPECT_EQ(read_line(buffer, sizeof buffer, f), nullptr);
     std::fclose(f);
+}
+
+// Both bytes of these characters lie in the lead range: only a walk from the
+// piece's start tells where a character ends.
+TEST(Diagnostics, ReadLinePiecesEndOnACharacterBoundary)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t max_bytes;
+        std::vector<std::string> pieces;
+    };
+    const std::string zhong = "\xD6\xD0", a = "\xB0\xA1";
+    const Case cases[] = {
+        {"cut at an ASCII byte", "abc" + zhong + "\n", 3, {"abc", zhong}},
+        {"cut at a lead byte", "ab" + zhong + "cd\n", 3, {"ab", zhong + "c", "d"}},
+        {"only two-byte characters", a + a + a + "\n", 3, {a, a, a}},
+        {"after one ASCII byte", "x" + a + a + "\n", 4, {"x" + a, a}},
+        // The line end is left to a piece of its own, as for any full piece.
+        {"exactly the limit", "ab" + zhong + "\n", 4, {"ab" + zhong, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(c.text.data(), 1, c.text.size(), f);
+        std::rewind(f);
+        std::vector<std::string> pieces;
+        std::string line;
+        while (pieces.size() < 10 && read_line(line, c.max_bytes, f))
+            pieces.push_back(line);
+        std::fclose(f);
+        EXPECT_EQ(pieces, c.pieces);
+    }
 }
 
 TEST(Diagnostics, TrimmingAndTextTests)
