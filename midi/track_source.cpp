@@ -49,6 +49,20 @@ bool lowers(int signature, int letter)
 // keyboard) sound as rests rather than as some other key.
 int playable(int key) { return key >= 1 && key <= 127 ? key : 0; }
 
+int clef_octave_semitones(int clef_type)
+{
+    switch (clef_type) {
+    case CLEF_TREBLE_UP8:
+    case CLEF_BASS_UP8:
+        return 12;
+    case CLEF_TREBLE_DOWN8:
+    case CLEF_BASS_DOWN8:
+        return -12;
+    default:
+        return 0;
+    }
+}
+
 }   // namespace
 
 TrackSource::TrackSource() = default;
@@ -77,6 +91,8 @@ void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_in
     tuplet_q = 0;
     tuplet_notes_left = 0;
     sounding.clear();
+    last_heads_.clear();
+    clef_semitones = 0;
     // A range that starts inside the score plays in the key and with the
     // bar's accidentals that the page shows there.
     const std::vector<SymbolRecord>* row_symbols = symbols();
@@ -88,6 +104,8 @@ void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_in
         if (s.type == KEYSIG) {
             key_kind = s.value_d;
             key.signature = key_signature_of(s);
+        } else if (s.type == CLEF) {
+            meet_clef(s);
         } else if (s.type == BAR) {
             std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
         } else if (s.type == NOTE) {
@@ -143,10 +161,29 @@ int TrackSource::Advance()
         } else if (s.type == KEYSIG) {
             key_kind = s.value_d;
             key.signature = key_signature_of(s);
+        } else if (s.type == CLEF) {
+            meet_clef(s);
         }
         ++current_index;
     }
     return 0;
+}
+
+void TrackSource::meet_clef(const SymbolRecord& clef)
+{
+    clef_semitones = numbered_notation ? 0 : clef_octave_semitones(clef.value_a);
+}
+
+int TrackSource::head_key(const SymbolRecord& s, const NoteHead& head)
+{
+    // A tie carries the tied note's sound over the bar line that would
+    // cancel its accidental; a sign written on the tied head is its own.
+    if ((head.tied_from || s.tie_ends > 0) && head.accidental == ACC_NONE)
+        for (const auto& [step, key_] : last_heads_)
+            if (step == head.pitch)
+                return key_;
+    const int k = Pitch(head.pitch, head.accidental);
+    return k == 0 ? 0 : playable(k + clef_semitones);
 }
 
 void TrackSource::insert(MidiEventQueue& queue, int symbol_index, int key_, int time, std::uint8_t velocity, int& count)
@@ -253,7 +290,7 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
     int k = 0;
     if (heads <= 1) {
         const NoteHead* head = heads == 1 ? &s.heads[0] : nullptr;
-        k = head ? playable(Pitch(head->pitch, head->accidental)) : 0;
+        k = head ? head_key(s, *head) : 0;
         int d = s.length;
         if (tuplet_notes_left > 0) {
             d = shortened(d);
@@ -263,7 +300,8 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         }
         d = static_cast<int>(std::min<long long>(static_cast<long long>(d) + held_for, 0x7FFFFFFF));
         // Under a slur (or into a tied head) the same key goes on sounding.
-        const bool continues = k != 0 && (hold_count > 0 || (head && head->tied_from)) &&
+        const bool tied_in = head && (head->tied_from || s.tie_ends > 0);
+        const bool continues = k != 0 && (hold_count > 0 || tied_in) &&
             std::find(sounding.begin(), sounding.end(), static_cast<std::uint8_t>(k)) != sounding.end();
         keep_.clear();
         if (continues)
@@ -272,7 +310,8 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         if (!continues)
             insert(queue, index, k, 0, note_on_velocity, count);
         hold_count = new_hold_count();
-        if (hold_count == 0) {
+        // A tie on the head itself (tablature writes them so) holds it too.
+        if (hold_count == 0 && !(head && head->tie && k != 0)) {
             insert(queue, index, k, d, note_off_velocity, count);
         } else {
             insert(queue, index, 0, d, note_off_velocity, count);
@@ -285,7 +324,7 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         keys_.assign(static_cast<std::size_t>(heads), 0);
         continued_.assign(static_cast<std::size_t>(heads), 0);
         for (int h = 0; h < heads; ++h)
-            keys_[static_cast<std::size_t>(h)] = playable(Pitch(s.heads[h].pitch, s.heads[h].accidental));
+            keys_[static_cast<std::size_t>(h)] = head_key(s, s.heads[h]);
         // A head tied from the previous note continues it only if that key
         // is still sounding; otherwise it is struck. A tie after a single
         // note (or after a chord's brackets) reaches the chord as a whole:
@@ -323,6 +362,10 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
             --tuplet_notes_left;
         hold_count = new_hold_count();
     }
+    last_heads_.clear();
+    for (int h = 0; h < heads; ++h)
+        last_heads_.emplace_back(s.heads[static_cast<std::size_t>(h)].pitch,
+                                 heads == 1 ? k : keys_[static_cast<std::size_t>(h)]);
     previous_key = k;
     previous_symbol_index = index;
     return count;
