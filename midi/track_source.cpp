@@ -109,9 +109,16 @@ void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_in
         } else if (s.type == BAR) {
             std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
         } else if (s.type == NOTE) {
+            // Also what a note tied on from here sounds.
             const int heads = std::min(s.head_count, static_cast<int>(s.heads.size()));
+            keys_.clear();
             for (int h = 0; h < heads; ++h)
-                Pitch(s.heads[static_cast<std::size_t>(h)].pitch, s.heads[static_cast<std::size_t>(h)].accidental);
+                keys_.push_back(head_key(s, s.heads[static_cast<std::size_t>(h)]));
+            last_heads_.clear();
+            for (int h = 0; h < heads; ++h)
+                last_heads_.emplace_back(s.heads[static_cast<std::size_t>(h)].pitch, keys_[static_cast<std::size_t>(h)]);
+        } else if (s.type == REST) {
+            last_heads_.clear();
         }
     }
 }

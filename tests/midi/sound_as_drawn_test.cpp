@@ -133,6 +133,26 @@ TEST_F(SoundAsDrawn, SourcePlaysWhatThePageShows)
     }
 }
 
+// Played from inside the score: a note tied on from before the range sounds
+// what it was tied from, and an octave clef before the range is in force.
+TEST_F(SoundAsDrawn, RangeStartingAtATiedNote)
+{
+    const std::vector<SymbolRecord> row = {clef(CLEF_TREBLE_DOWN8), note(C + 7, 48, ACC_SHARP),
+                                           tie_start(note(C + 7)),  bar(),
+                                           tie_end(note(C + 7)),    note(C + 7)};
+    struct Case {
+        int start;
+        Spans want;
+    } cases[] = {{2, {{0, 61, 96}, {96, 60, 144}}}, {4, {{0, 61, 48}, {48, 60, 96}}}, {5, {{0, 60, 48}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        TrackSource source;
+        set_row(0, row);
+        source.Bind(0, 0, c.start, static_cast<int>(row.size()), 0);
+        EXPECT_EQ(spans(drain(source)), c.want);
+    }
+}
+
 // Jianpu shows no clef: its octave dots alone set the octave.
 TEST_F(SoundAsDrawn, JianpuIgnoresOctaveClefs)
 {

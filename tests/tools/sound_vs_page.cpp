@@ -154,6 +154,8 @@ struct Reading {
     int chord_names_shown = 0;
     int tab_voices_not_read = 0;
     int chord_frets_not_read = 0;
+    // Voice and time of the heads not read: what sounds there is not compared.
+    std::vector<std::pair<int, double>> unread;
 };
 
 // The letters the drawn signature alters: +1 sharp, -1 flat per letter C..B.
@@ -311,6 +313,7 @@ void read_row(int voice, const std::vector<SymbolRecord>& row, Reading& out)
                 static constexpr int open_strings[7] = {0, 64, 59, 55, 50, 45, 40};
                 if (head.pitch < 1 || head.pitch > 6 || head.accidental < 97 || head.accidental > 97 + 40) {
                     ++out.chord_frets_not_read;
+                    out.unread.emplace_back(voice, s.time);
                     continue;
                 }
                 key = open_strings[head.pitch] + head.accidental - 97;
@@ -400,7 +403,7 @@ struct Mismatch {
     smf_test::Note sound{};
 };
 
-void compare_voice(std::vector<PageNote> page, std::vector<smf_test::Note> sound, std::vector<Mismatch>& out)
+void compare_voice(int voice, std::vector<PageNote> page, std::vector<smf_test::Note> sound, std::vector<Mismatch>& out)
 {
     std::sort(page.begin(), page.end(), [](const PageNote& a, const PageNote& b) {
         return a.start != b.start ? a.start < b.start : a.key < b.key;
@@ -462,7 +465,7 @@ void compare_voice(std::vector<PageNote> page, std::vector<smf_test::Note> sound
     for (std::size_t j = 0; j < sound.size(); ++j)
         if (!used[j]) {
             PageNote none;
-            none.voice = page.empty() ? 0 : page.front().voice;
+            none.voice = voice;
             none.symbol = -1;
             out.push_back({"extra", none, sound[j]});
         }
@@ -557,11 +560,11 @@ int main(int argc, char** argv)
         std::vector<Mismatch> found;
         for (auto& [v, notes] : sound_by_voice) {
             sound_notes += static_cast<long long>(notes.size());
-            compare_voice(page_by_voice[v], notes, found);
+            compare_voice(v, page_by_voice[v], notes, found);
         }
         for (auto& [v, notes] : page_by_voice)
             if (!sound_by_voice.count(v))
-                compare_voice(notes, {}, found);
+                compare_voice(v, notes, {}, found);
         page_notes += static_cast<long long>(page.notes.size());
         shown["grace notes shown, not played"] += page.grace_shown;
         shown["same key again under a slur, held on"] += page.held_under_slur;
@@ -570,6 +573,17 @@ int main(int argc, char** argv)
         shown["repeat signs shown, played once"] += page.repeats_shown;
         shown["endings shown, all played in turn"] += page.endings_shown;
         shown["chord names shown, not played"] += page.chord_names_shown;
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [&](const Mismatch& m) {
+                                       if (m.kind != "extra")
+                                           return false;
+                                       for (const auto& [v, at] : page.unread)
+                                           if (v == m.page.voice &&
+                                               std::abs(static_cast<double>(m.sound.start) - at) < 1.01)
+                                               return true;
+                                       return false;
+                                   }),
+                    found.end());
         if (!found.empty())
             ++tunes_with_mismatch;
         for (const Mismatch& m : found) {
