@@ -1,4 +1,4 @@
-// sound_vs_page [--examples N] [--list] FILE_OR_FOLDER...
+// sound_vs_page [--examples N] [--list] [--play] [--fail-on WHAT]... FILE_OR_FOLDER...
 //
 // For every tune of the ABC files (a tune runs from its "X:" line to the
 // next) runs the engine as the screen editor does, writes the score's MIDI
@@ -10,7 +10,11 @@
 // (tuplets, broken rhythm), jianpu numbers with their octave dots and signs
 // in the key the page names, and tablature frets on their strings.
 // Mismatches are tallied by kind and by what the page shows at the note;
-// --examples N prints up to N of each, --list prints all of them.
+// --examples N prints up to N of each, --list prints all of them. --play
+// compares what the player sends to a recording device on a virtual clock
+// (tunes whose tempo changes are left out) in place of the file. The exit
+// status is 1 when there is a mismatch, or with --fail-on only when a
+// mismatch's note shows one of the named things (tie-in, octave-clef, ...).
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -28,11 +32,14 @@
 
 #include "engine/engine_entry.h"
 #include "midi/midi_export.h"
+#include "midi/playback.h"
+#include "midi/tempo_map.h"
 #include "notation/score.h"
 #include "platform/console.h"
 #include "platform/device_context_painter.h"
 #include "render/geometry.h"
 #include "render/output.h"
+#include "tests/midi/midi_test_support.h"
 #include "tests/midi/smf_test_reader.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +163,7 @@ struct Reading {
     int chord_frets_not_read = 0;
     // Voice and time of the heads not read: what sounds there is not compared.
     std::vector<std::pair<int, double>> unread;
+    std::vector<int> unread_voices;
 };
 
 // The letters the drawn signature alters: +1 sharp, -1 flat per letter C..B.
@@ -208,6 +216,7 @@ void read_row(int voice, const std::vector<SymbolRecord>& row, Reading& out)
     const bool tab = v.style == STYLE_TAB;
     if (tab && v.key.clef_type != CLEF_STANDARDTAB) {
         ++out.tab_voices_not_read;
+        out.unread_voices.push_back(voice);
         return;
     }
     // The key "1=" names for jianpu: the tune heading's, then the row's key signs.
@@ -471,6 +480,44 @@ void compare_voice(int voice, std::vector<PageNote> page, std::vector<smf_test::
         }
 }
 
+// The notes the player sends for the laid-out score, per voice, in ticks:
+// the first falls due one tick after the start. False when the score
+// changes its tempo (ticks are then not one length).
+bool played_notes(std::map<int, std::vector<smf_test::Note>>& by_voice)
+{
+    if (score_tempo_map().size() > 1)
+        return false;
+    midi_test::PlayerRig rig;
+    std::vector<TrackSource> sources(voice_capacity);
+    prepare_play_all(rig.player, sources.data(), rig.view.handle());
+    // Channels count the sources added, in voice order.
+    std::vector<int> voice_of_channel;
+    for (int v = 0; v < voice_count && v < voice_capacity; ++v)
+        if (voice_table[v].play)
+            voice_of_channel.push_back(v);
+    rig.player.Start();
+    rig.run_to_end(24LL * 3600 * 1000);
+    const double tick_ms = static_cast<double>(rig.player.MicrosecondsPerQuarter()) / 48.0 / 1000.0;
+    smf_test::Track track;
+    for (const auto& n : rig.notes()) {
+        const long long tick = std::llround(static_cast<double>(n.time) / tick_ms) - 1;
+        track.events.push_back({tick,
+                                static_cast<std::uint8_t>(n.status),
+                                0,
+                                {static_cast<std::uint8_t>(n.key), static_cast<std::uint8_t>(n.velocity)}});
+    }
+    std::vector<smf_test::Note> notes;
+    std::string error;
+    if (!smf_test::pair_notes(track, notes, error))
+        std::printf("player: %s\n", error.c_str());
+    for (int v : voice_of_channel)
+        by_voice[v];
+    for (const smf_test::Note& n : notes)
+        if (n.channel < static_cast<int>(voice_of_channel.size()))
+            by_voice[voice_of_channel[static_cast<std::size_t>(n.channel)]].push_back(n);
+    return true;
+}
+
 std::vector<std::uint8_t> read_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -495,6 +542,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     int examples = 3;
     bool list = false;
+    bool play = false;
+    std::vector<std::string> fail_on;
     std::vector<Tune> tunes;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -502,6 +551,10 @@ int main(int argc, char** argv)
             examples = std::atoi(argv[++i]);
         else if (a == "--list")
             list = true;
+        else if (a == "--play")
+            play = true;
+        else if (a == "--fail-on" && i + 1 < argc)
+            fail_on.push_back(argv[++i]);
         else
             collect(a, tunes);
     }
@@ -514,8 +567,8 @@ int main(int argc, char** argv)
     std::map<std::string, int> tally;   // kind / shows -> count
     std::map<std::string, int> shown;
     std::map<std::string, int> printed;
-    long long page_notes = 0, sound_notes = 0, mismatches = 0;
-    int failed_runs = 0, tunes_with_mismatch = 0;
+    long long page_notes = 0, sound_notes = 0, mismatches = 0, failing = 0;
+    int failed_runs = 0, tunes_with_mismatch = 0, tempo_changing = 0;
     for (const Tune& t : tunes) {
         lorv::ConsoleCapture quiet;
         reset_engine_state();
@@ -529,35 +582,53 @@ int main(int argc, char** argv)
             draw_continuous(dc);
         }
         const Reading page = read_page();
-        if (export_midi_file(QString::fromStdString(path)) != MidiExportResult::Written) {
-            ++failed_runs;
-            continue;
-        }
-        smf_test::SmfFile file;
-        std::string error;
-        if (!smf_test::read_smf(read_bytes(path), file, error)) {
-            std::printf("%s:%d: unreadable file: %s\n", t.file.c_str(), t.line, error.c_str());
-            ++failed_runs;
-            continue;
-        }
-        // Tracks are the played voices in order; their channel is the voice's.
         std::map<int, std::vector<smf_test::Note>> sound_by_voice;
-        int track = 0;
-        for (int v = 0; v < voice_count && v < voice_capacity; ++v) {
-            if (!voice_table[v].play)
+        int wrong_channels = 0;
+        if (play) {
+            if (!played_notes(sound_by_voice)) {
+                ++tempo_changing;
                 continue;
-            if (track >= static_cast<int>(file.tracks.size()))
-                break;
-            std::vector<smf_test::Note> notes;
-            if (!smf_test::pair_notes(file.tracks[static_cast<std::size_t>(track)], notes, error))
-                std::printf("%s:%d: voice %d: %s\n", t.file.c_str(), t.line, v + 1, error.c_str());
-            sound_by_voice[v] = std::move(notes);
-            ++track;
+            }
+        } else {
+            if (export_midi_file(QString::fromStdString(path)) != MidiExportResult::Written) {
+                ++failed_runs;
+                continue;
+            }
+            smf_test::SmfFile file;
+            std::string error;
+            if (!smf_test::read_smf(read_bytes(path), file, error)) {
+                std::printf("%s:%d: unreadable file: %s\n", t.file.c_str(), t.line, error.c_str());
+                ++failed_runs;
+                continue;
+            }
+            // A track's channel is its voice's index; every track sets its program first.
+            for (const smf_test::Track& track : file.tracks) {
+                int voice = -1;
+                for (const smf_test::FileEvent& e : track.events)
+                    if ((e.status & 0xF0) == 0xC0) {
+                        voice = e.status & 0x0F;
+                        break;
+                    }
+                std::vector<smf_test::Note> notes;
+                if (!smf_test::pair_notes(track, notes, error))
+                    std::printf("%s:%d: voice %d: %s\n", t.file.c_str(), t.line, voice + 1, error.c_str());
+                for (const smf_test::Note& n : notes)
+                    wrong_channels += n.channel != voice;
+                if (voice >= 0)
+                    sound_by_voice[voice] = std::move(notes);
+            }
         }
+        if (wrong_channels)
+            std::printf("%s:%d: %d notes on another channel than their track's\n", t.file.c_str(), t.line,
+                        wrong_channels);
+        mismatches += wrong_channels;
+        failing += wrong_channels;
         std::map<int, std::vector<PageNote>> page_by_voice;
         for (const PageNote& n : page.notes)
             page_by_voice[n.voice].push_back(n);
         std::vector<Mismatch> found;
+        for (int v : page.unread_voices)
+            sound_by_voice.erase(v);
         for (auto& [v, notes] : sound_by_voice) {
             sound_notes += static_cast<long long>(notes.size());
             compare_voice(v, page_by_voice[v], notes, found);
@@ -590,19 +661,27 @@ int main(int argc, char** argv)
             ++mismatches;
             const std::string key = m.kind + " / " + describe_shows(m.page.shows);
             ++tally[key];
+            for (const std::string& f : fail_on)
+                for (unsigned b = 0; b < sizeof shows_names / sizeof shows_names[0]; ++b)
+                    if (f == shows_names[b] && (m.page.shows & (1u << b)))
+                        ++failing;
             if (list || printed[key]++ < examples)
                 std::printf("%s:%d: %s: voice %d symbol %d page key %d %.2f..%.2f, sound key %d %lld..%lld\n",
                             t.file.c_str(), t.line, key.c_str(), m.page.voice + 1, m.page.symbol, m.page.key,
                             m.page.start, m.page.end, m.sound.key, m.sound.start, m.sound.start + m.sound.length);
         }
     }
-    std::printf("\n%zu tunes (%d not run), %lld notes on the page, %lld in the files\n", tunes.size(), failed_runs,
-                page_notes, sound_notes);
+    std::printf("\n%zu tunes (%d not run, %d left out for their tempo changes), %lld notes on the page, %lld %s\n",
+                tunes.size(), failed_runs, tempo_changing, page_notes, sound_notes, play ? "played" : "in the files");
     std::printf("%lld mismatches in %d tunes\n", mismatches, tunes_with_mismatch);
     for (const auto& [k, n] : tally)
         std::printf("  %6d  %s\n", n, k.c_str());
     std::printf("shown on the page and not sounded as drawn:\n");
     for (const auto& [k, n] : shown)
         std::printf("  %6d  %s\n", n, k.c_str());
+    if (!fail_on.empty()) {
+        std::printf("%lld mismatches of the kinds that fail\n", failing);
+        return failing == 0 ? 0 : 1;
+    }
     return mismatches == 0 ? 0 : 1;
 }
