@@ -90,6 +90,7 @@ void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_in
     tuplet_p = 0;
     tuplet_q = 0;
     tuplet_notes_left = 0;
+    tuplet_spent = 0;
     sounding.clear();
     last_heads_.clear();
     clef_semitones = 0;
@@ -239,6 +240,7 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
             tuplet_q = default_tuplet_q(tuplet_p, numerator);
             tuplet_notes_left = tuplet_p;
         }
+        tuplet_spent = 0;
     }
     auto shortened = [&](int length) {
         long long d = std::max(length, 0);
@@ -246,6 +248,25 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
             d = d * tuplet_q / tuplet_p;
         return static_cast<int>(std::clamp<long long>(d, 0, 0x7FFFFFFF));
     };
+    // Each note of a tuplet is cut to whole ticks, but where the page puts
+    // the next one: the fractions the cuts drop add up to a tick now and
+    // then, so the tuplet lasts as long as it is drawn (five sixteenths in
+    // the time of two: 4, 5, 5, 5, 5 ticks, not five times 4).
+    auto tuplet_ticks = [&](int length) {
+        if (tuplet_p == 0)
+            return std::max(length, 0);
+        const long long before = tuplet_spent / tuplet_p;
+        tuplet_spent = std::min<long long>(tuplet_spent + static_cast<long long>(std::max(length, 0)) * tuplet_q,
+                                           0x3FFFFFFFFFFFLL);
+        return static_cast<int>(std::clamp<long long>(tuplet_spent / tuplet_p - before, 0, 0x7FFFFFFF));
+    };
+    // The whole ticks a tuplet's note gets beyond its plain cut, which its
+    // chord heads get too.
+    int main_ticks = 0, tuplet_carry = 0;
+    if (tuplet_notes_left > 0 && tuplet_p != 0) {
+        main_ticks = tuplet_ticks(s.length);
+        tuplet_carry = main_ticks - shortened(s.length);
+    }
     // Releases every sounding key except those in keep_ (one instance each).
     auto release_others = [&] {
         for (std::uint8_t k : sounding) {
@@ -275,7 +296,7 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
                 break;
             long long d = std::max(piece.length, 0);
             if (tuplet_left > 0 && tuplet_p != 0) {
-                d = d * tuplet_q / tuplet_p;
+                d = tuplet_ticks(piece.length);
                 --tuplet_left;
             }
             held_for = static_cast<int>(std::clamp<long long>(held_for + d, 0, 0x3FFFFFFF));
@@ -300,7 +321,7 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         k = head ? head_key(s, *head) : 0;
         int d = s.length;
         if (tuplet_notes_left > 0) {
-            d = shortened(d);
+            d = main_ticks;
             --tuplet_notes_left;
         } else {
             d = std::max(d, 0);
@@ -353,7 +374,8 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         for (int h = 0; h < heads; ++h) {
             const NoteHead& head = s.heads[h];
             k = keys_[static_cast<std::size_t>(h)];
-            const int struck = tuplet_notes_left > 0 ? shortened(head.length) : std::max(head.length, 0);
+            const int struck =
+                tuplet_notes_left > 0 ? std::max(shortened(head.length) + tuplet_carry, 0) : std::max(head.length, 0);
             const int d = static_cast<int>(std::min<long long>(static_cast<long long>(struck) + held_for, 0x7FFFFFFF));
             if (!continued_[static_cast<std::size_t>(h)])
                 insert(queue, index, k, 0, note_on_velocity, count);

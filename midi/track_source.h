@@ -48,6 +48,8 @@ public:
     int tuplet_p = 0;
     int tuplet_q = 0;
     int tuplet_notes_left = 0;
+    // Of the current tuplet: its notes' lengths so far times q, in 1/p ticks.
+    long long tuplet_spent = 0;
     int key_kind = 0;   // of the last KEYSIG met: 1 sharps, else flats
     // Semitones of the 8 above or below the clef in force (treble+8 of a K:
     // line and the like): the page draws the heads an octave from where the

@@ -133,6 +133,49 @@ TEST_F(SoundAsDrawn, SourcePlaysWhatThePageShows)
     }
 }
 
+// A tuplet lasts as long as the page draws it: its notes are cut to whole
+// ticks at the page's times, not each by itself. The note after the group
+// is a plain one.
+TEST_F(SoundAsDrawn, TupletsEndWhereThePagePutsTheirEnd)
+{
+    auto group = [](std::vector<SymbolRecord> notes, int p, int q) {
+        notes[0] = tuplet(notes[0], p, q, static_cast<int>(notes.size()) - 1);
+        return notes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SymbolRecord> row;
+        std::vector<long long> onsets;
+    };
+    const Case cases[] = {
+        {"five sixteenths in the time of two eighths",
+         group({note(C, 12), note(C + 1, 12), note(C + 2, 12), note(C + 3, 12), note(C + 4, 12), note(C + 5)}, 5, 2),
+         {0, 4, 9, 14, 19, 24}},
+        {"five eighths in the time of three",
+         group({note(C, 24), note(C + 1, 24), note(C + 2, 24), note(C + 3, 24), note(C + 4, 24), note(C + 5)}, 5, 3),
+         {0, 14, 28, 43, 57, 72}},
+        {"a chord in the tuplet gets its tick on every head",
+         group({note(C, 12), chord({{C + 2}, {C + 4}}, 12), note(C + 1, 12), note(C + 2, 12), note(C + 3, 12),
+                note(C + 5)},
+               5, 2),
+         {0, 4, 4, 9, 14, 19, 24}},
+        {"seven in the time of four with a rest among them",
+         group({note(C, 12), rest(12), note(C, 12), note(C, 12), note(C, 12), note(C, 12), note(C, 12), note(C + 7)}, 7,
+               4),
+         {0, 13, 20, 27, 34, 41, 48}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackSource source;
+        set_row(0, c.row);
+        source.Bind(0, 0, 0, static_cast<int>(c.row.size()), 0);
+        std::vector<long long> onsets;
+        for (const auto& n : spans(drain(source)))
+            onsets.push_back(n[0]);
+        EXPECT_EQ(onsets, c.onsets);
+    }
+}
+
 // Played from inside the score: a note tied on from before the range sounds
 // what it was tied from, and an octave clef before the range is in force.
 TEST_F(SoundAsDrawn, RangeStartingAtATiedNote)

@@ -14,7 +14,10 @@
 // compares what the player sends to a recording device on a virtual clock
 // (tunes whose tempo changes are left out) in place of the file. The exit
 // status is 1 when there is a mismatch, or with --fail-on only when a
-// mismatch's note shows one of the named things (tie-in, octave-clef, ...).
+// mismatch is of a named kind (onset, length, ...) or its note shows one of
+// the named things (tie-in, octave-clef, ...). A note whose onset is a
+// tick or more from the page's time is an onset mismatch, and so is every
+// note after it that stays off.
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -412,7 +415,15 @@ struct Mismatch {
     smf_test::Note sound{};
 };
 
-void compare_voice(int voice, std::vector<PageNote> page, std::vector<smf_test::Note> sound, std::vector<Mismatch>& out)
+// Notes whose onset is a tick or more from the page's time, and the largest
+// such distance: whole-tick tuplet notes add up.
+struct Drift {
+    long long notes = 0;
+    double largest = 0;
+};
+
+void compare_voice(int voice, std::vector<PageNote> page, std::vector<smf_test::Note> sound, std::vector<Mismatch>& out,
+                   Drift& drift)
 {
     std::sort(page.begin(), page.end(), [](const PageNote& a, const PageNote& b) {
         return a.start != b.start ? a.start < b.start : a.key < b.key;
@@ -442,6 +453,11 @@ void compare_voice(int voice, std::vector<PageNote> page, std::vector<smf_test::
             const smf_test::Note& n = sound[static_cast<std::size_t>(j)];
             used[static_cast<std::size_t>(j)] = 1;
             offset = static_cast<double>(n.start) - p.start;
+            if (std::abs(offset) >= 0.999) {
+                ++drift.notes;
+                drift.largest = std::max(drift.largest, std::abs(offset));
+                out.push_back({"onset", p, n});
+            }
             if (std::abs(static_cast<double>(n.start + n.length) - (p.end + offset)) > 1.01)
                 out.push_back({"length", p, n});
             continue;
@@ -627,16 +643,20 @@ int main(int argc, char** argv)
         for (const PageNote& n : page.notes)
             page_by_voice[n.voice].push_back(n);
         std::vector<Mismatch> found;
+        Drift drift;
         for (int v : page.unread_voices)
             sound_by_voice.erase(v);
         for (auto& [v, notes] : sound_by_voice) {
             sound_notes += static_cast<long long>(notes.size());
-            compare_voice(v, page_by_voice[v], notes, found);
+            compare_voice(v, page_by_voice[v], notes, found, drift);
         }
         for (auto& [v, notes] : page_by_voice)
             if (!sound_by_voice.count(v))
-                compare_voice(v, notes, {}, found);
+                compare_voice(v, notes, {}, found, drift);
         page_notes += static_cast<long long>(page.notes.size());
+        if (drift.notes > 0 && (list || printed["drift"]++ < examples))
+            std::printf("%s:%d: %lld notes off the page's time, by up to %.2f ticks\n", t.file.c_str(), t.line,
+                        drift.notes, drift.largest);
         shown["grace notes shown, not played"] += page.grace_shown;
         shown["same key again under a slur, held on"] += page.held_under_slur;
         shown["tablature voices of other tunings, not read"] += page.tab_voices_not_read;
@@ -661,6 +681,8 @@ int main(int argc, char** argv)
             ++mismatches;
             const std::string key = m.kind + " / " + describe_shows(m.page.shows);
             ++tally[key];
+            for (const std::string& f : fail_on)
+                failing += f == m.kind;
             for (const std::string& f : fail_on)
                 for (unsigned b = 0; b < sizeof shows_names / sizeof shows_names[0]; ++b)
                     if (f == shows_names[b] && (m.page.shows & (1u << b)))
