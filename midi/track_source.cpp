@@ -94,34 +94,26 @@ void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_in
     sounding.clear();
     last_heads_.clear();
     clef_semitones = 0;
-    // A range that starts inside the score plays in the key and with the
-    // bar's accidentals that the page shows there.
+    // A range that starts inside the score plays as the page shows it there:
+    // in the key and clef in force, with the bar's accidentals, inside the
+    // tuplet it starts in, a note tied on from before sounding what it was
+    // tied from. So the symbols before it are walked as if played, silently.
     const std::vector<SymbolRecord>* row_symbols = symbols();
-    if (!row_symbols)
+    if (!row_symbols || start_index_ <= 0)
         return;
-    const int before = std::min(start_index_, static_cast<int>(row_symbols->size()));
-    for (int i = 0; i < before; ++i) {
-        const SymbolRecord& s = (*row_symbols)[static_cast<std::size_t>(i)];
-        if (s.type == KEYSIG) {
-            key_kind = s.value_d;
-            key.signature = key_signature_of(s);
-        } else if (s.type == CLEF) {
-            meet_clef(s);
-        } else if (s.type == BAR) {
-            std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
-        } else if (s.type == NOTE) {
-            // Also what a note tied on from here sounds.
-            const int heads = std::min(s.head_count, static_cast<int>(s.heads.size()));
-            keys_.clear();
-            for (int h = 0; h < heads; ++h)
-                keys_.push_back(head_key(s, s.heads[static_cast<std::size_t>(h)]));
-            last_heads_.clear();
-            for (int h = 0; h < heads; ++h)
-                last_heads_.emplace_back(s.heads[static_cast<std::size_t>(h)].pitch, keys_[static_cast<std::size_t>(h)]);
-        } else if (s.type == REST) {
-            last_heads_.clear();
-        }
-    }
+    end_index = std::min(start_index_, static_cast<int>(row_symbols->size()));
+    current_index = 0;
+    lead_in = 0;
+    MidiEventQueue scratch;
+    while (current_index < end_index && TrackSource::GenerateEvents(scratch) > 0)
+        scratch.clear();
+    end_index = end_index_;
+    current_index = start_index_;
+    lead_in = lead_in_;
+    previous_symbol_index = -1;
+    previous_key = 0;
+    hold_count = 0;
+    sounding.clear();
 }
 
 int TrackSource::Pitch(int step, int accidental)

@@ -196,6 +196,28 @@ TEST_F(SoundAsDrawn, RangeStartingAtATiedNote)
     }
 }
 
+// Played from inside a tuplet: the notes left in it keep their tuplet
+// length, and the tuplet still ends where the page puts its end.
+TEST_F(SoundAsDrawn, RangeStartingInsideATuplet)
+{
+    const std::vector<SymbolRecord> row = {
+        tuplet(note(C, 12), 5, 2, 5), note(C, 12), note(C, 12), note(C, 12), note(C, 12), note(C + 1)};
+    struct Case {
+        int start;
+        std::vector<long long> onsets;
+    } cases[] = {{1, {0, 5, 10, 15, 20}}, {3, {0, 5, 10}}, {5, {0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        TrackSource source;
+        set_row(0, row);
+        source.Bind(0, 0, c.start, static_cast<int>(row.size()), 0);
+        std::vector<long long> onsets;
+        for (const auto& n : spans(drain(source)))
+            onsets.push_back(n[0]);
+        EXPECT_EQ(onsets, c.onsets);
+    }
+}
+
 // Jianpu shows no clef: its octave dots alone set the octave.
 TEST_F(SoundAsDrawn, JianpuIgnoresOctaveClefs)
 {
