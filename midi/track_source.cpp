@@ -157,7 +157,10 @@ int TrackSource::Advance()
         if (s.type == NOTE || s.type == REST || s.type == JIANPU_CONTINUATION)
             return 1;
         if (s.type == BAR) {
-            std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
+            // An ending that starts inside a bar draws no bar line: the
+            // bar's accidentals hold on past it.
+            if (s.value_a != BAR_NONE)
+                std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
         } else if (s.type == KEYSIG) {
             key_kind = s.value_d;
             key.signature = key_signature_of(s);

@@ -1,6 +1,8 @@
 // Notes that sound as the page draws them: a tie carries its note's
-// accidental over the bar line, the 8 of an octave clef moves the sound by an
-// octave, and a tie on a tablature head holds the fret.
+// accidental over the bar line and an ending begun inside a bar does not end
+// it, the 8 of an octave clef moves the sound by an octave, a tie on a
+// tablature head holds the fret, and tuplets last as long as they are drawn,
+// also where playback starts inside one.
 #include "midi_test_support.h"
 
 #include "engine/engine_entry.h"
@@ -59,6 +61,13 @@ SymbolRecord clef(int type)
     s.value_a = type;
     return s;
 }
+SymbolRecord ending_alone()
+{
+    SymbolRecord s = bar();
+    s.value_a = BAR_NONE;
+    s.value_b = 1;
+    return s;
+}
 SymbolRecord head_tied(SymbolRecord s)
 {
     s.heads[0].tie = 1;
@@ -104,6 +113,10 @@ TEST_F(SoundAsDrawn, SourcePlaysWhatThePageShows)
          {tie_start(note(C, 48, ACC_SHARP)), bar(), tie_end(note(C, 48, ACC_NATURAL))},
          0,
          {{0, 61, 48}, {48, 60, 96}}},
+        {"an ending that starts inside a bar draws no bar line: the sharp holds",
+         {note(F, 48, ACC_SHARP), ending_alone(), note(F), bar(), note(F)},
+         0,
+         {{0, 66, 48}, {48, 66, 96}, {96, 65, 144}}},
         {"treble clef with an 8 below sounds an octave under the heads",
          {clef(CLEF_TREBLE_DOWN8), note(C + 7), clef(CLEF_TREBLE), note(C + 7)},
          0,
