@@ -8,7 +8,9 @@
 // their staff step, tie arcs (a tied head goes on sounding what it was tied
 // from), octave marks of the clefs, the symbols' times along the line
 // (tuplets, broken rhythm), jianpu numbers with their octave dots and signs
-// in the key the page names, and tablature frets on their strings.
+// in the key the page names, and tablature frets on their strings. The one
+// rule of the sound that the page does not show, a key repeated under a slur
+// sounding on as one note, is applied to the reading and counted.
 // Mismatches are tallied by kind and by what the page shows at the note;
 // --examples N prints up to N of each, --list prints all of them. --play
 // compares what the player sends to a recording device on a virtual clock
