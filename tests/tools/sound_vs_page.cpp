@@ -160,6 +160,7 @@ constexpr int flat_steps[8] = {0, 22, 25, 21, 24, 20, 23, 19};    // B E A D G C
 struct Reading {
     std::vector<PageNote> notes;
     int grace_shown = 0;
+    int after_grace_sign = 0;
     int held_under_slur = 0;
     int repeats_shown = 0;
     int endings_shown = 0;
@@ -232,6 +233,9 @@ void read_row(int voice, const std::vector<SymbolRecord>& row, Reading& out)
     int alter[7] = {};
     int octave = 0;
     std::map<int, int> bar_signs;   // staff step -> drawn accidental, to the bar line
+    // Signs of grace notes in the bar: not read for the notes after them,
+    // only counted where they would change one.
+    std::map<int, int> grace_signs;
     int slurs = 0;
     // The tuplet number drawn over the next notes: p notes in the time of q.
     int tuplet_left = 0, tuplet_p = 1, tuplet_q = 1;
@@ -256,7 +260,7 @@ void read_row(int voice, const std::vector<SymbolRecord>& row, Reading& out)
         }
         if (s.type == BAR) {
             if (s.value_a != BAR_NONE)
-                bar_signs.clear();
+                bar_signs.clear(), grace_signs.clear();
             if (s.value_a >= BAR_LEFT_REPEAT && s.value_a <= BAR_DOUBLE_REPEAT)
                 ++out.repeats_shown;
             if (s.value_a == BAR_BRACKET_REPEAT)
@@ -300,6 +304,10 @@ void read_row(int voice, const std::vector<SymbolRecord>& row, Reading& out)
         }
         if (s.grace.count > 0)
             out.grace_shown += s.grace.count;
+        if (!jianpu && !tab)
+            for (std::size_t g = 0; g < s.grace.pitches.size() && g < s.grace.accidentals.size(); ++g)
+                if (s.grace.accidentals[g] >= ACC_SHARP && s.grace.accidentals[g] <= ACC_DOUBLE_FLAT)
+                    grace_signs[s.grace.pitches[g]] = s.grace.accidentals[g];
         if (s.text[0] != 0)
             ++out.chord_names_shown;
         const int heads = std::min(s.head_count, static_cast<int>(s.heads.size()));
@@ -355,6 +363,9 @@ void read_row(int voice, const std::vector<SymbolRecord>& row, Reading& out)
                 if (alter[letter] != 0)
                     shows |= shows_key_alter;
                 key = natural_key(head.pitch) + alter[letter];
+                if (auto g = grace_signs.find(head.pitch);
+                    g != grace_signs.end() && natural_key(head.pitch) + sign_semitones(g->second) != key)
+                    ++out.after_grace_sign;
             }
             if (!tab && !jianpu)
                 key += octave;
@@ -660,6 +671,8 @@ int main(int argc, char** argv)
             std::printf("%s:%d: %lld notes off the page's time, by up to %.2f ticks\n", t.file.c_str(), t.line,
                         drift.notes, drift.largest);
         shown["grace notes shown, not played"] += page.grace_shown;
+        shown["plain heads after a grace note's sign on their step in the bar, read without it"] +=
+            page.after_grace_sign;
         shown["same key again under a slur, held on"] += page.held_under_slur;
         shown["tablature voices of other tunings, not read"] += page.tab_voices_not_read;
         shown["tablature heads with a chord's fret, not read"] += page.chord_frets_not_read;
