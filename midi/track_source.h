@@ -6,6 +6,7 @@
 #include "notation/score.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TrackSource {
