@@ -49,6 +49,20 @@ bool lowers(int signature, int letter)
 // keyboard) sound as rests rather than as some other key.
 int playable(int key) { return key >= 1 && key <= 127 ? key : 0; }
 
+int clef_octave_semitones(int clef_type)
+{
+    switch (clef_type) {
+    case CLEF_TREBLE_UP8:
+    case CLEF_BASS_UP8:
+        return 12;
+    case CLEF_TREBLE_DOWN8:
+    case CLEF_BASS_DOWN8:
+        return -12;
+    default:
+        return 0;
+    }
+}
+
 }   // namespace
 
 TrackSource::TrackSource() = default;
@@ -76,26 +90,30 @@ void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_in
     tuplet_p = 0;
     tuplet_q = 0;
     tuplet_notes_left = 0;
+    tuplet_spent = 0;
     sounding.clear();
-    // A range that starts inside the score plays in the key and with the
-    // bar's accidentals that the page shows there.
+    last_heads_.clear();
+    clef_semitones = 0;
+    // A range that starts inside the score plays as the page shows it there:
+    // in the key and clef in force, with the bar's accidentals, inside the
+    // tuplet it starts in, a note tied on from before sounding what it was
+    // tied from. So the symbols before it are walked as if played, silently.
     const std::vector<SymbolRecord>* row_symbols = symbols();
-    if (!row_symbols)
+    if (!row_symbols || start_index_ <= 0)
         return;
-    const int before = std::min(start_index_, static_cast<int>(row_symbols->size()));
-    for (int i = 0; i < before; ++i) {
-        const SymbolRecord& s = (*row_symbols)[static_cast<std::size_t>(i)];
-        if (s.type == KEYSIG) {
-            key_kind = s.value_d;
-            key.signature = key_signature_of(s);
-        } else if (s.type == BAR) {
-            std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
-        } else if (s.type == NOTE) {
-            const int heads = std::min(s.head_count, static_cast<int>(s.heads.size()));
-            for (int h = 0; h < heads; ++h)
-                Pitch(s.heads[static_cast<std::size_t>(h)].pitch, s.heads[static_cast<std::size_t>(h)].accidental);
-        }
-    }
+    end_index = std::min(start_index_, static_cast<int>(row_symbols->size()));
+    current_index = 0;
+    lead_in = 0;
+    MidiEventQueue scratch;
+    while (current_index < end_index && TrackSource::GenerateEvents(scratch) > 0)
+        scratch.clear();
+    end_index = end_index_;
+    current_index = start_index_;
+    lead_in = lead_in_;
+    previous_symbol_index = -1;
+    previous_key = 0;
+    hold_count = 0;
+    sounding.clear();
 }
 
 int TrackSource::Pitch(int step, int accidental)
@@ -139,14 +157,36 @@ int TrackSource::Advance()
         if (s.type == NOTE || s.type == REST || s.type == JIANPU_CONTINUATION)
             return 1;
         if (s.type == BAR) {
-            std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
+            // An ending that starts inside a bar draws no bar line: the
+            // bar's accidentals hold on past it.
+            if (s.value_a != BAR_NONE)
+                std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
         } else if (s.type == KEYSIG) {
             key_kind = s.value_d;
             key.signature = key_signature_of(s);
+        } else if (s.type == CLEF) {
+            meet_clef(s);
         }
         ++current_index;
     }
     return 0;
+}
+
+void TrackSource::meet_clef(const SymbolRecord& clef)
+{
+    clef_semitones = numbered_notation ? 0 : clef_octave_semitones(clef.value_a);
+}
+
+int TrackSource::head_key(const SymbolRecord& s, const NoteHead& head)
+{
+    // A tie carries the tied note's sound over the bar line that would
+    // cancel its accidental; a sign written on the tied head is its own.
+    if ((head.tied_from || s.tie_ends > 0) && head.accidental == ACC_NONE)
+        for (const auto& [step, key_] : last_heads_)
+            if (step == head.pitch)
+                return key_;
+    const int k = Pitch(head.pitch, head.accidental);
+    return k == 0 ? 0 : playable(k + clef_semitones);
 }
 
 void TrackSource::insert(MidiEventQueue& queue, int symbol_index, int key_, int time, std::uint8_t velocity, int& count)
@@ -195,6 +235,7 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
             tuplet_q = default_tuplet_q(tuplet_p, numerator);
             tuplet_notes_left = tuplet_p;
         }
+        tuplet_spent = 0;
     }
     auto shortened = [&](int length) {
         long long d = std::max(length, 0);
@@ -202,6 +243,25 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
             d = d * tuplet_q / tuplet_p;
         return static_cast<int>(std::clamp<long long>(d, 0, 0x7FFFFFFF));
     };
+    // Each note of a tuplet is cut to whole ticks, but where the page puts
+    // the next one: the fractions the cuts drop add up to a tick now and
+    // then, so the tuplet lasts as long as it is drawn (five sixteenths in
+    // the time of two: 4, 5, 5, 5, 5 ticks, not five times 4).
+    auto tuplet_ticks = [&](int length) {
+        if (tuplet_p == 0)
+            return std::max(length, 0);
+        const long long before = tuplet_spent / tuplet_p;
+        tuplet_spent = std::min<long long>(tuplet_spent + static_cast<long long>(std::max(length, 0)) * tuplet_q,
+                                           0x3FFFFFFFFFFFLL);
+        return static_cast<int>(std::clamp<long long>(tuplet_spent / tuplet_p - before, 0, 0x7FFFFFFF));
+    };
+    // The whole ticks a tuplet's note gets beyond its plain cut, which its
+    // chord heads get too.
+    int main_ticks = 0, tuplet_carry = 0;
+    if (tuplet_notes_left > 0 && tuplet_p != 0) {
+        main_ticks = tuplet_ticks(s.length);
+        tuplet_carry = main_ticks - shortened(s.length);
+    }
     // Releases every sounding key except those in keep_ (one instance each).
     auto release_others = [&] {
         for (std::uint8_t k : sounding) {
@@ -231,7 +291,7 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
                 break;
             long long d = std::max(piece.length, 0);
             if (tuplet_left > 0 && tuplet_p != 0) {
-                d = d * tuplet_q / tuplet_p;
+                d = tuplet_ticks(piece.length);
                 --tuplet_left;
             }
             held_for = static_cast<int>(std::clamp<long long>(held_for + d, 0, 0x3FFFFFFF));
@@ -253,17 +313,18 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
     int k = 0;
     if (heads <= 1) {
         const NoteHead* head = heads == 1 ? &s.heads[0] : nullptr;
-        k = head ? playable(Pitch(head->pitch, head->accidental)) : 0;
+        k = head ? head_key(s, *head) : 0;
         int d = s.length;
         if (tuplet_notes_left > 0) {
-            d = shortened(d);
+            d = main_ticks;
             --tuplet_notes_left;
         } else {
             d = std::max(d, 0);
         }
         d = static_cast<int>(std::min<long long>(static_cast<long long>(d) + held_for, 0x7FFFFFFF));
         // Under a slur (or into a tied head) the same key goes on sounding.
-        const bool continues = k != 0 && (hold_count > 0 || (head && head->tied_from)) &&
+        const bool tied_in = head && (head->tied_from || s.tie_ends > 0);
+        const bool continues = k != 0 && (hold_count > 0 || tied_in) &&
             std::find(sounding.begin(), sounding.end(), static_cast<std::uint8_t>(k)) != sounding.end();
         keep_.clear();
         if (continues)
@@ -272,7 +333,8 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         if (!continues)
             insert(queue, index, k, 0, note_on_velocity, count);
         hold_count = new_hold_count();
-        if (hold_count == 0) {
+        // A tie on the head itself (tablature writes them so) holds it too.
+        if (hold_count == 0 && !(head && head->tie && k != 0)) {
             insert(queue, index, k, d, note_off_velocity, count);
         } else {
             insert(queue, index, 0, d, note_off_velocity, count);
@@ -285,7 +347,7 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         keys_.assign(static_cast<std::size_t>(heads), 0);
         continued_.assign(static_cast<std::size_t>(heads), 0);
         for (int h = 0; h < heads; ++h)
-            keys_[static_cast<std::size_t>(h)] = playable(Pitch(s.heads[h].pitch, s.heads[h].accidental));
+            keys_[static_cast<std::size_t>(h)] = head_key(s, s.heads[h]);
         // A head tied from the previous note continues it only if that key
         // is still sounding; otherwise it is struck. A tie after a single
         // note (or after a chord's brackets) reaches the chord as a whole:
@@ -307,7 +369,8 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
         for (int h = 0; h < heads; ++h) {
             const NoteHead& head = s.heads[h];
             k = keys_[static_cast<std::size_t>(h)];
-            const int struck = tuplet_notes_left > 0 ? shortened(head.length) : std::max(head.length, 0);
+            const int struck =
+                tuplet_notes_left > 0 ? std::max(shortened(head.length) + tuplet_carry, 0) : std::max(head.length, 0);
             const int d = static_cast<int>(std::min<long long>(static_cast<long long>(struck) + held_for, 0x7FFFFFFF));
             if (!continued_[static_cast<std::size_t>(h)])
                 insert(queue, index, k, 0, note_on_velocity, count);
@@ -323,6 +386,10 @@ int TrackSource::GenerateEvents(MidiEventQueue& queue)
             --tuplet_notes_left;
         hold_count = new_hold_count();
     }
+    last_heads_.clear();
+    for (int h = 0; h < heads; ++h)
+        last_heads_.emplace_back(s.heads[static_cast<std::size_t>(h)].pitch,
+                                 heads == 1 ? k : keys_[static_cast<std::size_t>(h)]);
     previous_key = k;
     previous_symbol_index = index;
     return count;

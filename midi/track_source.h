@@ -6,6 +6,7 @@
 #include "notation/score.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TrackSource {
@@ -48,7 +49,13 @@ public:
     int tuplet_p = 0;
     int tuplet_q = 0;
     int tuplet_notes_left = 0;
+    // Of the current tuplet: its notes' lengths so far times q, in 1/p ticks.
+    long long tuplet_spent = 0;
     int key_kind = 0;   // of the last KEYSIG met: 1 sharps, else flats
+    // Semitones of the 8 above or below the clef in force (treble+8 of a K:
+    // line and the like): the page draws the heads an octave from where the
+    // clef's 8 says they sound. 0 for jianpu, which shows no clef.
+    int clef_semitones = 0;
 
     // Set by MidiPlayer::AddSource: stamped into every event.
     std::uint8_t slot = 0;
@@ -62,6 +69,12 @@ private:
     std::vector<char> continued_;
     std::vector<std::uint8_t> keep_;
     std::vector<std::uint8_t> available_;
+    // Steps and keys of the last note's heads: a head tied on from one of
+    // them sounds its key, whatever the bar line between cancelled.
+    std::vector<std::pair<int, int>> last_heads_;
+
+    void meet_clef(const SymbolRecord& clef);
+    int head_key(const SymbolRecord& s, const NoteHead& head);
 
     void insert(MidiEventQueue& queue, int symbol_index, int key, int time, std::uint8_t velocity, int& count);
     const std::vector<SymbolRecord>* symbols() const;

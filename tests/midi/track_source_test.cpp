@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using namespace midi_test;
@@ -118,13 +120,14 @@ TEST_F(SourceTest, TupletsShortenTheirNotes)
     auto events = play({tuplet(note(C, 24), 3), note(D, 24), note(E, 24), note(F, 24)});
     EXPECT_EQ(notes_only(events).back().time, 16 * 3 + 24);
     // "(5" without q takes q as the page does: 2 in 4/4 (24 x 2 / 5 = 9), 3
-    // in 6/8 (14).
-    for (const auto& [numerator, each] : {std::pair{4, 9}, std::pair{6, 14}}) {
+    // in 6/8 (14); the second note ends where the page puts it, in whole
+    // ticks (19.2 and 28.8 cut to 19 and 28).
+    for (const auto& [numerator, each, two] : {std::tuple{4, 9, 19}, std::tuple{6, 14, 28}}) {
         SCOPED_TRACE(numerator);
         voice_table[0].meter_start.numerator = numerator;
         events = play({tuplet(note(C, 24), 5), note(D, 24)});
         EXPECT_EQ(notes_only(events)[1].time, each);
-        EXPECT_EQ(notes_only(events)[3].time, 2 * each);
+        EXPECT_EQ(notes_only(events)[3].time, two);
     }
     voice_table[0].meter_start.numerator = 0;
     // p:q:r given: only r notes are shortened.
