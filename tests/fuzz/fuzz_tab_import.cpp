@@ -1,0 +1,27 @@
+// An ASCII tablature file read as the import reads it and converted with each
+// unit length of the dialog.
+#include <cstdint>
+
+#include "editing/tab_import.h"
+#include "fuzz_support.h"
+#include "platform/console.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::start_application(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 64 * 1024)
+        return -1;
+    lorv::ConsoleCapture console;
+    std::string text;
+    if (!read_tab_file(fuzz::scratch_file("fuzz.tab", data, size), text))
+        return 0;
+    const int entry = size > 0 ? data[0] % (tab_unit_entry_count + 1) : tab_default_unit_entry;
+    const int default_length = size > 1 ? data[1] % 200 : 24;
+    (void)ConvertAsciiTab(text, entry, default_length);
+    return 0;
+}
