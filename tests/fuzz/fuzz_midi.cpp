@@ -1,7 +1,9 @@
-// A MIDI file through the reader with every callback set, and through the
-// converter to a script (with and without its options).
+// A MIDI file through the reader with every callback set, through the
+// converter to a script (with and without its options), and the script as
+// the import opens it, through the engine.
 #include <cstdint>
 
+#include "engine/engine_entry.h"
 #include "fuzz_support.h"
 #include "midi/midi_reader.h"
 #include "midi/midi_to_script.h"
@@ -9,7 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::start_application(false);
+    fuzz::start_application();
     return 0;
 }
 
@@ -64,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.meter_denominator = 1 << ((o >> 2) & 3);
         options.tempo = (o & 8) ? 30 + o : 0;
         r = convert_midi_to_script(bytes, "fuzz.mid", options);
+    }
+    if (r.ok && r.script.size() < 256 * 1024) {
+        reset_engine_state();
+        run_script(r.script);
     }
     return 0;
 }

@@ -1,14 +1,15 @@
-// An ASCII tablature file read as the import reads it and converted with each
-// unit length of the dialog.
+// An ASCII tablature file read as the import reads it, converted with a unit
+// length of the dialog, and the result run as the tablature voice of a tune.
 #include <cstdint>
 
 #include "editing/tab_import.h"
+#include "engine/engine_entry.h"
 #include "fuzz_support.h"
 #include "platform/console.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::start_application(false);
+    fuzz::start_application();
     return 0;
 }
 
@@ -22,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int entry = size > 0 ? data[0] % (tab_unit_entry_count + 1) : tab_default_unit_entry;
     const int default_length = size > 1 ? data[1] % 200 : 24;
-    (void)ConvertAsciiTab(text, entry, default_length);
+    const ConvertedTab tab = ConvertAsciiTab(text, entry, default_length);
+    if (tab.count > 0) {
+        reset_engine_state();
+        run_script("X:1\r\nM:4/4\r\nL:1/8\r\nK:C\r\nV:1 style=tab\r\n[V:1] " + tab.text);
+    }
     return 0;
 }
