@@ -20,13 +20,20 @@ namespace fuzz {
 // run side by side); the shipped data files are copied in when shipped is set.
 inline const std::string& home()
 {
-    static const std::string folder = [] {
+    // Kept to the end of the process: the exit handler that removes the
+    // folder runs after the static objects are gone.
+    static const std::string* folder = [] {
         namespace fs = std::filesystem;
         const fs::path p = fs::temp_directory_path() / ("lorv_fuzz_" + std::to_string(::getpid()));
         fs::create_directories(p);
-        return p.string();
+        auto* name = new std::string(p.string());
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(home(), ignored);
+        });
+        return name;
     }();
-    return folder;
+    return *folder;
 }
 
 inline void start_application(bool shipped_data = true)
