@@ -138,7 +138,9 @@ void gbk_copy(char* field, std::size_t capacity, std::string_view text)
     if (capacity == 0 || field == nullptr)
         return;
     const std::size_t n = gbk_boundary(text, capacity - 1);
-    std::memmove(field, text.data(), n);
+    // An empty view may hold no pointer at all.
+    if (n > 0)
+        std::memmove(field, text.data(), n);
     field[n] = '\0';
 }
 
