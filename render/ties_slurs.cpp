@@ -392,23 +392,34 @@ void pair_slurs(void (*range)(int i, int j, int level))
     // many slurs and few closing bars would walk to its end for each slur.
     // Drawing a slur changes no bar, so the table holds for the whole pairing.
     static std::vector<int> closing;
+    // The symbols that open or close a slur, in line order: the pairing passes
+    // walk them alone, as a walk of the whole line reads a record per symbol.
+    // Marks only ever go down, so no other symbol gains one meanwhile.
+    static std::vector<int> marked;
     closing.resize(static_cast<std::size_t>(count));
+    marked.clear();
     for (int k = count - 1, next = std::max(count - 1, 0); k >= 0; --k) {
+        const SymbolRecord& s = line_symbols[k];
         closing[static_cast<std::size_t>(k)] = next;
-        if (is_closing_bar(line_symbols[k]))
+        if (is_closing_bar(s))
             next = k;
+        if (s.slur_starts > 0 || s.slur_ends > 0)
+            marked.push_back(k);
     }
+    std::reverse(marked.begin(), marked.end());
     const auto closing_bar_after = [](int i) { return closing[static_cast<std::size_t>(i)]; };
+    const std::size_t marks = marked.size();
     for (int level = 0;; ++level) {
         bool matched = false;
-        for (int j = 0; j < count; ++j) {
+        for (std::size_t m = 0; m < marks; ++m) {
+            const int j = marked[m];
             if (line_symbols[j].slur_starts <= 0)
                 continue;
             int a = -1;
-            for (int l = j + 1; l < count; ++l) {
-                const SymbolRecord& s = line_symbols[l];
+            for (std::size_t n = m + 1; n < marks; ++n) {
+                const SymbolRecord& s = line_symbols[marked[n]];
                 if (s.slur_ends > 0) {
-                    a = l;
+                    a = marked[n];
                     break;
                 }
                 if (s.slur_starts > 0)   // a nested slur opens first: a later pass
@@ -430,7 +441,7 @@ void pair_slurs(void (*range)(int i, int j, int level))
         if (!matched)
             break;
     }
-    for (int k = 0; k < count; ++k) {
+    for (const int k : marked) {
         if (line_symbols[k].slur_ends > 0)
             range(previous_opening_bar(k), k, 0);
         if (line_symbols[k].slur_starts > 0)
@@ -585,19 +596,30 @@ void draw_slur_between(int i, int j, int n, int level)
 void draw_hairpins(float yshift, float spread)
 {
     const int count = line_count();
-    for (int i = 0; i < count; ++i) {
+    // The symbols that open or close a hairpin, gathered in one walk: the
+    // passes below read them alone, not a record per symbol of the line.
+    static std::vector<int> marked;
+    marked.clear();
+    for (int i = 0; i < count; ++i)
+        if (line_symbols[i].hairpin_start != 0 || line_symbols[i].hairpin_end != 0)
+            marked.push_back(i);
+    const std::size_t marks = marked.size();
+    for (std::size_t m = 0; m < marks; ++m) {
+        const int i = marked[m];
         const int c = line_symbols[i].hairpin_start;
         if (c == 0)
             continue;
-        for (int j = i + 1; j < count; ++j)
+        for (std::size_t n = m + 1; n < marks; ++n) {
+            const int j = marked[n];
             if (line_symbols[j].hairpin_end == c) {
                 draw_hairpin(i, j, yshift, spread, c, true);
                 line_symbols[i].hairpin_start = 0;
                 line_symbols[j].hairpin_end = 0;
                 break;
             }
+        }
     }
-    for (int k = 0; k < count; ++k) {
+    for (const int k : marked) {
         const int e = line_symbols[k].hairpin_end;
         if (e != 0)
             draw_hairpin(previous_opening_bar(k), k, yshift, spread, e, e != 1);

@@ -244,7 +244,12 @@ TEST_F(TiesSlurs, NestedSlursAndUnmatchedEnds)
     draw_all();
     draw_slurs();
     // (20, 40) at level 0, (0, 60) at level 1, then the two partial slurs.
-    EXPECT_EQ(crescents().size(), 4u);
+    const std::vector<Outline> c = crescents();
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_NEAR(c[0].xs[0], 20, 8);
+    EXPECT_NEAR(c[0].xs[3], 40, 8);
+    EXPECT_NEAR(c[1].xs[0], 0, 8);
+    EXPECT_NEAR(c[1].xs[3], 60, 8);
     for (const SymbolRecord& s : line_symbols) {
         EXPECT_EQ(s.slur_starts, s.x == 80 ? 1 : 0);
         EXPECT_EQ(s.slur_ends, s.x == 60 ? 1 : 0);
@@ -364,6 +369,29 @@ TEST_F(TiesSlurs, MatchedHairpinIsFullAndConsumed)
     EXPECT_NEAR(lines[0].x2, 20, 0.011f);
     EXPECT_EQ(line_symbols[0].hairpin_start, 0);
     EXPECT_EQ(line_symbols[2].hairpin_end, 0);
+}
+
+TEST_F(TiesSlurs, OverlappingHairpinsPairByKind)
+{
+    // A crescendo around a diminuendo: each ends where its own kind ends.
+    note(0, 22, 48).hairpin_start = 1;
+    note(20, 22, 48).hairpin_start = 2;
+    note(40, 22, 48).hairpin_end = 2;
+    note(60, 22, 48).hairpin_end = 1;
+    draw_all();
+    draw_hairpins(-10, 4);
+    const std::vector<Stroke> lines = strokes();
+    ASSERT_EQ(lines.size(), 4u);
+    // Crescendo: from its point at 0 to its opening at 60.
+    EXPECT_NEAR(lines[0].x1, 0, 0.011f);
+    EXPECT_NEAR(lines[0].x2, 60, 0.011f);
+    // Diminuendo: from its point at 40 back to its opening at 20.
+    EXPECT_NEAR(lines[2].x1, 40, 0.011f);
+    EXPECT_NEAR(lines[2].x2, 20, 0.011f);
+    for (const SymbolRecord& s : line_symbols) {
+        EXPECT_EQ(s.hairpin_start, 0);
+        EXPECT_EQ(s.hairpin_end, 0);
+    }
 }
 
 TEST_F(TiesSlurs, FirstAndSecondEndingsCountTheSameBars)
