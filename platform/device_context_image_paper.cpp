@@ -9,7 +9,8 @@ void PaperRows::papered(const QImage& image, Rgb colour)
     valid_ = !image.isNull();
     colour_ = colour;
     width_ = image.width();
-    rows_.assign(static_cast<std::size_t>(std::max(0, image.height())), Columns{width_, 0});
+    left_.assign(static_cast<std::size_t>(std::max(0, image.height())), width_);
+    right_.assign(left_.size(), 0);
     first_ = height();
     last_ = -1;
     key_ = image.cacheKey();
@@ -17,16 +18,18 @@ void PaperRows::papered(const QImage& image, Rgb colour)
 
 void PaperRows::note(const QRect& device_rect)
 {
-    const QRect r = device_rect.normalized() & QRect(0, 0, width_, height());
-    if (r.isEmpty())
+    // Clipped by hand: QRect's operators are calls, and shapes are many.
+    const int top = std::max(device_rect.top(), 0), bottom = std::min(device_rect.bottom(), height() - 1);
+    const int x0 = std::max(device_rect.left(), 0), x1 = std::min(device_rect.right() + 1, width_);
+    if (top > bottom || x0 >= x1)
         return;
-    first_ = std::min(first_, r.top());
-    last_ = std::max(last_, r.bottom());
-    const int x0 = r.left(), x1 = r.right() + 1;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        Columns& c = rows_[static_cast<std::size_t>(y)];
-        c.x0 = std::min(c.x0, x0);
-        c.x1 = std::max(c.x1, x1);
+    first_ = std::min(first_, top);
+    last_ = std::max(last_, bottom);
+    int* left = left_.data();
+    int* right = right_.data();
+    for (int y = top; y <= bottom; ++y) {
+        left[y] = std::min(left[y], x0);
+        right[y] = std::max(right[y], x1);
     }
 }
 

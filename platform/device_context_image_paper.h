@@ -17,7 +17,7 @@ class PaperRows {
 public:
     // The whole of image now holds colour.
     void papered(const QImage& image, Rgb colour);
-    // Pixels inside device_rect (any rectangle) may have changed.
+    // Pixels inside device_rect may have changed (an invalid one: none).
     void drawn(const QRect& device_rect)
     {
         if (valid_)
@@ -51,22 +51,19 @@ public:
     void for_each_drawn(Clear&& clear) const
     {
         for (int y = first_; y <= last_;) {
-            const Columns c = rows_[static_cast<std::size_t>(y)];
+            const std::size_t row = static_cast<std::size_t>(y);
             int end = y + 1;
-            while (end <= last_ && rows_[static_cast<std::size_t>(end)] == c)
+            while (end <= last_ && left_[static_cast<std::size_t>(end)] == left_[row] &&
+                   right_[static_cast<std::size_t>(end)] == right_[row])
                 ++end;
-            if (c.x0 < c.x1)
-                clear(QRect(c.x0, y, c.x1 - c.x0, end - y));
+            if (left_[row] < right_[row])
+                clear(QRect(left_[row], y, right_[row] - left_[row], end - y));
             y = end;
         }
     }
 
 private:
-    struct Columns {
-        int x0, x1;   // [x0, x1); empty when x0 >= x1
-        friend bool operator==(const Columns&, const Columns&) = default;
-    };
-    int height() const { return static_cast<int>(rows_.size()); }
+    int height() const { return static_cast<int>(left_.size()); }
     void note(const QRect& device_rect);
 
     bool valid_ = false;
@@ -74,7 +71,9 @@ private:
     Rgb colour_;
     int width_ = 0;
     int first_ = 0, last_ = -1;   // the rows noted lie in [first_, last_]
-    std::vector<Columns> rows_;
+    // The columns [left_, right_) of each row, empty when left_ >= right_;
+    // two arrays, so that noting a tall shape's rows is vectorised.
+    std::vector<int> left_, right_;
 };
 
 }   // namespace lorv

@@ -356,14 +356,13 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
     const bool opaque = bk_mode() == BkMode::Opaque;
     if (opaque)
         p->fillRect(QRect(at.x, at.y, text.width, texts.cell()), qcolour(bk_color()));
-    const QRect drawn =
-        texts.ink_bounds(device_at, text) | (opaque ? QRect(device_at, QSize(text.width, texts.cell())) : QRect());
+    const QRect cell = opaque ? QRect(device_at, QSize(text.width, texts.cell())) : QRect();
     if (image) {
         // Writing to a shared image detaches it from the painter's copy.
         if (!image->isDetached())
             end_painting();
-        if (texts.blit(*image, visible, device_at, gbk_text, text, text_color())) {
-            text_drawn(drawn);
+        if (QRect inked; texts.blit(*image, visible, device_at, gbk_text, text, text_color(), &inked)) {
+            text_drawn(inked | cell);
             return;
         }
         p = painter();
@@ -379,7 +378,7 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
         p->setPen(text_pen_);
     // A caller's painter may be a printer's: it gets the characters.
     texts.draw(*p, QPoint(at.x, at.y), gbk_text, text, external_ != nullptr);
-    text_drawn(drawn);
+    text_drawn(texts.ink_bounds(device_at, text) | cell);
 }
 
 Size PainterDeviceContext::measure_text(std::string_view gbk_text)
