@@ -45,6 +45,14 @@ public:
     {
         return valid_ && colour == colour_ && image.cacheKey() == key_ && image.height() == height();
     }
+    // Whether pixels [x0, x1) of row y (inside the image) are known to hold colour.
+    bool holds(int y, int x0, int x1, Rgb colour) const
+    {
+        if (!valid_ || !(colour == colour_))
+            return false;
+        const std::size_t row = static_cast<std::size_t>(y);
+        return left_[row] >= right_[row] || x1 <= left_[row] || x0 >= right_[row];
+    }
     // The noted columns: runs of rows with the same [x0, x1), clean rows
     // left out, handed to clear(QRect).
     template <class Clear>

@@ -719,8 +719,11 @@ void ImageDeviceContext::paint_fill_path(const std::vector<PathElement>& element
         return;
     }
     const Brush& brush = *selected_brush();
-    const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color())
-                                                               : raster::solid(brush.colour);
+    raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color())
+                                                         : raster::solid(brush.colour);
+    // A pattern's rows note themselves, as they are written or skipped.
+    if (ink.pattern)
+        ink.paper = &paper_;
     const bool winding = mode == FillMode::Winding;
     // A path that does not start with a move starts at the device origin (so
     // the toolkit's paths do) and is drawn the plain way.
@@ -737,7 +740,8 @@ void ImageDeviceContext::paint_fill_path(const std::vector<PathElement>& element
                 fill_device_rect(*image, clip, covered, ink);
             return;
         }
-        paper_.drawn(extent.grown(1, clip));
+        if (!ink.pattern)
+            paper_.drawn(extent.grown(1, clip));
         if (extent.fits(raster::shape_cache_side, 0)) {
             raster::fill_small_path(*image, clip, elements, o, winding, ink);
             return;

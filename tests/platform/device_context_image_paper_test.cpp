@@ -161,6 +161,33 @@ TEST(ImagePaper, AFillOfTheWholeBitmapLeavesOnlyPaper)
             }
 }
 
+// A pattern's rows of white are skipped on paper known to be white only:
+// over ink drawn before, every pixel of the pattern is written.
+TEST(ImagePaper, APatternOverInkCoversIt)
+{
+    const std::array<std::uint8_t, 8> rows{0x77, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF};
+    for (int bpp : {32, 1}) {
+        SCOPED_TRACE(testing::Message() << bpp << " bits");
+        const BitmapRef bitmap = create_bitmap(160, 100, bpp);
+        ImageDeviceContext dc(bitmap);
+        fill_all(dc, bitmap->image, paper);
+        // Ink under the pattern, from shapes and from text.
+        dc.fill_rect(Rect{20, 10, 60, 50}, create_solid_brush(rgb_black));
+        dc.select_font(text_font());
+        dc.set_bk_mode(BkMode::Transparent);
+        for (int k = 0; k < 3; ++k)
+            dc.text_out(Point{70, 20 + 20 * k}, "Hg");
+        // Five corners: the shape cache's way, not the plain rectangle's.
+        fill_path(dc, {{0, 0}, {160, 0}, {160, 100}, {0, 100}, {0, 1}}, create_pattern_brush(rows));
+        const QImage pixels = bitmap->image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const bool white = rows[static_cast<std::size_t>(y % 8)] & (0x80 >> (x % 8));
+                ASSERT_EQ(pixels.pixel(x, y), white ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+            }
+    }
+}
+
 // Pixels written past the context, and a fill of another colour or of part
 // of the bitmap, make the next fill a whole one.
 TEST(ImagePaper, WritesPastTheContextAndOtherFillsAreNotMissed)
