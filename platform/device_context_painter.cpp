@@ -353,14 +353,18 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
     QPainter* p = painter();
     if (!p)
         return;
-    if (bk_mode() == BkMode::Opaque)
+    const bool opaque = bk_mode() == BkMode::Opaque;
+    if (opaque)
         p->fillRect(QRect(at.x, at.y, text.width, texts.cell()), qcolour(bk_color()));
+    const QRect cell = opaque ? QRect(device_at, QSize(text.width, texts.cell())) : QRect();
     if (image) {
         // Writing to a shared image detaches it from the painter's copy.
         if (!image->isDetached())
             end_painting();
-        if (texts.blit(*image, visible, device_at, gbk_text, text, text_color()))
+        if (QRect inked; texts.blit(*image, visible, device_at, gbk_text, text, text_color(), &inked)) {
+            text_drawn(inked | cell);
             return;
+        }
         p = painter();
         if (!p)
             return;
@@ -374,6 +378,7 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
         p->setPen(text_pen_);
     // A caller's painter may be a printer's: it gets the characters.
     texts.draw(*p, QPoint(at.x, at.y), gbk_text, text, external_ != nullptr);
+    text_drawn(texts.ink_bounds(device_at, text) | cell);
 }
 
 Size PainterDeviceContext::measure_text(std::string_view gbk_text)
@@ -448,6 +453,7 @@ BitmapRef ImageDeviceContext::select_bitmap(BitmapRef bitmap)
     if (!bitmap || bitmap == selected_bitmap())
         return DeviceContext::select_bitmap(bitmap);
     end_painting();
+    paper_.forget();
     return DeviceContext::select_bitmap(std::move(bitmap));
 }
 
@@ -513,6 +519,17 @@ struct Extent {
         return left <= right && right + margin >= clip.left() && left - margin <= clip.right() &&
             bottom + margin >= clip.top() && top - margin <= clip.bottom();
     }
+    // The bounds grown by margin on every side, inside clip; maybe empty.
+    QRect grown(long long margin, const QRect& clip) const
+    {
+        const long long l = std::max<long long>(left - margin, clip.left()),
+                        r = std::min<long long>(right + margin, clip.right());
+        const long long t = std::max<long long>(top - margin, clip.top()),
+                        b = std::min<long long>(bottom + margin, clip.bottom());
+        if (l > r || t > b)
+            return QRect();
+        return QRect(QPoint(static_cast<int>(l), static_cast<int>(t)), QPoint(static_cast<int>(r), static_cast<int>(b)));
+    }
     // Whether the bounds grown by margin on every side fit in side x side.
     bool fits(long long side, long long margin) const
     {
@@ -524,9 +541,9 @@ int point_count(const PathElement& e) { return e.type == PathElement::Bezier ? 3
 
 // A path of one move and lines around an axis-aligned rectangle covers the
 // pixels [left, right) x [top, bottom) of its corners under either rule, as
-// scanning it would; they are filled row by row. False for any other path.
-bool fill_axis_rect(QImage& image, const QRect& clip, const std::vector<PathElement>& elements, Point origin,
-                    const raster::Ink& ink)
+// scanning it would: those inside clip in covered (maybe empty). False for
+// any other path.
+bool axis_rect(const QRect& clip, const std::vector<PathElement>& elements, Point origin, QRect& covered)
 {
     if (elements.size() < 4 || elements.size() > 8)
         return false;
@@ -557,11 +574,9 @@ bool fill_axis_rect(QImage& image, const QRect& clip, const std::vector<PathElem
                     y1 = static_cast<long long>(std::max(v[0].y, v[2].y)) + origin.y;
     const long long left = std::max<long long>(x0, clip.left()), right = std::min<long long>(x1 - 1, clip.right());
     const long long top = std::max<long long>(y0, clip.top()), bottom = std::min<long long>(y1 - 1, clip.bottom());
-    if (left <= right && top <= bottom)
-        raster::fill_rect(image, clip,
-                          QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
-                                QPoint(static_cast<int>(right), static_cast<int>(bottom))),
-                          ink);
+    covered = left <= right && top <= bottom ? QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
+                                                     QPoint(static_cast<int>(right), static_cast<int>(bottom)))
+                                              : QRect();
     return true;
 }
 }   // namespace
@@ -577,6 +592,40 @@ QImage* ImageDeviceContext::raster_target(QRect& clip)
         end_painting();
     clip = device_bounds(bitmap->image, device_clip_);
     return &bitmap->image;
+}
+
+class ImageDeviceContext::PaperWatch {
+public:
+    explicit PaperWatch(ImageDeviceContext& dc) : dc_(dc)
+    {
+        if (const BitmapRef& bitmap = dc_.selected_bitmap())
+            dc_.paper_.before_drawing(bitmap->image);
+    }
+    ~PaperWatch()
+    {
+        if (const BitmapRef& bitmap = dc_.selected_bitmap())
+            dc_.paper_.after_drawing(bitmap->image);
+    }
+    PaperWatch(const PaperWatch&) = delete;
+    PaperWatch& operator=(const PaperWatch&) = delete;
+
+private:
+    ImageDeviceContext& dc_;
+};
+
+void ImageDeviceContext::fill_device_rect(QImage& image, const QRect& clip, const QRect& r, const raster::Ink& ink)
+{
+    const QRect area = r.normalized() & clip;
+    if (ink.pattern || area != image.rect()) {
+        raster::fill_rect(image, clip, r, ink);
+        paper_.drawn(area);
+        return;
+    }
+    if (paper_.holds(image, ink.colour))
+        paper_.for_each_drawn([&](const QRect& run) { raster::fill_rect(image, clip, run, ink); });
+    else
+        raster::fill_rect(image, clip, r, ink);
+    paper_.papered(image, ink.colour);
 }
 
 QPointF ImageDeviceContext::device_point(Point p) const
@@ -596,25 +645,28 @@ void ImageDeviceContext::stroke(const QPainterPath& device_path, QImage& image, 
 
 void ImageDeviceContext::paint_line(Point from, Point to)
 {
+    const PaperWatch watch(*this);
     QRect clip;
     QImage* image = raster_target(clip);
     const Pen* pen = selected_pen().get();
     if (!image || !pen || (pen->width <= 1 && pen->style != PenStyle::Solid)) {
+        paper_.forget();
         PainterDeviceContext::paint_line(from, to);
-        return;
-    }
-    if (pen->width <= 1) {
-        const Point o = viewport_org();
-        raster::thin_line(*image, clip, QPoint(from.x + o.x, from.y + o.y), QPoint(to.x + o.x, to.y + o.y),
-                          raster::solid(pen->colour));
         return;
     }
     const Point o = viewport_org();
     Extent extent;
     extent.add(from, o);
     extent.add(to, o);
+    if (pen->width <= 1) {
+        raster::thin_line(*image, clip, QPoint(from.x + o.x, from.y + o.y), QPoint(to.x + o.x, to.y + o.y),
+                          raster::solid(pen->colour));
+        paper_.drawn(extent.grown(1, clip));
+        return;
+    }
     if (!extent.reaches(clip, pen->width + 1))
         return;
+    paper_.drawn(extent.grown(pen->width + 1, clip));
     if (extent.fits(raster::shape_cache_side, pen->width)) {
         const QPoint points[2] = {QPoint(from.x + o.x, from.y + o.y), QPoint(to.x + o.x, to.y + o.y)};
         raster::stroke_small(*image, clip, points, pen->width, raster::solid(pen->colour));
@@ -627,10 +679,12 @@ void ImageDeviceContext::paint_line(Point from, Point to)
 
 void ImageDeviceContext::paint_bezier(Point from, const Point* points)
 {
+    const PaperWatch watch(*this);
     QRect clip;
     QImage* image = raster_target(clip);
     const Pen* pen = selected_pen().get();
     if (!image || !pen || (pen->width <= 1 && pen->style != PenStyle::Solid)) {
+        paper_.forget();
         PainterDeviceContext::paint_bezier(from, points);
         return;
     }
@@ -642,6 +696,7 @@ void ImageDeviceContext::paint_bezier(Point from, const Point* points)
     const int width = std::max(pen->width, 1);
     if (!extent.reaches(clip, width + 1))
         return;
+    paper_.drawn(extent.grown(width + 1, clip));
     if (pen->width > 1 && extent.fits(raster::shape_cache_side, width)) {
         const QPoint device[4] = {QPoint(from.x + o.x, from.y + o.y), QPoint(points[0].x + o.x, points[0].y + o.y),
                                   QPoint(points[1].x + o.x, points[1].y + o.y),
@@ -656,15 +711,20 @@ void ImageDeviceContext::paint_bezier(Point from, const Point* points)
 
 void ImageDeviceContext::paint_fill_path(const std::vector<PathElement>& elements, FillMode mode)
 {
+    const PaperWatch watch(*this);
     QRect clip;
     QImage* image = raster_target(clip);
     if (!image) {
+        paper_.forget();
         PainterDeviceContext::paint_fill_path(elements, mode);
         return;
     }
     const Brush& brush = *selected_brush();
-    const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color())
-                                                               : raster::solid(brush.colour);
+    raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color())
+                                                         : raster::solid(brush.colour);
+    // A pattern's rows note themselves, as they are written or skipped.
+    if (ink.pattern)
+        ink.paper = &paper_;
     const bool winding = mode == FillMode::Winding;
     // A path that does not start with a move starts at the device origin (so
     // the toolkit's paths do) and is drawn the plain way.
@@ -676,12 +736,19 @@ void ImageDeviceContext::paint_fill_path(const std::vector<PathElement>& element
                 extent.add(e.p[k], o);
         if (!extent.reaches(clip, 1))
             return;
-        if (fill_axis_rect(*image, clip, elements, o, ink))
+        if (QRect covered; axis_rect(clip, elements, o, covered)) {
+            if (!covered.isEmpty())
+                fill_device_rect(*image, clip, covered, ink);
             return;
+        }
+        if (!ink.pattern)
+            paper_.drawn(extent.grown(1, clip));
         if (extent.fits(raster::shape_cache_side, 0)) {
             raster::fill_small_path(*image, clip, elements, o, winding, ink);
             return;
         }
+    } else {
+        paper_.forget();
     }
     raster::fill_path(*image, clip, raster::element_path(elements, QPointF(viewport_org().x, viewport_org().y)),
                       winding, ink);
@@ -704,9 +771,11 @@ QPainterPath ring(const QRectF& outer, int pen_width, AddShape add)
 
 void ImageDeviceContext::paint_ellipse(const Rect& box)
 {
+    const PaperWatch watch(*this);
     QRect clip;
     QImage* image = raster_target(clip);
     if (!image) {
+        paper_.forget();
         PainterDeviceContext::paint_ellipse(box);
         return;
     }
@@ -716,6 +785,7 @@ void ImageDeviceContext::paint_ellipse(const Rect& box)
     extent.add(Point{box.right, box.bottom}, o);
     if (!extent.reaches(clip, 1))
         return;
+    paper_.drawn(extent.grown(1, clip));
     const QRectF outer = QRectF(box.left + o.x, box.top + o.y, box.width(), box.height()).normalized();
     const Brush* brush = selected_brush().get();
     const Pen* pen = selected_pen().get();
@@ -745,9 +815,11 @@ void ImageDeviceContext::paint_ellipse(const Rect& box)
 
 void ImageDeviceContext::paint_rectangle(const Rect& box)
 {
+    const PaperWatch watch(*this);
     QRect clip;
     QImage* image = raster_target(clip);
     if (!image) {
+        paper_.forget();
         PainterDeviceContext::paint_rectangle(box);
         return;
     }
@@ -764,29 +836,35 @@ void ImageDeviceContext::paint_rectangle(const Rect& box)
         const raster::Ink ink = brush->style == BrushStyle::Pattern
             ? raster::patterned(*brush, text_color(), bk_color())
             : raster::solid(brush->colour);
-        raster::fill_rect(*image, clip, outer.toRect(), ink);
+        fill_device_rect(*image, clip, outer.toRect(), ink);
     }
     const Pen* pen = selected_pen().get();
-    if (pen && pen->style != PenStyle::Null)
+    if (pen && pen->style != PenStyle::Null) {
+        paper_.drawn(extent.grown(1, clip));
         raster::fill_path(*image, clip, ring(outer, std::max(1, pen->width), add), false, raster::solid(pen->colour));
+    }
 }
 
 void ImageDeviceContext::paint_fill_rect(const Rect& box, const Brush& brush)
 {
+    const PaperWatch watch(*this);
     QRect clip;
     QImage* image = raster_target(clip);
     if (!image) {
+        paper_.forget();
         PainterDeviceContext::paint_fill_rect(box, brush);
         return;
     }
     const Point o = viewport_org();
     const raster::Ink ink = brush.style == BrushStyle::Pattern ? raster::patterned(brush, text_color(), bk_color())
                                                                : raster::solid(brush.colour);
-    raster::fill_rect(*image, clip, QRect(box.left + o.x, box.top + o.y, box.width(), box.height()), ink);
+    fill_device_rect(*image, clip, QRect(box.left + o.x, box.top + o.y, box.width(), box.height()), ink);
 }
 
 void ImageDeviceContext::paint_invert_rect(const Rect& box)
 {
+    // Rare (selections on screen caches): the next fill is whole.
+    paper_.forget();
     QImage* image = surface_image();
     if (!image)
         return;
@@ -814,8 +892,15 @@ void ImageDeviceContext::paint_invert_rect(const Rect& box)
     }
 }
 
+void ImageDeviceContext::paint_text(Point at, std::string_view gbk_text)
+{
+    const PaperWatch watch(*this);
+    PainterDeviceContext::paint_text(at, gbk_text);
+}
+
 bool ImageDeviceContext::paint_blit(Point dst, Size size, DeviceContext& src, Point src_point, RasterOp op)
 {
+    paper_.forget();
     QImage* image = surface_image();
     if (!image)
         return false;
@@ -887,6 +972,7 @@ bool ImageDeviceContext::paint_blit(Point dst, Size size, DeviceContext& src, Po
 
 bool ImageDeviceContext::paint_scroll(int dx, int dy, const Rect& scroll, const Rect* clip, Rect* update)
 {
+    paper_.forget();
     QImage* image = surface_image();
     if (update)
         *update = Rect{};

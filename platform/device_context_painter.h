@@ -4,6 +4,7 @@
 // through QPainter), and contexts over a caller's QPainter (the widget during
 // its paint event, the printer).
 #include "platform/device_context.h"
+#include "platform/device_context_image_paper.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -17,6 +18,9 @@ class QPrinter;
 namespace lorv {
 
 class FontTexts;
+namespace raster {
+struct Ink;
+}
 
 class PainterDeviceContext : public DeviceContext {
 public:
@@ -39,6 +43,8 @@ protected:
 
     // An active painter on the device with the viewport applied, or null.
     QPainter* painter();
+    // After paint_text set pixels: the device rectangle they lie in.
+    virtual void text_drawn(const QRect&) {}
     // Ends drawing, so that the device's pixels can be read or written.
     void end_painting();
 
@@ -111,16 +117,24 @@ protected:
     void paint_rectangle(const Rect& box) override;
     void paint_fill_rect(const Rect& box, const Brush& brush) override;
     void paint_invert_rect(const Rect& box) override;
+    void paint_text(Point p, std::string_view gbk_text) override;
     bool paint_blit(Point dst, Size size, DeviceContext& src, Point src_point, RasterOp op) override;
     bool paint_scroll(int dx, int dy, const Rect& scroll, const Rect* clip, Rect* update) override;
+    void text_drawn(const QRect& device_rect) override { paper_.drawn(device_rect); }
 
 private:
+    // Keeps paper_ true across one drawing call.
+    class PaperWatch;
     // The pixels when our rasterizer can write them, else null; clip in device pixels.
     QImage* raster_target(QRect& clip);
     void stroke(const QPainterPath& device_path, QImage& image, const QRect& clip);
+    // raster::fill_rect, a fill of the whole bitmap with one colour clearing
+    // only what was drawn since the last one.
+    void fill_device_rect(QImage& image, const QRect& clip, const QRect& r, const raster::Ink& ink);
     QPointF device_point(Point p) const;
 
     Rect device_clip_;
+    PaperRows paper_;
 };
 
 // A context over a painter that the caller has begun and still owns: on the

@@ -1,5 +1,7 @@
 #include "platform/device_context_raster.h"
 
+#include "platform/device_context_image_paper.h"
+
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <array>
@@ -156,6 +158,12 @@ void span(const Surface& surface, const QRect& clip, int y, int x0, int x1, cons
     uchar* line = surface.bits + static_cast<qsizetype>(y) * surface.stride;
     if (ink.pattern) {
         const std::uint8_t row = ink.rows[static_cast<std::size_t>(y & 7)];
+        if (ink.paper) {
+            if ((row == 0xFF && ink.paper->holds(y, x0, x1, ink.background)) ||
+                (row == 0x00 && ink.paper->holds(y, x0, x1, ink.text)))
+                return;
+            ink.paper->drawn(QRect(x0, y, x1 - x0, 1));
+        }
         switch (surface.format) {
         case QImage::Format_Mono: {
             // The pattern's columns line up with the bits of a byte, so the

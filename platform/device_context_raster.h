@@ -14,6 +14,10 @@
 #include <span>
 #include <vector>
 
+namespace lorv {
+class PaperRows;
+}
+
 namespace lorv::raster {
 
 // What a span is painted with: a colour, or an 8 x 8 pattern whose set bits
@@ -24,6 +28,10 @@ struct Ink {
     Rgb colour;
     std::array<std::uint8_t, 8> rows{};
     Rgb text, background;
+    // Patterns only, when given: the bitmap's paper. A pattern row of one
+    // colour over pixels known to hold it is skipped (the page's emblem is
+    // mostly white rows on white paper); the rows written are noted there.
+    PaperRows* paper = nullptr;
 };
 
 Ink solid(Rgb colour);

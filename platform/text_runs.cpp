@@ -35,6 +35,7 @@ struct FontTexts::Shaped {
         int y, left, right;   // right exclusive
     };
     std::vector<Span> ink;
+    QRect ink_box;   // around the spans, in the same frame
     bool ink_made = false;
     bool ink_usable = false;
     // Blits asked for before the spans were made: a text drawn only once
@@ -270,12 +271,15 @@ void FontTexts::make_ink(Shaped& s, const Text& text)
         }
     }
     ink.shrink_to_fit();
+    for (const Shaped::Span& span : ink)
+        s.ink_box |= QRect(span.left, span.y, span.right - span.left, 1);
     s.ink = std::move(ink);
     ink_bytes_held += s.ink.capacity() * sizeof(Shaped::Span);
     s.ink_usable = true;
 }
 
-bool FontTexts::blit(QImage& image, const QRect& visible, QPoint at, std::string_view gbk_text, Text& text, Rgb colour)
+bool FontTexts::blit(QImage& image, const QRect& visible, QPoint at, std::string_view gbk_text, Text& text, Rgb colour,
+                     QRect* inked)
 {
     if (!blit_format(image))
         return false;
@@ -287,6 +291,8 @@ bool FontTexts::blit(QImage& image, const QRect& visible, QPoint at, std::string
     }
     if (!s.ink_usable)
         return false;
+    if (inked)
+        *inked = s.ink_box.translated(at);
     if (s.ink.empty())
         return true;
 

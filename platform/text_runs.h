@@ -62,8 +62,10 @@ public:
     // formats, exactly as draw would set them through a painter clipped to
     // `visible` (device pixels); `at` in device pixels too. The image must
     // not be shared with a painter's copy. False (and nothing written) when
-    // this text or image needs the painter.
-    bool blit(QImage& image, const QRect& visible, QPoint at, std::string_view gbk_text, Text& text, Rgb colour);
+    // this text or image needs the painter. inked, when given, receives the
+    // device rectangle the text's pixels lie in (empty for a blank text).
+    bool blit(QImage& image, const QRect& visible, QPoint at, std::string_view gbk_text, Text& text, Rgb colour,
+              QRect* inked = nullptr);
 
     // Rows held now; bounded by max_entries.
     std::size_t entries() const { return texts_.size(); }

@@ -170,6 +170,10 @@ void make_font(int height, int width, int weight, bool italic, bool underline)
     request.weight = weight;
     request.italic = italic;
     request.underline = underline;
+    // Every state restore asks again for the font it holds: an equal font
+    // already selected is kept rather than made and selected anew.
+    if (graphics.font && graphics.font->request == request && dc()->selected_font() == graphics.font)
+        return;
     replace_font(lorv::create_font(request));
 }
 
@@ -367,13 +371,21 @@ void ps_setlinewidth(float w)
     graphics.line_width = w;
     const float pixels = (std::fabs(graphics.scale_x) + std::fabs(graphics.scale_y)) * graphics.zoom * w * 0.5f;
     graphics.pen_pixels = std::isfinite(pixels) ? std::max(pixels, 0.0f) : 0;
-    replace_pen(lorv::create_pen(lorv::PenStyle::Solid, std::max(0, to_device(pixels)), graphics.colour));
+    const int width = std::max(0, to_device(pixels));
+    // As with fonts: an equal pen, where it is selected, stays.
+    const lorv::PenRef& pen = graphics.pen;
+    if (pen && pen->style == lorv::PenStyle::Solid && pen->width == width && pen->colour == graphics.colour &&
+        (!dc() || dc()->selected_pen() == pen))
+        return;
+    replace_pen(lorv::create_pen(lorv::PenStyle::Solid, width, graphics.colour));
 }
 
 void ps_setrgbcolor(int r, int g, int b)
 {
     auto byte = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
     graphics.colour = lorv::Rgb{byte(r), byte(g), byte(b)};
+    if (graphics.brush && graphics.brush->style == lorv::BrushStyle::Solid && graphics.brush->colour == graphics.colour)
+        return;
     if (graphics.brush)
         lorv::delete_object(graphics.brush);
     graphics.brush = lorv::create_solid_brush(graphics.colour);
