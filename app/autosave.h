@@ -62,7 +62,9 @@ void acquire_autosave_requests();
 // The autosave file an instance owns, held by a lock file for its life, so
 // that a second running instance never overwrites the first one's copy: the
 // first takes "autosave.vqx" in the folder, a second "autosave2.vqx", and so
-// on. The lock of a process that died is taken over.
+// on. The lock of a process that died is taken over, and a start takes such a
+// slot with a copy in it before any free one, so a crashed window's copy is
+// recovered whichever slot it had.
 class AutosaveSlot {
 public:
     explicit AutosaveSlot(const QString& folder);
@@ -82,7 +84,13 @@ public:
     void leave_for_recovery() { leave_for_recovery_ = true; }
 
 private:
+    static constexpr int slot_limit = 99;
+    // Locks the slot's copy; false when another running instance holds it
+    // or the lock cannot be made (lock_error_is_busy_ tells which).
+    bool take(const QString& base, const QString& name, int n);
+
     std::unique_ptr<QLockFile> lock_;
+    bool lock_error_is_busy_ = false;
     QString lock_path_;
     bool leave_for_recovery_ = false;
     QString path_;

@@ -365,4 +365,37 @@ TEST_F(UncleanExit, ASecondWindowEndedBySignalLeavesItsCopyToTheNextSecondWindow
     EXPECT_EQ(exit_code(), 0);
 }
 
+TEST_F(UncleanExit, ALaterWindowsCrashIsRecoveredAfterTheFirstWindowEndsCleanly)
+{
+    auto first = start();
+    ASSERT_TRUE(first->wait_for("ready"));
+    auto second = start({{"LORV_CHILD_INTERVAL_MS", "100"}});
+    ASSERT_TRUE(second->wait_for("ready"));
+    second->send("type work of the second window");
+    ASSERT_TRUE(second->wait_for("typed"));
+    ASSERT_TRUE(wait_for_text(in_home("autosave2.vqx"), "work of the second window"));
+    ::kill(second->pid(), SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(second->wait_end()));
+    first->send("quit");
+    EXPECT_TRUE(exited_with(first->wait_end(), 0));
+    EXPECT_EQ(exit_code(), 0);
+
+    {
+        CLorvApp restarted;
+        ASSERT_TRUE(restarted.InitInstance({}));
+        EXPECT_EQ(restarted.GetDocument()->GetTextBuffer().GetLines(),
+                  std::vector<std::string>{"work of the second window"});
+        EXPECT_TRUE(restarted.GetDocument()->IsModified());
+        restarted.ExitInstance();
+    }
+    // Recovered once: the start after a clean end shows an empty document.
+    messages.clear();
+    CLorvApp again;
+    ASSERT_TRUE(again.InitInstance({}));
+    EXPECT_EQ(again.GetDocument()->GetTextBuffer().GetLines(), std::vector<std::string>{""});
+    EXPECT_FALSE(again.GetDocument()->IsModified());
+    EXPECT_TRUE(messages.empty());
+    again.ExitInstance();
+}
+
 }   // namespace
