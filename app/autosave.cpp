@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMetaObject>
 #include <algorithm>
 
 struct Autosave::Handover {
@@ -71,6 +72,8 @@ Autosave::Autosave(QString path, SnapshotSource source, std::chrono::millisecond
 Autosave::~Autosave() { Stop(); }
 
 void Autosave::set_cycle_observer(std::function<void(bool)> observer) { observer_ = std::move(observer); }
+
+void Autosave::set_failure_handler(std::function<void(int)> handler) { failure_handler_ = std::move(handler); }
 
 void Autosave::Start()
 {
@@ -140,8 +143,14 @@ void Autosave::run()
         bool written = false;
         if (snapshot && !snapshot->lines.empty()) {
             written = save_snapshot_file(*snapshot, path_);   // a failure waits for the next cycle
-            if (written)
+            if (written) {
                 save_snapshot_origin(*snapshot, path_);
+            } else if (failure_handler_) {
+                // Queued to the receiver: dropped with it when the autosave ends first.
+                const int error = lorv::last_replace_error();
+                QMetaObject::invokeMethod(
+                    ui_context_.get(), [handler = failure_handler_, error] { handler(error); }, Qt::QueuedConnection);
+            }
         }
         if (observer_)
             observer_(written);

@@ -38,6 +38,10 @@ public:
     // Called on the worker after each cycle with whether a file was written
     // (tests wait on it).
     void set_cycle_observer(std::function<void(bool written)> observer);
+    // Called on the UI thread when a copy could not be written, with the
+    // system's errno (the worker still tries again every cycle). Set before
+    // Start.
+    void set_failure_handler(std::function<void(int error)> handler);
 
     struct Handover;
 
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<QObject> ui_context_;
     std::shared_ptr<Handover> handover_;
     std::function<void(bool)> observer_;
+    std::function<void(int)> failure_handler_;
     std::thread worker_;
 };
 
