@@ -109,6 +109,8 @@ public:
                 ::close(fd);
             for (const auto& [name, value] : environment)
                 ::setenv(name.c_str(), value.c_str(), 1);
+            // As started from a terminal, whatever ran the tests.
+            ::signal(SIGINT, SIG_DFL);
             char filter[] = "--gtest_filter=UncleanExit.*";
             char* argv[] = {const_cast<char*>(program.constData()), filter, nullptr};
             ::execv(argv[0], argv);
@@ -299,6 +301,7 @@ TEST_F(UncleanExit, TerminationSignalsEndCleanlyOrLeaveEverythingToRecover)
     const Case cases[] = {
         {"SIGTERM with unsaved changes", SIGTERM, "typed just before the end"},
         {"SIGHUP with unsaved changes", SIGHUP, "typed before logging out"},
+        {"SIGINT with unsaved changes", SIGINT, "typed before Ctrl+C"},
         {"SIGTERM with everything saved", SIGTERM, nullptr},
         {"SIGHUP with everything saved", SIGHUP, nullptr},
     };
