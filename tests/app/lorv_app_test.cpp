@@ -125,7 +125,8 @@ TEST_F(LorvApp, AnAutosaveCopyThatCannotBeWrittenIsToldOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 10000));
     QTest::qWait(200);   // further failed cycles
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("自动保存失败")) && messages[0].contains(in_home("autosave.vqx")) &&
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("自动保存失败")) &&
+                messages[0].contains(in_home("autosave.vqx")) &&
                 messages[0].contains(QStringLiteral("目标不是普通文件")))
         << messages[0].toStdString();
     app.ExitInstance();

@@ -2,8 +2,8 @@
 // the caret's voice into a window beside the generator, saving the exact
 // bytes, and printing pages.
 #include "app/dialogs/ringtone_dlg.h"
-#include "app/app_prompts.h"
 
+#include "app/app_prompts.h"
 #include "app_test_support.h"
 #include "editing/score_input_commands.h"
 #include "engine/edit_state.h"
