@@ -59,6 +59,10 @@ AppPrompts window_prompts()
         return save ? QFileDialog::getSaveFileName(dialog_parent(), QString(), suggested, filter)
                     : QFileDialog::getOpenFileName(dialog_parent(), QString(), suggested, filter);
     };
+    p.choose_print_file = [](const QString& suggested) {
+        return QFileDialog::getSaveFileName(dialog_parent(), QStringLiteral("打印到文件"), suggested,
+                                            QStringLiteral("PDF (*.pdf)"));
+    };
     p.new_score_wizard = [] { return run_new_score_wizard(dialog_parent()); };
     p.score_parameters = [](ScoreParamFields& fields) { return run_score_parameters(fields, dialog_parent()); };
     p.track_settings = [](std::vector<TrackInfo>& tracks) { return run_track_settings(tracks, dialog_parent()); };
@@ -102,6 +106,7 @@ ScopedAppPrompts::ScopedAppPrompts(AppPrompts prompts) : previous_(app_prompts()
     take_if_set(current.ask_save, prompts.ask_save);
     take_if_set(current.ask_overwrite_changed, prompts.ask_overwrite_changed);
     take_if_set(current.choose_file, prompts.choose_file);
+    take_if_set(current.choose_print_file, prompts.choose_print_file);
     take_if_set(current.new_score_wizard, prompts.new_score_wizard);
     take_if_set(current.score_parameters, prompts.score_parameters);
     take_if_set(current.track_settings, prompts.track_settings);

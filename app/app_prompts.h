@@ -39,6 +39,9 @@ struct AppPrompts {
     std::function<SaveAnswer(const QString& path)> ask_overwrite_changed;
     // A path to open (save false) or to save to; empty when cancelled.
     std::function<QString(bool save, const QString& suggested)> choose_file;
+    // The PDF file that printing without a printer writes; empty when
+    // cancelled.
+    std::function<QString(const QString& suggested)> choose_print_file;
     // The dialogs below come from other parts of the shell; until they are
     // there, the defaults answer "cancelled".
     std::function<std::optional<NewScoreFields>()> new_score_wizard;

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMetaObject>
 #include <algorithm>
 
 struct Autosave::Handover {
@@ -71,6 +72,8 @@ Autosave::Autosave(QString path, SnapshotSource source, std::chrono::millisecond
 Autosave::~Autosave() { Stop(); }
 
 void Autosave::set_cycle_observer(std::function<void(bool)> observer) { observer_ = std::move(observer); }
+
+void Autosave::set_failure_handler(std::function<void(int)> handler) { failure_handler_ = std::move(handler); }
 
 void Autosave::Start()
 {
@@ -140,8 +143,14 @@ void Autosave::run()
         bool written = false;
         if (snapshot && !snapshot->lines.empty()) {
             written = save_snapshot_file(*snapshot, path_);   // a failure waits for the next cycle
-            if (written)
+            if (written) {
                 save_snapshot_origin(*snapshot, path_);
+            } else if (failure_handler_) {
+                // Queued to the receiver: dropped with it when the autosave ends first.
+                const int error = lorv::last_replace_error();
+                QMetaObject::invokeMethod(
+                    ui_context_.get(), [handler = failure_handler_, error] { handler(error); }, Qt::QueuedConnection);
+            }
         }
         if (observer_)
             observer_(written);
@@ -151,25 +160,43 @@ void Autosave::run()
 AutosaveSlot::AutosaveSlot(const QString& folder)
 {
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
-    for (int n = 1; n <= 99; ++n) {
-        const QString name = n == 1 ? QStringLiteral("autosave.vqx") : QStringLiteral("autosave%1.vqx").arg(n);
-        auto lock = std::make_unique<QLockFile>(base + name + QStringLiteral(".lock"));
-        // Only a dead owner makes a lock stale, never its age: a long session
-        // keeps its copy.
-        lock->setStaleLockTime(std::chrono::milliseconds(0));
-        const bool was_held = QFileInfo::exists(base + name + QStringLiteral(".lock"));
-        if (lock->tryLock(0)) {
-            lock_ = std::move(lock);
-            lock_path_ = base + name + QStringLiteral(".lock");
-            path_ = base + name;
-            number_ = n;
-            owner_died_ = was_held;
+    const auto name_of = [](int n) {
+        return n == 1 ? QStringLiteral("autosave.vqx") : QStringLiteral("autosave%1.vqx").arg(n);
+    };
+    // The copy of a crashed instance is found only by the start that takes
+    // its slot; when that is not the first free one (a later window crashed,
+    // the first one ended cleanly), no start would ever reach it.
+    for (int n = 1; n <= slot_limit; ++n) {
+        const QString lock_name = base + name_of(n) + QStringLiteral(".lock");
+        if (QFileInfo::exists(lock_name) && QFileInfo(base + name_of(n)).size() > 0 && take(base, name_of(n), n))
             return;
-        }
-        if (lock->error() != QLockFile::LockFailedError)
+    }
+    for (int n = 1; n <= slot_limit; ++n) {
+        if (take(base, name_of(n), n))
+            return;
+        if (!lock_error_is_busy_)
             break;   // the folder cannot hold a lock: use the first name unguarded
     }
     path_ = base + QStringLiteral("autosave.vqx");
+}
+
+bool AutosaveSlot::take(const QString& base, const QString& name, int n)
+{
+    auto lock = std::make_unique<QLockFile>(base + name + QStringLiteral(".lock"));
+    // Only a dead owner makes a lock stale, never its age: a long session
+    // keeps its copy.
+    lock->setStaleLockTime(std::chrono::milliseconds(0));
+    const bool was_held = QFileInfo::exists(base + name + QStringLiteral(".lock"));
+    if (!lock->tryLock(0)) {
+        lock_error_is_busy_ = lock->error() == QLockFile::LockFailedError;
+        return false;
+    }
+    lock_ = std::move(lock);
+    lock_path_ = base + name + QStringLiteral(".lock");
+    path_ = base + name;
+    number_ = n;
+    owner_died_ = was_held;
+    return true;
 }
 
 AutosaveSlot::~AutosaveSlot()

@@ -38,6 +38,10 @@ public:
     // Called on the worker after each cycle with whether a file was written
     // (tests wait on it).
     void set_cycle_observer(std::function<void(bool written)> observer);
+    // Called on the UI thread when a copy could not be written, with the
+    // system's errno (the worker still tries again every cycle). Set before
+    // Start.
+    void set_failure_handler(std::function<void(int error)> handler);
 
     struct Handover;
 
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<QObject> ui_context_;
     std::shared_ptr<Handover> handover_;
     std::function<void(bool)> observer_;
+    std::function<void(int)> failure_handler_;
     std::thread worker_;
 };
 
@@ -62,7 +67,9 @@ void acquire_autosave_requests();
 // The autosave file an instance owns, held by a lock file for its life, so
 // that a second running instance never overwrites the first one's copy: the
 // first takes "autosave.vqx" in the folder, a second "autosave2.vqx", and so
-// on. The lock of a process that died is taken over.
+// on. The lock of a process that died is taken over, and a start takes such a
+// slot with a copy in it before any free one, so a crashed window's copy is
+// recovered whichever slot it had.
 class AutosaveSlot {
 public:
     explicit AutosaveSlot(const QString& folder);
@@ -82,7 +89,13 @@ public:
     void leave_for_recovery() { leave_for_recovery_ = true; }
 
 private:
+    static constexpr int slot_limit = 99;
+    // Locks the slot's copy; false when another running instance holds it
+    // or the lock cannot be made (lock_error_is_busy_ tells which).
+    bool take(const QString& base, const QString& name, int n);
+
     std::unique_ptr<QLockFile> lock_;
+    bool lock_error_is_busy_ = false;
     QString lock_path_;
     bool leave_for_recovery_ = false;
     QString path_;

@@ -227,6 +227,15 @@ void CLorvApp::StartAutosave()
     CLorvDoc* doc = doc_.get();
     autosave_ = std::make_unique<Autosave>(
         AutosavePath(), [doc]() -> std::optional<ScriptSnapshot> { return doc->snapshot(); }, autosave_interval_);
+    // Without the copy a crash loses everything unsaved: the user is told
+    // once, and the worker keeps trying.
+    autosave_->set_failure_handler([this](int error) {
+        if (std::exchange(autosave_failure_told_, true))
+            return;
+        tell(QStringLiteral("自动保存失败:无法写入“%1”:%2。\n程序意外退出时,未保存的修改将无法恢复;请及时保存。")
+                 .arg(QDir::toNativeSeparators(AutosavePath()), file_error_text(error)),
+             MessageKind::warning);
+    });
     autosave_->Start();
 }
 

@@ -133,6 +133,7 @@ private:
     std::function<void()> initial_update_;
     std::unique_ptr<AutosaveSlot> slot_;
     std::unique_ptr<Autosave> autosave_;
+    bool autosave_failure_told_ = false;
     QStringList recent_;
     std::unique_ptr<QPrinter> printer_;
 };

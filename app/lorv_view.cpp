@@ -1,6 +1,7 @@
 #include "app/lorv_view.h"
 
 #include "app/app_prompts.h"
+#include "app/file_error_text.h"
 #include "app/lorv_app.h"
 #include "app/lorv_doc.h"
 #include "app/script_view.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +28,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
+#include <cerrno>
 
 const QString CLorvView::script_caption = QStringLiteral("脚本编辑");
 const QString CLorvView::screen_edit_caption = QStringLiteral("屏幕编辑");
@@ -340,8 +343,10 @@ int CLorvView::PrintDocument(QPrinter& printer)
     if (first > last)
         return 0;
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer)) {
+        tell_print_failure(printer, QString());
         return 0;
+    }
     int printed = 0;
     for (int page = first; page <= last; ++page) {
         if (page > first)
@@ -351,11 +356,30 @@ int CLorvView::PrintDocument(QPrinter& printer)
             ++printed;
         } catch (const std::exception& e) {
             lorv::console_printf("printing page %d failed: %s\n", page, e.what());
+            tell_print_failure(printer, QStringLiteral("第 %1 页没有打印出来,只打印了 %2 页。").arg(page).arg(printed));
             break;
         }
     }
     painter.end();
     return printed;
+}
+
+void CLorvView::tell_print_failure(const QPrinter& printer, const QString& detail)
+{
+    if (!document_.tell_user)
+        return;
+    const QString file = printer.outputFileName();
+    QString text = QStringLiteral("打印失败。");
+    if (!file.isEmpty()) {
+        const QFileInfo target(file);
+        text += QStringLiteral("\n无法写入文件“%1”").arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+        if (!target.absoluteDir().exists())
+            text += QStringLiteral(":%1").arg(file_error_text(ENOENT));
+        text += QStringLiteral("。");
+    }
+    if (!detail.isEmpty())
+        text += u'\n' + detail;
+    document_.tell_user(text);
 }
 
 QPrinter& CLorvView::printer()
@@ -395,9 +419,10 @@ void CLorvView::OnFilePrintDirect()
 {
     QPrinter& printer = this->printer();
     printer.setFromTo(0, 0);
-    if (QPrinterInfo::availablePrinters().isEmpty() && printer.outputFileName().isEmpty()) {
-        const QString file =
-            QFileDialog::getSaveFileName(this, QStringLiteral("打印到文件"), QString(), QStringLiteral("PDF (*.pdf)"));
+    // Without a printer the pages go to a file, chosen every time: the next
+    // score printed must not write over the last one's file unasked.
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        const QString file = app_prompts().choose_print_file(printer.outputFileName());
         if (file.isEmpty())
             return;
         printer.setOutputFormat(QPrinter::PdfFormat);

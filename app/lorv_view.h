@@ -132,6 +132,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // Tells the user that printing failed, naming the file printed to.
+    void tell_print_failure(const QPrinter& printer, const QString& detail);
     void forward_mouse(unsigned msg, QMouseEvent* event);
     QPrinter& printer();
     PrintSource default_print_source();

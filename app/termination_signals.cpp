@@ -9,7 +9,7 @@
 namespace {
 
 int signal_pipe[2] = {-1, -1};
-struct sigaction previous_term, previous_hup, previous_xfsz;
+struct sigaction previous_term, previous_hup, previous_int, previous_xfsz;
 
 extern "C" void forward_signal(int signal)
 {
@@ -34,6 +34,11 @@ TerminationSignals::TerminationSignals(std::function<void(int)> on_signal) : on_
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, &previous_term);
     ::sigaction(SIGHUP, &action, &previous_hup);
+    // Ctrl+C in the terminal that started the editor; a start in the
+    // background, where the shell ignores it, keeps ignoring it.
+    ::sigaction(SIGINT, &action, &previous_int);
+    if (previous_int.sa_handler == SIG_IGN)
+        ::sigaction(SIGINT, &previous_int, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -47,6 +52,7 @@ TerminationSignals::~TerminationSignals()
         return;
     ::sigaction(SIGTERM, &previous_term, nullptr);
     ::sigaction(SIGHUP, &previous_hup, nullptr);
+    ::sigaction(SIGINT, &previous_int, nullptr);
     ::sigaction(SIGXFSZ, &previous_xfsz, nullptr);
     notifier_.reset();
     ::close(signal_pipe[0]);

@@ -1,6 +1,7 @@
 #pragma once
-// SIGTERM and SIGHUP (a log-out, a service manager) reach the UI thread as a
-// call instead of ending the process where it stands: the handler only writes
+// SIGTERM, SIGHUP (a log-out, a service manager) and SIGINT (Ctrl+C in a
+// terminal, unless the shell made the editor ignore it) reach the UI thread as
+// a call instead of ending the process where it stands: the handler only writes
 // the signal's number to a pipe that a socket notifier watches. SIGXFSZ is
 // ignored while installed, so a write past the file-size limit fails as a
 // save error instead of killing the editor.

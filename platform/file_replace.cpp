@@ -63,6 +63,12 @@ bool replace_file_contents(const QString& path, std::string_view bytes, std::str
     if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return fail(EISDIR);
+        // The rename would go through a file marked read-only; such a file
+        // stays as it is, also for root, whom access() lets write anywhere.
+        if ((st.st_mode & 0222) == 0)
+            return fail(EACCES);
+        if (::access(target.c_str(), W_OK) != 0)
+            return fail(errno);
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);

@@ -9,7 +9,8 @@
 namespace lorv {
 
 // The temporary file's name starts with prefix. A link is followed: what it
-// points at is replaced. False when the target is no regular file, or any
+// points at is replaced. False when the target is no regular file, is marked
+// read-only (no write permission for anyone, or none for this process), or any
 // create, write, flush or rename fails.
 bool replace_file_contents(const QString& path, std::string_view bytes, std::string_view prefix = "CRE");
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -59,8 +60,12 @@ std::optional<double> edit_number(QWidget* w)
 }
 // An entry the page does not take: the toolkit's wording, the edit selected
 // for correction; the member keeps its value.
+// The entry refused last, for OK to show its page and put the caret back.
+QPointer<QWidget> last_refused;
+
 bool refuse_entry(QWidget* w, const QString& message)
 {
+    last_refused = w;
     app_prompts().message(message, MessageKind::warning);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setFocus();
@@ -426,7 +431,7 @@ CDisplayParamDlg::CDisplayParamDlg(QWidget* parent) : QDialog(parent)
     for (QWidget* p : {static_cast<QWidget*>(page_), static_cast<QWidget*>(font_), static_cast<QWidget*>(style_),
                        static_cast<QWidget*>(render_)})
         p->hide();
-    connect(static_cast<QPushButton*>(control(IDOK)), &QPushButton::clicked, this, &QDialog::accept);
+    connect(static_cast<QPushButton*>(control(IDOK)), &QPushButton::clicked, this, [this] { OnOK(); });
     connect(static_cast<QPushButton*>(control(IDCANCEL)), &QPushButton::clicked, this, &QDialog::reject);
     connect(static_cast<QPushButton*>(control(IDC_DEFAULT)), &QPushButton::clicked, this,
             [this] { OnDefaultSettings(); });
@@ -546,6 +551,22 @@ void CDisplayParamDlg::OnSaveSettings()
     if (path.isEmpty())
         return;
     SaveTo(format_file_save_path(path));
+}
+
+void CDisplayParamDlg::OnOK()
+{
+    // Taken only at the close, a refused entry would be told after the
+    // dialog had gone, and the fields after it on its page dropped unseen.
+    const int refused_page = !page_->UpdateData(true) ? 0 : !style_->UpdateData(true) ? 2 : -1;
+    if (refused_page < 0) {
+        accept();
+        return;
+    }
+    select_page(refused_page);
+    if (auto* edit = qobject_cast<QLineEdit*>(last_refused.data())) {
+        edit->setFocus();
+        edit->selectAll();
+    }
 }
 
 void CDisplayParamDlg::OnDestroy()

@@ -104,6 +104,9 @@ public:
     // and shows its failure message with the system's reason.
     void LoadFrom(const QString& path);
     bool SaveTo(const QString& path);
+    // OK: closes only when the page and style pages take their entries;
+    // otherwise the page of the refused entry stays shown with the caret in it.
+    void OnOK();
     // Controls into the page members, for OK and Cancel alike.
     void OnDestroy();
 

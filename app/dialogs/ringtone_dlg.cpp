@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <climits>
 
+#include "app/app_prompts.h"
 #include "editing/score_input_commands.h"
 #include "engine/edit_state.h"
 #include "platform/file_replace.h"
@@ -226,7 +227,15 @@ void PrintRingText(const std::string& text, QWidget* parent)
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    PrintRingTextTo(printer, text);
+    PrintRingTextOn(printer, text);
+}
+
+int PrintRingTextOn(QPrinter& printer, const std::string& text)
+{
+    const int pages = PrintRingTextTo(printer, text);
+    if (pages < 0)
+        app_prompts().message(QStringLiteral("打印失败:打印机没有接受这份铃声文本。"), MessageKind::warning);
+    return pages;
 }
 
 // ---- The score view's command -----------------------------------------------

@@ -65,9 +65,11 @@ private:
 // voice when no row holds the caret) or of its selection, titled with T1.
 std::string ring_tone_text(int model_index, bool whole_voice);
 
-// Printing: the standard print dialog, then PrintRingTextTo; nothing when
+// Printing: the standard print dialog, then PrintRingTextOn; nothing when
 // the user cancels.
 void PrintRingText(const std::string& text, QWidget* parent = nullptr);
+// PrintRingTextTo, telling the user when the printer refused the text.
+int PrintRingTextOn(QPrinter& printer, const std::string& text);
 // Draws the pages on a printer already set up, in a 10-point font over the
 // whole printable area; the number of pages printed, -1 when the printer
 // refused to start or to take a page. An empty text starts no document.

@@ -166,6 +166,29 @@ TEST_F(DisplayParamDlgTest, RefusedEntriesSayWhyAndKeepTheValue)
     }
 }
 
+TEST_F(DisplayParamDlgTest, OkWithARefusedEntryStaysOpenOnItsPage)
+{
+    dlg.show();
+    dlg.select_page(2);
+    type(dlg.page_page(), 1043, "abc");
+    type(dlg.page_page(), 1040, "2.5");
+    auto* ok = static_cast<QPushButton*>(dlg.control(CDisplayParamDlg::IDOK));
+    ok->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("请输入一个数。")});
+    EXPECT_TRUE(dlg.page_page()->isVisible()) << "the refused entry's page is shown";
+
+    messages.clear();
+    type(dlg.page_page(), 1043, "2");
+    ok->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FLOAT_EQ(dlg.page_page()->values.leftmargin, 2.0f);
+    EXPECT_FLOAT_EQ(dlg.page_page()->values.topmargin, 2.5f);
+}
+
 TEST_F(DisplayParamDlgTest, FontChoice)
 {
     LogFont chosen = dlg.font_page()->rows[row_vocal];

@@ -194,9 +194,12 @@ TEST_F(DocumentSafety, AFailedSaveGivesTheSystemsReason)
     };
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("a folder.vqx")));
     write_bytes(in_home("kept.vqx"), "T: kept");
+    write_bytes(in_home("locked.vqx"), "T: locked");
+    ASSERT_TRUE(QFile::setPermissions(in_home("locked.vqx"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const Case cases[] = {
         {"the folder is gone", in_home("gone/song.vqx"), "文件夹不存在", false},
         {"a folder stands at the name", in_home("a folder.vqx"), "目标不是普通文件", true},
+        {"the file is marked read-only", in_home("locked.vqx"), "没有写入权限", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +217,7 @@ TEST_F(DocumentSafety, AFailedSaveGivesTheSystemsReason)
         EXPECT_TRUE(doc().IsModified());
     }
     EXPECT_EQ(read_bytes(in_home("kept.vqx")), "T: kept");
+    EXPECT_EQ(read_bytes(in_home("locked.vqx")), "T: locked");
 }
 
 TEST_F(DocumentSafety, RecoveryTakesTheRequestedFilesPlaceAndSaysSo)

@@ -6,9 +6,11 @@
 #include "platform/gbk.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <iterator>
 
@@ -112,6 +114,22 @@ TEST_F(LorvApp, RecoveryWithoutACopyKeepsTheEmptyDocument)
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(lines(app), std::vector<std::string>{""});
     EXPECT_FALSE(app.GetDocument()->IsModified());
+}
+
+TEST_F(LorvApp, AnAutosaveCopyThatCannotBeWrittenIsToldOnce)
+{
+    // A folder where the copy should be: every cycle's write fails.
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("autosave.vqx")));
+    CLorvApp app({}, std::chrono::milliseconds(20));
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 10000));
+    QTest::qWait(200);   // further failed cycles
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("自动保存失败")) &&
+                messages[0].contains(in_home("autosave.vqx")) &&
+                messages[0].contains(QStringLiteral("目标不是普通文件")))
+        << messages[0].toStdString();
+    app.ExitInstance();
 }
 
 TEST_F(LorvApp, CommandLineDocument)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTest>
 #include <stdexcept>
@@ -257,6 +258,65 @@ TEST_F(LorvViewTest, PrintingDrawsThePagesAndKeepsTheZoom)
     EXPECT_EQ(view->shared_zoom(), 0.5f);
     EXPECT_EQ(zooms, (std::vector<float>{printer.resolution() / 72.0f, printer.resolution() / 72.0f}));
     EXPECT_NE(console.text().find("printing page 2 failed"), std::string::npos);
+}
+
+TEST_F(LorvViewTest, PrintFailuresAreToldAndPrintingWithoutAPrinterAsksForEachFile)
+{
+    ASSERT_TRUE(doc.GetTextBuffer().LoadFromText("X:1\r\nT:Print\r\nM:4/4\r\nL:1/4\r\nK:C\r\nCDEF|GABc|\r\n"));
+    LorvViewDocument d = seam();
+    std::vector<QString> told;
+    d.tell_user = [&told](const QString& text) { told.push_back(text); };
+    CLorvView view(std::move(d));
+    view.resize(640, 480);
+    view.CreateClient({});
+    view.set_main_frame(frame.handle());
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(in_home("no such folder/out.pdf"));
+    EXPECT_EQ(view.PrintDocument(printer), 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("打印失败")) && told[0].contains(QStringLiteral("out.pdf")) &&
+                told[0].contains(QStringLiteral("文件夹不存在")))
+        << told[0].toStdString();
+
+    told.clear();
+    PrintSource failing;
+    failing.page_count = [](lorv::DeviceContext&) { return 3; };
+    failing.draw_page = [](lorv::DeviceContext&, int page, float) {
+        if (page == 2)
+            throw std::runtime_error("engine stopped");
+    };
+    view.set_print_source(failing);
+    printer.setOutputFileName(in_home("part.pdf"));
+    lorv::ConsoleCapture console;
+    EXPECT_EQ(view.PrintDocument(printer), 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("只打印了 1 页"))) << told[0].toStdString();
+    view.set_print_source({});
+
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed: printing goes to it";
+    told.clear();
+    std::vector<QString> offered;
+    QStringList answers{in_home("first.pdf"), in_home("second.pdf"), QString()};
+    AppPrompts p;
+    p.choose_print_file = [&](const QString& suggested) {
+        offered.push_back(suggested);
+        return answers.takeFirst();
+    };
+    ScopedAppPrompts chooser(std::move(p));
+    view.OnFilePrintDirect();
+    const std::string first = read_bytes(in_home("first.pdf"));
+    EXPECT_EQ(first.substr(0, 5), "%PDF-");
+    // A second print asks again instead of writing over the first file.
+    view.OnFilePrintDirect();
+    EXPECT_EQ(read_bytes(in_home("first.pdf")), first);
+    EXPECT_EQ(read_bytes(in_home("second.pdf")).substr(0, 5), "%PDF-");
+    view.OnFilePrintDirect();   // cancelled: nothing printed
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[1], in_home("first.pdf"));
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(LorvViewTest, UserFilesThatCannotBeWrittenAtTheEndAreNamedToTheUser)

@@ -3,6 +3,7 @@
 // bytes, and printing pages.
 #include "app/dialogs/ringtone_dlg.h"
 
+#include "app/app_prompts.h"
 #include "app_test_support.h"
 #include "editing/score_input_commands.h"
 #include "engine/edit_state.h"
@@ -278,6 +279,22 @@ TEST(RingTextPrint, PagesOnAPrinter)
             EXPECT_GE(pages, 2);
         EXPECT_EQ(QFile::exists(path), c.pages != 0);
     }
+
+    SCOPED_TRACE("a printer that refuses the text");
+    std::vector<QString> told;
+    AppPrompts p;
+    p.message = [&told](const QString& text, MessageKind) { told.push_back(text); };
+    ScopedAppPrompts prompts(std::move(p));
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("no such folder/ring.pdf")));
+    EXPECT_EQ(PrintRingTextOn(printer, "4c2"), -1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("打印失败"))) << told[0].toStdString();
+    told.clear();
+    printer.setOutputFileName(dir.filePath(QStringLiteral("ring.pdf")));
+    EXPECT_EQ(PrintRingTextOn(printer, "4c2"), 1);
+    EXPECT_TRUE(told.empty());
 }
 
 }   // namespace

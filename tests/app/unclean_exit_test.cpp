@@ -109,6 +109,8 @@ public:
                 ::close(fd);
             for (const auto& [name, value] : environment)
                 ::setenv(name.c_str(), value.c_str(), 1);
+            // As started from a terminal, whatever ran the tests.
+            ::signal(SIGINT, SIG_DFL);
             char filter[] = "--gtest_filter=UncleanExit.*";
             char* argv[] = {const_cast<char*>(program.constData()), filter, nullptr};
             ::execv(argv[0], argv);
@@ -299,6 +301,7 @@ TEST_F(UncleanExit, TerminationSignalsEndCleanlyOrLeaveEverythingToRecover)
     const Case cases[] = {
         {"SIGTERM with unsaved changes", SIGTERM, "typed just before the end"},
         {"SIGHUP with unsaved changes", SIGHUP, "typed before logging out"},
+        {"SIGINT with unsaved changes", SIGINT, "typed before Ctrl+C"},
         {"SIGTERM with everything saved", SIGTERM, nullptr},
         {"SIGHUP with everything saved", SIGHUP, nullptr},
     };
@@ -363,6 +366,39 @@ TEST_F(UncleanExit, ASecondWindowEndedBySignalLeavesItsCopyToTheNextSecondWindow
     first->send("quit");
     EXPECT_TRUE(exited_with(first->wait_end(), 0));
     EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(UncleanExit, ALaterWindowsCrashIsRecoveredAfterTheFirstWindowEndsCleanly)
+{
+    auto first = start();
+    ASSERT_TRUE(first->wait_for("ready"));
+    auto second = start({{"LORV_CHILD_INTERVAL_MS", "100"}});
+    ASSERT_TRUE(second->wait_for("ready"));
+    second->send("type work of the second window");
+    ASSERT_TRUE(second->wait_for("typed"));
+    ASSERT_TRUE(wait_for_text(in_home("autosave2.vqx"), "work of the second window"));
+    ::kill(second->pid(), SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(second->wait_end()));
+    first->send("quit");
+    EXPECT_TRUE(exited_with(first->wait_end(), 0));
+    EXPECT_EQ(exit_code(), 0);
+
+    {
+        CLorvApp restarted;
+        ASSERT_TRUE(restarted.InitInstance({}));
+        EXPECT_EQ(restarted.GetDocument()->GetTextBuffer().GetLines(),
+                  std::vector<std::string>{"work of the second window"});
+        EXPECT_TRUE(restarted.GetDocument()->IsModified());
+        restarted.ExitInstance();
+    }
+    // Recovered once: the start after a clean end shows an empty document.
+    messages.clear();
+    CLorvApp again;
+    ASSERT_TRUE(again.InitInstance({}));
+    EXPECT_EQ(again.GetDocument()->GetTextBuffer().GetLines(), std::vector<std::string>{""});
+    EXPECT_FALSE(again.GetDocument()->IsModified());
+    EXPECT_TRUE(messages.empty());
+    again.ExitInstance();
 }
 
 }   // namespace
