@@ -616,6 +616,11 @@ int UpdateSymbolToken(int voice, int column, const SymbolRecord& s)
         text.pop_back();
     if (backslash)
         text += "\\\\";
+    // Blanks that open the token (after a field or at the line start) are
+    // the writer's layout, not the symbol's: they stay.
+    const std::size_t lead = token.text.find_first_not_of(" \t");
+    if (lead != std::string::npos && lead > 0)
+        text.insert(0, token.text, 0, lead);
     if (!IsSymbolTokenKind(token.kind))
         ++line.editable_count;
     token.text = std::move(text);

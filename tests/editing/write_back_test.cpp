@@ -218,6 +218,11 @@ std::vector<EditCase> edit_cases()
          [](CCrystalTextBuffer&) { return InsertSymbol(0, last_column(0) + 1, note(25, 48, ACC_FLAT)) >= 0; },
          {"c2 d2", "_e2"},
          {}});
+    cases.push_back({"a rewritten first symbol keeps the blanks before it",
+                     tune("[V:1] C D E F |\r\n", "V:1\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertSymbol(0, 1, note(23, 48)) == 1; },
+                     {"[V:1] C c2 D E F |"},
+                     {}});
     cases.push_back({"insert inside a beam",
                      tune("cdef gab |\r\n"),
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, 2, note(30, 12)) == 2; },
