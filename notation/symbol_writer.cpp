@@ -621,6 +621,12 @@ int UpdateSymbolToken(int voice, int column, const SymbolRecord& s)
     const std::size_t lead = token.text.find_first_not_of(" \t");
     if (lead != std::string::npos && lead > 0)
         text.insert(0, token.text, 0, lead);
+    // So do the blanks after a bar sign, which mean nothing to beams.
+    if (s.type == BAR && !backslash && !text.empty() && text.back() != ' ') {
+        const std::size_t tail = token.text.find_last_not_of(" \t");
+        if (tail != std::string::npos && tail + 1 < token.text.size())
+            text += token.text.substr(tail + 1);
+    }
     if (!IsSymbolTokenKind(token.kind))
         ++line.editable_count;
     token.text = std::move(text);

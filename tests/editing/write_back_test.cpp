@@ -105,7 +105,7 @@ std::vector<EditCase> edit_cases()
     cases.push_back({"a long note inserted is split as the display splits it",
                      split,
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, nth(0, BAR, 1) + 1, note(25, 144)) >= 0; },
-                     {"|e6 f2"},
+                     {"| e6 f2 g2 |"},
                      {}});
     cases.push_back(
         {"tablature symbols unchanged",
@@ -222,6 +222,11 @@ std::vector<EditCase> edit_cases()
                      tune("[V:1] C D E F |\r\n", "V:1\r\n"),
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, 1, note(23, 48)) == 1; },
                      {"[V:1] C c2 D E F |"},
+                     {}});
+    cases.push_back({"a rewritten bar keeps the blanks after it",
+                     tune("[V:1] C D | E F |\r\n", "V:1\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertSymbol(0, 3, note(23, 48)) == 3; },
+                     {"[V:1] C D | c2 E F |"},
                      {}});
     cases.push_back({"insert inside a beam",
                      tune("cdef gab |\r\n"),
