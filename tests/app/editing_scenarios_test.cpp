@@ -62,6 +62,8 @@ const char six_voices[] = "%LORV2\r\nX:1\r\nT:Six\r\nM:4/4\r\nL:1/4\r\nK:C\r\n"
                           "[V:4] C D E F |\r\n[V:5] C D E F |\r\n[V:6] C D E F |\r\n";
 const char chord_score[] = "%LORV2\r\nX:1\r\nT:Chords\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n"
                            "[V:1] [CEG] [CEG] E F | G A B c |\r\n";
+const char lyric_score[] = "%LORV2\r\nX:1\r\nT:Words\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n"
+                           "[V:1] C D E F | G A B c |\r\nw:a b c d e f g h\r\n";
 const char tab_score[] =
     "%LORV2\r\nX:1\r\nT:Tab\r\nM:4/4\r\nL:1/8\r\nK:C\r\nV:1 style=tab\r\n[V:1] a0 b1 c2 d3 e0 f1 a2 b3 |\r\n";
 
@@ -589,6 +591,18 @@ TEST_F(EditingScenarios, Table)
           press("Backspace", Qt::Key_Backspace)},
          Expect().has("[CEG] E F |").lacks("z").no_click().then([](EditingScenarios&) {
              EXPECT_EQ(EditState.CaretHead, -1);
+         })},
+        // The line added to a voice's lyrics is there until the next engine
+        // run: it has its guide, and what is typed into it is written.
+        {"words typed into a lyric line just added",
+         lyric_score,
+         view_mode_screen_edit,
+         {press("F5", Qt::Key_F5), click(3), command(33107), press("F9", Qt::Key_F9),
+          {"click on the second lyric line",
+           [](EditingScenarios& t) { t.click_symbol(4, voice_table[0].verse_y[1] + 2); }},
+          type_in_popup("la", true)},
+         Expect().has("w:a b c d e f g h\r\nw: * la").no_click().then([](EditingScenarios&) {
+             EXPECT_EQ(voice_table[0].verse_count, 2);
          })},
         {"script view keeps its own undo",
          staff_score,
