@@ -618,8 +618,8 @@ int UpdateSymbolToken(int voice, int column, const SymbolRecord& s)
         text += "\\\\";
     // Blanks that open the token (after a field or at the line start) are
     // the writer's layout, not the symbol's: they stay.
-    const std::size_t lead = token.text.find_first_not_of(" \t");
-    if (lead != std::string::npos && lead > 0)
+    const std::size_t lead = std::min(token.text.find_first_not_of(" \t"), token.text.size());
+    if (lead > 0)
         text.insert(0, token.text, 0, lead);
     // So do the blanks after a bar sign, which mean nothing to beams.
     if (s.type == BAR && !backslash && !text.empty() && text.back() != ' ') {

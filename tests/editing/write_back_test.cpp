@@ -223,6 +223,11 @@ std::vector<EditCase> edit_cases()
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, 1, note(23, 48)) == 1; },
                      {"[V:1] C c2 D E F |"},
                      {}});
+    cases.push_back({"a symbol put before the first of a line takes the blanks before it",
+                     tune("[V:1] C D E F |\r\n", "V:1\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertSymbol(0, 0, note(23, 48)) == 0; },
+                     {"[V:1] c2 C D E F |"},
+                     {}});
     cases.push_back({"a rewritten bar keeps the blanks after it",
                      tune("[V:1] C D | E F |\r\n", "V:1\r\n"),
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, 3, note(23, 48)) == 3; },
@@ -427,7 +432,7 @@ std::vector<EditCase> edit_cases()
                          return InsertNewSymbol(0, nth(0, NOTE, 1), typed(NOTE, 48, 16, clef_offset_for(CLEF_BASS))) ==
                              1;
                      },
-                     {"[K:bass]C2 "},
+                     {"[K:bass] C2 D,E,"},
                      {}});
     cases.push_back({"a repeat bar with its ending chosen",
                      tune("cdef |\r\n"),
