@@ -1113,6 +1113,16 @@ int insert_symbols(int voice, int position, std::vector<SymbolRecord> run, std::
                     rewrite[p.receiver + n] = 1;
             }
     }
+    // Blanks that open the token the run goes before stay at the front: the
+    // run takes them.
+    if (!tokens.empty() && index >= 0 && index < static_cast<int>(ScriptLineList[line].tokens.size())) {
+        std::string& next = ScriptLineList[line].tokens[index].text;
+        const std::size_t lead = next.find_first_not_of(" \t");
+        if (lead != std::string::npos && lead > 0) {
+            tokens.front().text.insert(0, next, 0, lead);
+            next.erase(0, lead);
+        }
+    }
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         ScriptLine& l = ScriptLineList[line];
         const int at = std::clamp(index + static_cast<int>(t), 0, static_cast<int>(l.tokens.size()));

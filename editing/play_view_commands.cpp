@@ -128,6 +128,8 @@ void OnPlayEndedMessage(CNotarionView& view, unsigned long long tag)
     view.PlayCursorX = -1;
     view.LastPlayTime = -1;
     drop_pitched_copies();
+    // The cursor is an overlay of the kept picture: repainting takes it away.
+    view.update();
 }
 
 PlayPrompts& play_prompts()

@@ -253,6 +253,8 @@ void SkipBeatPieces()
 
 void MoveCaretTo(int d)
 {
+    // A chosen chord head belongs to the symbol it was chosen on.
+    EditState.CaretHead = -1;
     EditState.CaretIndex = EditState.CaretAnchor = d;
     SetSelection(EditState.EditRow, d, d);
 }
@@ -268,12 +270,14 @@ bool ApplyEditKey(int index)
         if (!insert_by_key(NOTE, middle_c_pitch + index))
             return false;
         ++EditState.CaretIndex;
+        EditState.CaretHead = -1;
         return true;
     }
     if (index == rest || index == bar_line) {
         if (!insert_by_key(index == rest ? REST : BAR, 0))
             return false;
         ++EditState.CaretIndex;
+        EditState.CaretHead = -1;
         return true;
     }
     const int column = EditState.CaretIndex - DisplayOffset(EditState.EditRow) - 1;
@@ -427,6 +431,9 @@ void ScoreLButtonDown(int row, float user_x, float user_y, bool shift, ScoreInpu
     const int e = std::max(SymbolAtX(row, user_x), 0);
     EditState.EditRow = row;
     EditState.CaretIndex = e;
+    // Only the select tool chooses a head; the other tools act on whole symbols.
+    if (EditState.EditTool != tool_select)
+        EditState.CaretHead = -1;
     const int voice = EditRowVoice(row);
     const int style = voice >= 0 ? std::clamp(voice_table[voice].style, 0, 2) : 0;
     EditState.CaretInputKind = 1 + style;

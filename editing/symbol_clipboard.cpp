@@ -361,6 +361,7 @@ int paste_symbol_bytes(std::string_view bytes)
     if (inserted < 0)
         return -1;   // the selection is gone, the caret stands at its start
     EditState.CaretIndex += k;
+    EditState.CaretHead = -1;
     EditState.CaretAnchor = EditState.SelAnchor = EditState.SelActive = EditState.CaretIndex;
     EditState.SelStart = EditState.SelEnd = EditState.CaretIndex;
     return 1;

@@ -593,6 +593,17 @@ int UpdateSymbolToken(int voice, int column, const SymbolRecord& s)
         text.pop_back();
     if (backslash)
         text += "\\\\";
+    // Blanks that open the token (after a field or at the line start) are
+    // the writer's layout, not the symbol's: they stay.
+    const std::size_t lead = std::min(token.text.find_first_not_of(" \t"), token.text.size());
+    if (lead > 0)
+        text.insert(0, token.text, 0, lead);
+    // So do the blanks after a bar sign, which mean nothing to beams.
+    if (s.type == BAR && !backslash && !text.empty() && text.back() != ' ') {
+        const std::size_t tail = token.text.find_last_not_of(" \t");
+        if (tail != std::string::npos && tail + 1 < token.text.size())
+            text += token.text.substr(tail + 1);
+    }
     if (!IsSymbolTokenKind(token.kind))
         ++line.editable_count;
     token.text = std::move(text);

@@ -120,7 +120,9 @@ void draw_jianpu_chord_texts()
         SymbolRecord& s = line_symbols[i];
         if ((s.type != NOTE && s.type != REST) || s.text[0] == '\0')
             continue;
-        const std::string_view text(s.text);
+        std::string_view text(s.text);
+        if (annotation_below(text))
+            continue;
         const std::vector<std::string> lines = split_gchord_lines(text);
         float w = 0;
         if (lines.size() == 1) {
@@ -620,7 +622,12 @@ void draw_jianpu_voice(lorv::DeviceContext*, float below, float& bottom_out, int
         draw_endings();
     ending_count = 0;
 
-    bottom_out = draw_line_lyrics(below, 0);
+    // Annotations below keep clear of the octave dots and value lines under the digits.
+    const float marks_bottom = -0.5f * f.jianpufont.size;
+    float note_bottom = marks_bottom;
+    if (is_voice_index(current_voice) && voice_table[current_voice].show_gchords)
+        draw_below_annotations(note_bottom);
+    bottom_out = draw_line_lyrics(below, note_bottom < marks_bottom ? note_bottom : 0);
     done_out = 0;
 }
 

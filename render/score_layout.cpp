@@ -51,7 +51,8 @@ GraphicsTargetGuard::~GraphicsTargetGuard()
 namespace {
 
 // What a layout pass changes in a voice record; the rest (the symbols, the
-// staff-end mark, the declaration) belongs to the run and the editor.
+// staff-end mark, the declaration, the number of lyric lines) belongs to the
+// run and the editor.
 struct VoiceLayoutFields {
     MeterRecord meter;
     KeyRecord key;
@@ -60,7 +61,6 @@ struct VoiceLayoutFields {
     float layout_value = 0;
     int pending_tie = 0;
     char carry_label[carry_label_capacity] = {};
-    int verse_count = 0;
     float verse_y[verse_y_count] = {};
     float line_end_x = 0;
 };
@@ -96,7 +96,6 @@ VoiceLayoutFields layout_fields(const VoiceRecord& v)
     f.layout_value = v.layout_value;
     f.pending_tie = v.pending_tie;
     std::copy(std::begin(v.carry_label), std::end(v.carry_label), f.carry_label);
-    f.verse_count = v.verse_count;
     std::copy(std::begin(v.verse_y), std::end(v.verse_y), f.verse_y);
     f.line_end_x = v.line_end_x;
     return f;
@@ -113,7 +112,6 @@ void put_layout_fields(const VoiceLayoutFields& f, VoiceRecord& v)
     v.layout_value = f.layout_value;
     v.pending_tie = f.pending_tie;
     std::copy(std::begin(f.carry_label), std::end(f.carry_label), v.carry_label);
-    v.verse_count = f.verse_count;
     std::copy(std::begin(f.verse_y), std::end(f.verse_y), v.verse_y);
     v.line_end_x = f.line_end_x;
 }

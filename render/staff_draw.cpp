@@ -225,6 +225,8 @@ void draw_staff_symbols(float below, float staff_length, float& bottom_out, floa
     // reach the next line.
     ending_count = 0;
 
+    if (is_voice_index(current_voice) && voice_table[current_voice].show_gchords)
+        draw_below_annotations(min_note_y);
     bottom_out = draw_line_lyrics(below, min_note_y);
     done_out = 0;
 }

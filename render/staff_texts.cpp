@@ -281,9 +281,12 @@ void draw_gchord_texts()
         const SymbolRecord& s = line_symbols[i];
         if ((s.type != NOTE && s.type != REST) || s.text[0] == '\0')
             continue;
+        std::string_view text = s.text;
+        if (annotation_below(text))
+            continue;
         // Widths in points, each line in the font it is shown in.
         float w = 0;
-        const std::vector<std::string> lines = split_gchord_lines(s.text);
+        const std::vector<std::string> lines = split_gchord_lines(text);
         for (const std::string& line : lines) {
             const PrefixFont font(line);
             float lw = 0;
@@ -295,6 +298,47 @@ void draw_gchord_texts()
         for (int k = 0; k < n; ++k)
             draw_text_with_accidentals(lines[k], s.x - indent, s.gchord_base + (n - 1 - k) * size);
     }
+}
+
+bool annotation_below(std::string_view& text)
+{
+    if (text.empty() || (text[0] != '^' && text[0] != '_'))
+        return false;
+    const bool below = text[0] == '_';
+    text.remove_prefix(1);
+    return below;
+}
+
+void draw_below_annotations(float& note_bottom)
+{
+    int first = 0, last = -1;
+    if (!drawn_range(first, last))
+        return;
+    const float size = current_format.gchordfont.size;
+    // Under the heads and what hangs under them, one line for all.
+    float base = note_bottom;
+    const float lowest = lowest_under_notes();
+    if (lowest < 0)
+        base = std::min(base, lowest - 2);
+    base -= size;
+    bool any = false;
+    for (int i = first; i <= last; ++i) {
+        const SymbolRecord& s = line_symbols[i];
+        if (s.type != NOTE && s.type != REST)
+            continue;
+        std::string_view text = s.text;
+        if (!annotation_below(text) || text.empty())
+            continue;
+        if (!any)
+            ps_setfont_spec(current_format.gchordfont);
+        any = true;
+        const PrefixFont font(text);
+        float w = 0;
+        text_width(text, nullptr, w, nullptr, false, true);
+        draw_text_with_accidentals(text, s.x - std::min(0.4f * w * graphics.font_size, 8.0f), base);
+    }
+    if (any)
+        note_bottom = std::min(note_bottom, base - 0.3f * size);
 }
 
 void draw_lyrics(int line_count_wanted, float note_bottom, float below, float& bottom_out)

@@ -17,6 +17,14 @@ void draw_bar_numbers();
 void draw_bar_numbers_at(float y, float start_y);
 // The guitar-chord texts of notes and rests of draw_first..draw_last.
 void draw_gchord_texts();
+// An annotation placed by its first byte, as the screen editor writes it in
+// staff and numbered voices: "^" above the staff, "_" below. Gives true for
+// "_" and takes the sign off text; every other text stays as it is.
+bool annotation_below(std::string_view& text);
+// The annotations "_..." of notes and rests of draw_first..draw_last, each on
+// one line under note_bottom; note_bottom is lowered under them, so lyrics
+// and the line's extent keep clear. Nothing changes without such a text.
+void draw_below_annotations(float& note_bottom);
 // text from (x, y), each byte 129/130/131 drawn as a small sharp/flat/natural.
 void draw_text_with_accidentals(std::string_view text, float x, float y);
 // Lays out (and, unless measuring, draws) up to verse_y_count lyric lines of

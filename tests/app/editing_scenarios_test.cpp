@@ -60,6 +60,10 @@ const char fast_jianpu[] = "%LORV2\r\nX:1\r\nT:Fast\r\nM:4/4\r\nL:1/4\r\nQ:1/4=6
 const char six_voices[] = "%LORV2\r\nX:1\r\nT:Six\r\nM:4/4\r\nL:1/4\r\nK:C\r\n"
                           "[V:1] C D E F |\r\n[V:2] C D E F |\r\n[V:3] C D E F |\r\n"
                           "[V:4] C D E F |\r\n[V:5] C D E F |\r\n[V:6] C D E F |\r\n";
+const char chord_score[] = "%LORV2\r\nX:1\r\nT:Chords\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n"
+                           "[V:1] [CEG] [CEG] E F | G A B c |\r\n";
+const char lyric_score[] = "%LORV2\r\nX:1\r\nT:Words\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n"
+                           "[V:1] C D E F | G A B c |\r\nw:a b c d e f g h\r\n";
 const char tab_score[] =
     "%LORV2\r\nX:1\r\nT:Tab\r\nM:4/4\r\nL:1/8\r\nK:C\r\nV:1 style=tab\r\n[V:1] a0 b1 c2 d3 e0 f1 a2 b3 |\r\n";
 
@@ -577,6 +581,28 @@ TEST_F(EditingScenarios, Table)
          Expect().has("G A C D B c").no_click().then([staff_notes](EditingScenarios& t) {
              t.key(Qt::Key_Z, Qt::ControlModifier);
              EXPECT_NE(t.script().find(staff_notes), std::string::npos) << t.script();
+         })},
+        // A head chosen by the select tool belongs to its chord: after a
+        // click of another tool Backspace takes the symbol before the caret.
+        {"Backspace after an insert takes the new rest, not a head chosen before",
+         chord_score,
+         view_mode_screen_edit,
+         {press("F5", Qt::Key_F5), click(4, 6), press("F6", Qt::Key_F6), click(4),
+          press("Backspace", Qt::Key_Backspace)},
+         Expect().has("[CEG] E F |").lacks("z").no_click().then([](EditingScenarios&) {
+             EXPECT_EQ(EditState.CaretHead, -1);
+         })},
+        // The line added to a voice's lyrics is there until the next engine
+        // run: it has its guide, and what is typed into it is written.
+        {"words typed into a lyric line just added",
+         lyric_score,
+         view_mode_screen_edit,
+         {press("F5", Qt::Key_F5), click(3), command(33107), press("F9", Qt::Key_F9),
+          {"click on the second lyric line",
+           [](EditingScenarios& t) { t.click_symbol(4, voice_table[0].verse_y[1] + 2); }},
+          type_in_popup("la", true)},
+         Expect().has("w:a b c d e f g h\r\nw: * la").no_click().then([](EditingScenarios&) {
+             EXPECT_EQ(voice_table[0].verse_count, 2);
          })},
         {"script view keeps its own undo",
          staff_score,

@@ -215,7 +215,7 @@ std::vector<EditCase> attach_cases()
     cases.push_back({"one beam over a bar line makes two",
                      tune("c d | e f |\r\n"),
                      [](CCrystalTextBuffer&) { return GroupNotes(0, 0, nth(BAR, 1), 32866) == 1; },
-                     {"cd |ef"},
+                     {"cd | ef"},
                      {}});
     cases.push_back({"a slur added and removed",
                      tune("c d e f |\r\n"),

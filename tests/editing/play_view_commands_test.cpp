@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -117,6 +119,35 @@ TEST_F(PlayView, PlayAllMovesTheCursorForwardToTheEnd)
         EXPECT_GT(seen[i], seen[i - 1]) << "step " << i;
     EXPECT_EQ(v.PlayCursorX, -1) << "the end takes the cursor away";
     EXPECT_EQ(struck_keys(device), (std::set<int>{60, 62, 64, 65, 67, 69, 71, 72}));
+}
+
+// The picture on the screen loses the cursor when the playback ends, not
+// only at the next repaint for another reason.
+TEST_F(PlayView, TheEndOfPlayingWipesTheCursorOffTheScreen)
+{
+    lorv::RecordingMidiOutSystem device(lorv::default_oneshot_timer().clock());
+    install(device);
+    CNotarionView& v = screen(tune);
+    v.show();
+    struct Paints : QObject {
+        CNotarionView* view = nullptr;
+        std::vector<float> cursor_at_paint;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                cursor_at_paint.push_back(view->PlayCursorX);
+            return false;
+        }
+    } paints;
+    paints.view = &v;
+    v.installEventFilter(&paints);
+    ASSERT_TRUE(v.OnCommand(play_cmd::play_all));
+    run_playback();
+    v.removeEventFilter(&paints);
+    ASSERT_FALSE(paints.cursor_at_paint.empty());
+    EXPECT_TRUE(std::any_of(paints.cursor_at_paint.begin(), paints.cursor_at_paint.end(), [](float x) { return x > 0; }))
+        << "the cursor was never shown";
+    EXPECT_EQ(paints.cursor_at_paint.back(), -1) << "the last picture shows the cursor";
 }
 
 TEST_F(PlayView, ASelectionReachingTheRowEndPlaysThatRange)

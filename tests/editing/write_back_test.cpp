@@ -108,7 +108,7 @@ std::vector<EditCase> edit_cases()
     cases.push_back({"a long note inserted is split as the display splits it",
                      split,
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, nth(0, BAR, 1) + 1, note(25, 144)) >= 0; },
-                     {"|e6 f2"},
+                     {"| e6 f2 g2 |"},
                      {}});
     cases.push_back(
         {"tablature symbols unchanged",
@@ -221,6 +221,21 @@ std::vector<EditCase> edit_cases()
          [](CCrystalTextBuffer&) { return InsertSymbol(0, last_column(0) + 1, note(25, 48, ACC_FLAT)) >= 0; },
          {"c2 d2", "_e2"},
          {}});
+    cases.push_back({"a rewritten first symbol keeps the blanks before it",
+                     tune("[V:1] C D E F |\r\n", "V:1\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertSymbol(0, 1, note(23, 48)) == 1; },
+                     {"[V:1] C c2 D E F |"},
+                     {}});
+    cases.push_back({"a symbol put before the first of a line takes the blanks before it",
+                     tune("[V:1] C D E F |\r\n", "V:1\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertSymbol(0, 0, note(23, 48)) == 0; },
+                     {"[V:1] c2 C D E F |"},
+                     {}});
+    cases.push_back({"a rewritten bar keeps the blanks after it",
+                     tune("[V:1] C D | E F |\r\n", "V:1\r\n"),
+                     [](CCrystalTextBuffer&) { return InsertSymbol(0, 3, note(23, 48)) == 3; },
+                     {"[V:1] C D | c2 E F |"},
+                     {}});
     cases.push_back({"insert inside a beam",
                      tune("cdef gab |\r\n"),
                      [](CCrystalTextBuffer&) { return InsertSymbol(0, 2, note(30, 12)) == 2; },
@@ -420,7 +435,7 @@ std::vector<EditCase> edit_cases()
                          return InsertNewSymbol(0, nth(0, NOTE, 1), typed(NOTE, 48, 16, clef_offset_for(CLEF_BASS))) ==
                              1;
                      },
-                     {"[K:bass]C2 "},
+                     {"[K:bass] C2 D,E,"},
                      {}});
     cases.push_back({"a repeat bar with its ending chosen",
                      tune("cdef |\r\n"),

@@ -79,6 +79,43 @@ TEST_F(StaffTexts, ChordTextLinesStackUpwardsFromTheBase)
     EXPECT_EQ(calls[0].args[0], 4600);
 }
 
+// The screen editor writes annotations of staff and numbered voices with a
+// leading "^" (above) or "_" (below); the sign is never shown.
+TEST_F(StaffTexts, AnnotationSignsPlaceTheTextAboveOrBelowTheStaff)
+{
+    std::snprintf(note(20, 22, 48).text, symbol_text_capacity, "%s", "^Hi");
+    std::snprintf(note(50, 22, 48).text, symbol_text_capacity, "%s", "_lo");
+    std::snprintf(note(80, 22, 48).text, symbol_text_capacity, "%s", "G");
+    draw_all();
+    for (SymbolRecord& s : line_symbols)
+        s.gchord_base = 30;
+    draw_gchord_texts();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Hi", "G"}));
+    // The device y of a text at user y is 100 y plus the font's rise.
+    const int rise = texts().at(0).args[1] - 3000;
+    for (const lorv::RecordedCall& c : texts())
+        EXPECT_EQ(c.args[1], 3000 + rise) << c.text;
+
+    rec.clear();
+    float bottom = -4;
+    draw_below_annotations(bottom);
+    const auto calls = texts();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "lo");
+    EXPECT_LE(calls[0].args[1] - rise, -1400) << "not a font size under the notes";
+    EXPECT_LT(bottom * 100, calls[0].args[1] - rise) << "what follows below would reach into it";
+
+    // Without such a text nothing moves.
+    for (SymbolRecord& s : line_symbols)
+        if (s.text[0] == '_')
+            s.text[0] = '\0';
+    rec.clear();
+    bottom = -4;
+    draw_below_annotations(bottom);
+    EXPECT_TRUE(texts().empty());
+    EXPECT_EQ(bottom, -4);
+}
+
 TEST_F(StaffTexts, SplitKeepsGbkCharactersAndTheEighthLine)
 {
     using Lines = std::vector<std::string>;
