@@ -361,7 +361,8 @@ void PainterDeviceContext::paint_text(Point at, std::string_view gbk_text)
         // Writing to a shared image detaches it from the painter's copy.
         if (!image->isDetached())
             end_painting();
-        if (QRect inked; texts.blit(*image, visible, device_at, gbk_text, text, text_color(), &inked)) {
+        if (QRect inked; texts.blit(*image, visible, device_at, gbk_text, text, text_color(), &inked) ||
+            texts.draw_mono(*image, visible, device_at, gbk_text, text, text_color(), &inked)) {
             text_drawn(inked | cell);
             return;
         }
@@ -528,7 +529,8 @@ struct Extent {
                         b = std::min<long long>(bottom + margin, clip.bottom());
         if (l > r || t > b)
             return QRect();
-        return QRect(QPoint(static_cast<int>(l), static_cast<int>(t)), QPoint(static_cast<int>(r), static_cast<int>(b)));
+        return QRect(QPoint(static_cast<int>(l), static_cast<int>(t)),
+                     QPoint(static_cast<int>(r), static_cast<int>(b)));
     }
     // Whether the bounds grown by margin on every side fit in side x side.
     bool fits(long long side, long long margin) const
@@ -576,7 +578,7 @@ bool axis_rect(const QRect& clip, const std::vector<PathElement>& elements, Poin
     const long long top = std::max<long long>(y0, clip.top()), bottom = std::min<long long>(y1 - 1, clip.bottom());
     covered = left <= right && top <= bottom ? QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
                                                      QPoint(static_cast<int>(right), static_cast<int>(bottom)))
-                                              : QRect();
+                                             : QRect();
     return true;
 }
 }   // namespace

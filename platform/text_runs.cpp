@@ -227,6 +227,24 @@ void fill_mono(uchar* line, int left, int right, bool set)
     apply(last, tail);
 }
 
+// The bit a solid pen of this colour writes into a mask of blit's kind:
+// found on a one-row probe, which Qt fills on one thread.
+bool mono_pen_bit(Rgb colour)
+{
+    static std::map<std::uint32_t, bool> bits;
+    const std::uint32_t rgb = (colour.r << 16) | (colour.g << 8) | colour.b;
+    if (const auto it = bits.find(rgb); it != bits.end())
+        return it->second;
+    QImage probe(8, 1, QImage::Format_Mono);
+    probe.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    probe.fill(0);
+    {
+        QPainter p(&probe);
+        plain_painter(p).fillRect(QRect(0, 0, 8, 1), QColor(colour.r, colour.g, colour.b));
+    }
+    return bits.emplace(rgb, raw_pixel(probe, 0, 0) != 0).first->second;
+}
+
 }   // namespace
 
 void FontTexts::make_ink(Shaped& s, const Text& text)
@@ -299,6 +317,8 @@ bool FontTexts::blit(QImage& image, const QRect& visible, QPoint at, std::string
     static std::map<std::pair<int, std::uint32_t>, PenPixel> pen_pixels;
     const std::uint32_t rgb = (colour.r << 16) | (colour.g << 8) | colour.b;
     auto it = pen_pixels.find({image.format(), rgb});
+    if (it == pen_pixels.end() && image.format() == QImage::Format_Mono)
+        it = pen_pixels.emplace(std::make_pair(int(image.format()), rgb), PenPixel{true, mono_pen_bit(colour)}).first;
     if (it == pen_pixels.end()) {
         // This very text shows what the painter writes, over a background
         // of zero bits and again over one of ones (the pen may write either).
@@ -374,6 +394,61 @@ bool FontTexts::blit(QImage& image, const QRect& visible, QPoint at, std::string
         }
     }
     return true;
+}
+
+bool FontTexts::draw_mono(QImage& image, const QRect& visible, QPoint at, std::string_view gbk_text, Text& text,
+                          Rgb colour, QRect* inked)
+{
+    if (image.format() != QImage::Format_Mono || !blit_format(image))
+        return false;
+    const QRect bounds = ink_bounds(at, text);
+    const QRect box = bounds & visible & image.rect();
+    QRect written;
+    if (inked)
+        *inked = QRect();
+    if (box.isEmpty())
+        return true;
+    const bool bit = mono_pen_bit(colour);
+    const int band_rows = static_cast<int>(std::clamp<long long>(max_scratch_pixels / box.width(), 1, box.height()));
+    QImage scratch(box.width(), band_rows, QImage::Format_Grayscale8);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    bool clear = true;
+    for (int top = box.top(); top <= box.bottom(); top += band_rows) {
+        const int rows = std::min(band_rows, box.bottom() + 1 - top);
+        scratch.fill(255);
+        {
+            QPainter p(&scratch);
+            plain_painter(p).setPen(QPen(Qt::black));
+            p.translate(-box.left(), -top);
+            draw(p, at, gbk_text, text);
+        }
+        for (int r = 0; r < rows; ++r) {
+            const int y = top + r;
+            const uchar* from = scratch.constScanLine(r);
+            uchar* line = bits + y * stride;
+            for (int x = 0; x < box.width();) {
+                if (from[x] == 255) {
+                    ++x;
+                    continue;
+                }
+                const int left = x;
+                while (x < box.width() && from[x] != 255)
+                    ++x;
+                // Ink on an edge of the box that is not the clip's means the
+                // margins were too small for this text.
+                if ((left == 0 && box.left() > visible.left() && box.left() == bounds.left()) ||
+                    (x == box.width() && box.right() == bounds.right() && box.right() < visible.right()) ||
+                    (y == bounds.top() && y > visible.top()) || (y == bounds.bottom() && y < visible.bottom()))
+                    clear = false;
+                fill_mono(line, box.left() + left, box.left() + x, bit);
+                written |= QRect(box.left() + left, y, x - left, 1);
+            }
+        }
+    }
+    if (inked)
+        *inked = written;
+    return clear;
 }
 
 std::shared_ptr<FontTexts> font_texts(const Font& font)

@@ -67,6 +67,18 @@ public:
     bool blit(QImage& image, const QRect& visible, QPoint at, std::string_view gbk_text, Text& text, Rgb colour,
               QRect* inked = nullptr);
 
+    // Draws the text into a one-bit bitmap of blit's kind exactly as draw
+    // would through a painter clipped to `visible`, by way of an 8-bit
+    // scratch of the visible part of its box (device pixels, as blit). Qt
+    // fills a one-bit image from several threads, splitting a glyph's spans
+    // between them, and two spans within one byte race: a pixel would come
+    // and go from run to run. False when the ink may reach past the box
+    // (what was written is then a part of what the painter draws).
+    bool draw_mono(QImage& image, const QRect& visible, QPoint at, std::string_view gbk_text, Text& text, Rgb colour,
+                   QRect* inked = nullptr);
+    // Pixels of one scratch band at the most.
+    static constexpr long long max_scratch_pixels = 1 << 22;
+
     // Rows held now; bounded by max_entries.
     std::size_t entries() const { return texts_.size(); }
     static constexpr std::size_t max_entries = 8192;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -145,8 +145,9 @@ TEST_F(PlayView, TheEndOfPlayingWipesTheCursorOffTheScreen)
     run_playback();
     v.removeEventFilter(&paints);
     ASSERT_FALSE(paints.cursor_at_paint.empty());
-    EXPECT_TRUE(std::any_of(paints.cursor_at_paint.begin(), paints.cursor_at_paint.end(), [](float x) { return x > 0; }))
-        << "the cursor was never shown";
+    EXPECT_TRUE(std::any_of(paints.cursor_at_paint.begin(), paints.cursor_at_paint.end(), [](float x) {
+        return x > 0;
+    })) << "the cursor was never shown";
     EXPECT_EQ(paints.cursor_at_paint.back(), -1) << "the last picture shows the cursor";
 }
 

@@ -82,7 +82,8 @@ TEST_F(SymbolPaste, PastedSymbolsAreWrittenAndTheCaretFollowsThem)
         std::string holds;
     };
     const std::vector<Case> cases = {
-        {"a chord with its grace, slur and tuplet", "(3{g}[ceg]2 d e | f g a b |\r\n", 0, 1, 3, -1, "| (3{g}[c2e2g2] f"},
+        {"a chord with its grace, slur and tuplet", "(3{g}[ceg]2 d e | f g a b |\r\n", 0, 1, 3, -1,
+         "| (3{g}[c2e2g2] f"},
         {"a beamed pair before a note", "cd ef | g2 a2 |\r\n", 0, 2, 4, -1, "cd g2"},
         {"over a selection", "c d e f | g a b c |\r\n", 0, 1, 4, 6, "| c b c"},
         {"a tied note keeps its tie", "c- c d e |\r\n", 0, 1, 3, -1, "d c- e"},

@@ -317,3 +317,61 @@ TEST(TextRuns, TextsBeyondTheToolkitsMetricsKeepTheirBoxAndInk)
         EXPECT_EQ(dc.surface_image()->pixel(32, 32), qRgb(0, 0, 0));
     }
 }
+
+// The toolkit fills a one-bit picture from several threads and loses bits
+// where two of them write one byte, so masks take their text through a
+// scratch: the bits must be those of the same text drawn in colour, in every
+// band of a tall text and across the clip.
+TEST(TextRuns, MasksTakeTheBitsOfTheTextDrawnInColour)
+{
+    struct Case {
+        const char* name;
+        int height;
+        Rect clip;   // empty for none
+        Point at;
+    };
+    const Case cases[] = {
+        {"small", 24, Rect{}, Point{5, 3}},
+        {"small clipped", 24, Rect{9, 6, 40, 20}, Point{5, 3}},
+        {"several bands", 1500, Rect{}, Point{10, 10}},
+        {"several bands clipped", 1500, Rect{200, 300, 2300, 1500}, Point{10, 10}},
+        {"beyond the top left", 1500, Rect{}, Point{-700, -500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FontRef font = font_of("Arial", c.height, 700);
+        const char* const text = "WMmiW";
+        const Size extent = [&] {
+            ImageDeviceContext probe;
+            probe.select_font(font);
+            return probe.text_extent(text);
+        }();
+        const int w = extent.cx + 20, h = extent.cy + 20;
+        ImageDeviceContext mask(create_bitmap(w, h, 1));
+        mask.fill_rect(Rect{0, 0, w, h}, stock_brush(StockObject::WhiteBrush));
+        mask.set_text_color(rgb_black);
+        mask.set_bk_mode(BkMode::Transparent);
+        if (!c.clip.empty())
+            mask.set_device_clip(c.clip);
+        mask.select_font(font);
+        mask.text_out(c.at, text);
+
+        QImage colour(w, h, QImage::Format_RGB32);
+        colour.fill(qRgb(255, 255, 255));
+        draw_plain(colour, *font, Style{BkMode::Transparent, Point{0, 0}, c.clip, rgb_black}, c.at, text);
+        const QImage& bits = *mask.surface_image();
+        long long inked = 0, differ = 0;
+        for (int y = 0; y < h; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+            const uchar* line = bits.constScanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const bool ink = row[x] != qRgb(255, 255, 255);
+                const bool black = ((line[x >> 3] >> (7 - (x & 7))) & 1) == 0;
+                inked += ink;
+                differ += ink != black;
+            }
+        }
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(differ, 0);
+    }
+}
