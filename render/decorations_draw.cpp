@@ -49,7 +49,70 @@ float slide_width(const SymbolRecord& s)
 
 }   // namespace
 
-void draw_text_decoration(float x, const std::string& text, float above_y)
+namespace {
+
+// Where the texts placed below a staff note go: each under the note's head
+// and down stem and under the one before it, so that none prints over
+// another; the lyric line goes under the lowest.
+class BelowTexts {
+public:
+    explicit BelowTexts(const SymbolRecord& note)
+    {
+        floor_ = static_cast<float>(note.ymin) - 3;
+        if (note.stem == -1)
+            floor_ = std::min(floor_, note.stem_end);
+        floor_ -= 1;
+    }
+
+    // The base of the next text of size points, dy over its own place.
+    float place(float dy, float size)
+    {
+        // Capitals stand about 0.75 of the size over the base, descenders
+        // reach 0.3 under it.
+        const float base = std::min(dy - size, floor_ - 0.75f * size);
+        floor_ = base - 0.3f * size;
+        any_ = true;
+        return base;
+    }
+
+    float bottom() const { return any_ ? floor_ : 0; }
+
+private:
+    float floor_ = 0;
+    bool any_ = false;
+};
+
+// A text decoration placed below; its size as drawn.
+bool text_below(const std::string& text, float& dy, float& size)
+{
+    std::string rest;
+    int direction = 0;
+    float dx = 0;
+    parse_placement_prefix(text, &rest, direction, dx, dy);
+    if (direction != 2)
+        return false;
+    FontSpec spec;
+    bool has_font = false;
+    parse_font_prefix(rest, nullptr, spec, has_font);
+    size = has_font && spec.size > 0 ? spec.size : current_format.jianpufont.size;
+    return true;
+}
+
+}   // namespace
+
+float text_decorations_bottom(const SymbolRecord& note)
+{
+    BelowTexts below(note);
+    const int count = std::min<int>(note.decorations.count, static_cast<int>(note.decorations.codes.size()));
+    for (int k = 0; k < count && k < static_cast<int>(note.decorations.texts.size()); ++k) {
+        float dy = 0, size = 0;
+        if (note.decorations.codes[k] == text_decoration_code && text_below(note.decorations.texts[k], dy, size))
+            below.place(dy, size);
+    }
+    return below.bottom();
+}
+
+void draw_text_decoration(float x, const std::string& text, float above_y, const float* below_base)
 {
     if (measure_only)
         return;
@@ -68,7 +131,7 @@ void draw_text_decoration(float x, const std::string& text, float above_y)
         ps_rshow(rest);
         break;
     case 2:
-        ps_moveto(x + dx, dy - size);
+        ps_moveto(x + dx, below_base ? *below_base : dy - size);
         ps_cshow(rest);
         break;
     case 3:
@@ -86,8 +149,14 @@ namespace {
 
 // A text decoration of a staff note; top: the highest y reached so far,
 // raised by a text set above.
-void place_text_decoration(float x, const std::string& text, float& top)
+void place_text_decoration(float x, const std::string& text, float& top, BelowTexts& below)
 {
+    float below_dy = 0, below_size = 0;
+    if (text_below(text, below_dy, below_size)) {
+        const float base = below.place(below_dy, below_size);
+        draw_text_decoration(x, text, 30, &base);
+        return;
+    }
     std::string rest;
     int direction = 0;
     float dx = 0, dy = 0;
@@ -145,6 +214,7 @@ void place_user_decoration(float x, const SymbolRecord& s, int code, float& top)
 int draw_note_decorations(float x, const SymbolRecord& note, float& top_out)
 {
     float top = -1000;
+    BelowTexts below(note);
     const bool up = note.stem == 1;
     const float ax = graphics.glyph_anchor_x;
     const bool draw = !measure_only;
@@ -275,7 +345,7 @@ int draw_note_decorations(float x, const SymbolRecord& note, float& top_out)
             // top by its height, so the chord name goes over it.
             top = std::max(top, static_cast<float>(note.ymax));
             if (k < static_cast<int>(note.decorations.texts.size()))
-                place_text_decoration(x, note.decorations.texts[k], top);
+                place_text_decoration(x, note.decorations.texts[k], top, below);
             break;
         default:
             if (code >= user_decoration_first_code && output_mode == OutputMode::continuous)

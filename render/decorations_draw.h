@@ -8,7 +8,11 @@ struct SymbolRecord;
 // A free-text decoration of the symbol at x: "@" codes place it right, below,
 // left or (by default) above_y over the staff; "$" codes set its font over
 // the jianpu font. Nothing is drawn while measuring.
-void draw_text_decoration(float x, const std::string& text, float above_y);
+// below_base, when given, is the base of a text placed below.
+void draw_text_decoration(float x, const std::string& text, float above_y, const float* below_base = nullptr);
+// The lowest y that the texts placed below the staff note reach, stacked one
+// under the other as draw_note_decorations draws them; 0 without such texts.
+float text_decorations_bottom(const SymbolRecord& note);
 // User decoration code of the symbol at x, placed by its position (right,
 // middle, left, or above from top, which then rises). Codes that name no
 // loaded record are skipped; nothing is drawn while measuring.

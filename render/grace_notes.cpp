@@ -78,6 +78,8 @@ void draw_grace_notes(float x, float /*need*/, float /*room*/, const SymbolRecor
     for (int i = 0; i < n; ++i)
         gy[i] = 3.0f * (grace.pitches[i] - 18) + note.clef_offset;
     float d = before ? x - (p + 10) : x + p + 10;
+    if (before && n == 1)
+        d -= lone_grace_extra_room;
     for (int i = n - 1; i >= 0; --i) {
         if (i == n - 1) {
             if (gy[i] >= note.ymax)

@@ -8,6 +8,7 @@
 #include "notation/format.h"
 #include "platform/console.h"
 #include "render/beams.h"
+#include "render/decorations_draw.h"
 #include "render/graphics.h"
 #include "render/output.h"
 #include "render/spacing.h"
@@ -59,7 +60,7 @@ void draw_line_note(int i)
     }
     s.gchord_base = gchord_base;
     s.decorations.extent = extent;
-    min_note_y = std::min(min_note_y, static_cast<float>(s.ymin) - 5);
+    min_note_y = std::min({min_note_y, static_cast<float>(s.ymin) - 5, text_decorations_bottom(s)});
 }
 
 void draw_line_rest(int i)

@@ -270,6 +270,45 @@ void draw_bar_numbers_at(float y, float start_y)
     }
 }
 
+namespace {
+
+// Widths in points, each line in the font it is shown in; the chord font is
+// the current one.
+float gchord_text_width(const std::vector<std::string>& lines)
+{
+    float w = 0;
+    for (const std::string& line : lines) {
+        const PrefixFont font(line);
+        float lw = 0;
+        text_width(line, nullptr, lw, nullptr, false, true);
+        w = std::max(w, lw * graphics.font_size);
+    }
+    return w;
+}
+
+}   // namespace
+
+bool gchord_text_box(const SymbolRecord& s, float& left, float& right, float& bottom, float& top)
+{
+    if ((s.type != NOTE && s.type != REST) || s.text[0] == '\0')
+        return false;
+    std::string_view text = s.text;
+    if (annotation_below(text))
+        return false;
+    const std::vector<std::string> lines = split_gchord_lines(text);
+    ps_gsave();
+    ps_setfont_spec(current_format.gchordfont);
+    const float w = gchord_text_width(lines);
+    ps_grestore();
+    const float size = current_format.gchordfont.size;
+    left = s.x - std::min(0.4f * w, 8.0f);
+    right = left + w;
+    // Descenders reach under the base by about a quarter of the size.
+    bottom = s.gchord_base - 0.25f * size;
+    top = s.gchord_base + static_cast<float>(lines.size()) * size;
+    return true;
+}
+
 void draw_gchord_texts()
 {
     int first = 0, last = -1;
@@ -284,16 +323,8 @@ void draw_gchord_texts()
         std::string_view text = s.text;
         if (annotation_below(text))
             continue;
-        // Widths in points, each line in the font it is shown in.
-        float w = 0;
         const std::vector<std::string> lines = split_gchord_lines(text);
-        for (const std::string& line : lines) {
-            const PrefixFont font(line);
-            float lw = 0;
-            text_width(line, nullptr, lw, nullptr, false, true);
-            w = std::max(w, lw * graphics.font_size);
-        }
-        const float indent = std::min(0.4f * w, 8.0f);
+        const float indent = std::min(0.4f * gchord_text_width(lines), 8.0f);
         const int n = static_cast<int>(lines.size());
         for (int k = 0; k < n; ++k)
             draw_text_with_accidentals(lines[k], s.x - indent, s.gchord_base + (n - 1 - k) * size);

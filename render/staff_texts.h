@@ -3,6 +3,8 @@
 // (several lines, small accidentals inside) and the lyric lines below.
 #include <string_view>
 
+struct SymbolRecord;
+
 // The bytes that stand for small accidentals inside a guitar-chord text.
 constexpr unsigned char gchord_sharp_byte = 129;
 constexpr unsigned char gchord_flat_byte = 130;
@@ -17,6 +19,9 @@ void draw_bar_numbers();
 void draw_bar_numbers_at(float y, float start_y);
 // The guitar-chord texts of notes and rests of draw_first..draw_last.
 void draw_gchord_texts();
+// The box that the guitar-chord text of s takes once drawn at its
+// gchord_base, in points of the staff; false when s shows none above.
+bool gchord_text_box(const SymbolRecord& s, float& left, float& right, float& bottom, float& top);
 // An annotation placed by its first byte, as the screen editor writes it in
 // staff and numbered voices: "^" above the staff, "_" below. Gives true for
 // "_" and takes the sign off text; every other text stays as it is.

@@ -629,12 +629,55 @@ void draw_hairpins(float yshift, float spread)
     }
 }
 
+namespace {
+
+// How far a staff hairpin over x1..x2 moves up from yshift so that its wedge
+// keeps clear of the heads, up stems and decorations under it and of the
+// chord names that stand there; each chord name it would cross puts it over
+// that name.
+float hairpin_lift(float x1, float x2, float yshift, float spread)
+{
+    if (!is_voice_index(current_voice) || voice_table[current_voice].style != STYLE_STAFF)
+        return 0;
+    constexpr float gap = 1.5f;
+    // A head reaches about 4.5 either side of its x and 3 over its y.
+    constexpr float head_half_width = 4.5f, head_top = 3;
+    float low = yshift - spread;
+    for (const SymbolRecord& s : line_symbols) {
+        if (s.type != NOTE || s.x + head_half_width < x1 || s.x - head_half_width > x2)
+            continue;
+        float top = std::max(static_cast<float>(s.ymax) + head_top, s.decorations.extent);
+        if (s.stem == 1)
+            top = std::max(top, s.stem_end);
+        low = std::max(low, top + gap);
+    }
+    if (voice_table[current_voice].show_gchords) {
+        // Raising over one name can bring the wedge into a higher one.
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const SymbolRecord& s : line_symbols) {
+                float left, right, bottom, top;
+                if (!gchord_text_box(s, left, right, bottom, top) || right < x1 || left > x2)
+                    continue;
+                if (low < top + gap && low + 2 * spread > bottom - gap) {
+                    low = top + gap;
+                    moved = true;
+                }
+            }
+        }
+    }
+    return low - (yshift - spread);
+}
+
+}   // namespace
+
 void draw_hairpin(int i, int j, float yshift, float spread, int kind, bool full)
 {
     if (measure_only || !valid(i) || !valid(j) || (kind != 1 && kind != 2))
         return;
     const float point = kind == 1 ? line_symbols[i].x : line_symbols[j].x;
     const float opening = kind == 1 ? line_symbols[j].x : line_symbols[i].x;
+    yshift += hairpin_lift(std::min(point, opening), std::max(point, opening), yshift, spread);
     const float start = full ? 0 : spread / 2;
     ps_moveto(point, yshift + start);
     ps_lineto(opening, yshift + spread);

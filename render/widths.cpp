@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "render/geometry.h"
 #include "render/geometry_range.h"
+#include "render/grace_notes.h"
 #include "render/side_widths.h"
 #include "render/tab_draw.h"
 
@@ -136,7 +137,7 @@ void set_note_widths(std::vector<SymbolRecord>& symbols, int i, int end, int voi
         for (int k = 1; k < graces; ++k)
             w += grace_acc(k) ? 11.0f : 7.0f;
         if (g.style)
-            wl += w + 1;
+            wl += w + 1 + (graces == 1 ? lone_grace_extra_room : 0);
         else
             wr += w + 1;
     }
