@@ -91,6 +91,37 @@ TEST_F(Graces, SingleGraceIsSlashedTwoGetABeam)
     EXPECT_GE(lines[1].y2 - lines[1].y1, 10 - 0.02f);
 }
 
+// A lone grace before its note: 13 before it, so that its flag and slash
+// (reaching 6 right of the grace) end clear of the main head's left edge.
+// Its width rule gives that room.
+TEST_F(Graces, LoneGraceKeepsItsFlagOffTheMainHead)
+{
+    for (const int pitch : {21, 24, 19}) {
+        SCOPED_TRACE(pitch);
+        rec.clear();
+        SymbolRecord& s = note(100, 22, 48);
+        graces(s, {pitch});
+        draw_grace_notes(s.x, 0, 0, s);
+        const std::vector<float> xs = head_xs();
+        ASSERT_EQ(xs.size(), 1u);
+        const float head_left = s.x - 4.5f - 1;
+        float reach = -1000;
+        for (const Stroke& l : strokes())
+            reach = std::max({reach, l.x1, l.x2});
+        const auto shapes = curves();
+        ASSERT_EQ(shapes.size(), 2u);   // the flag, then the slur to the note
+        reach = std::max({reach, shapes[0].x0, shapes[0].p[0], shapes[0].p[2], shapes[0].p[4]});
+        EXPECT_LT(reach, head_left);
+    }
+    // After the note, the group rule stands: the grace 10 right of it.
+    rec.clear();
+    SymbolRecord& s = note(100, 22, 48);
+    graces(s, {21}, 0);
+    draw_grace_notes(s.x, 0, 0, s);
+    ASSERT_EQ(head_xs().size(), 1u);
+    EXPECT_NEAR(head_xs()[0], 110, 0.01f);
+}
+
 TEST_F(Graces, LedgerStrokesOutsideTheStaff)
 {
     SymbolRecord& s = note(100, 22, 48);

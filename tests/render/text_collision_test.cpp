@@ -48,6 +48,7 @@ struct Drawn {
     std::vector<TextBox> texts;
     std::vector<Segment> lines;
     std::vector<PathBox> paths;
+    std::vector<PathBox> rects;   // filled boxes: strokes snapped to the pixel grid
 };
 
 // Records the boxes of what is drawn, page by page, while an image draws it.
@@ -95,6 +96,12 @@ public:
         if (!first)
             drawn.paths.push_back(PathBox{page, box});
         RecordingDeviceContext::fill_path();
+    }
+
+    void fill_rect(const lorv::Rect& box, const lorv::BrushRef& brush) override
+    {
+        drawn.rects.push_back(PathBox{page, box});
+        RecordingDeviceContext::fill_rect(box, brush);
     }
 
     int page = 1;
@@ -318,6 +325,8 @@ const Case former_collisions[] = {
     {"grace ties across strings and on one", "V:1 style=tab\n{a10-b12-}c2*2 {c3-}c5*2 {d7-e9-}f8*4|\n", true, true},
     {"the sign and a meter of two digits", "M:12/8\nV:1 style=tab\na0 b1 c2 d3 e0 f1 a2 b3 c0 d0 e0 f0|\n", true, true},
     {"dynamics under chord names", "\"F\"!p!F2 \"C7\"!f!c2 \"F\"!mf!a2 \"Dm\"!pp!d'2|\n", false, false},
+    {"texts below one note over a lyric", "!@ddpiu!!@ddcresc.!c2 d2 !@ddsub.!!@ddp!!@dddim.!B2 A,2|\nw:la la la la\n",
+     false, false},
     {"font codes in chord names", "\"$S'24'Cmaj7\"c\"D\"d \"$S'20'$F'Times New Roman'Bbdim\"e\"F\"f g4|\n", false,
      false},
 };
@@ -380,6 +389,94 @@ TEST_F(TextCollisions, NoStrokeRunsThroughTupletNumbersOrChordNames)
         SCOPED_TRACE("screen editing");
         EXPECT_GT(expect_texts_not_struck(draw_line(), static_cast<int>(c.font_size())), 0)
             << "no text of the font was seen";
+    }
+}
+
+bool segments_cross(lorv::Point a, lorv::Point b, lorv::Point c, lorv::Point d)
+{
+    const auto side = [](lorv::Point p, lorv::Point q, lorv::Point r) {
+        const long long v =
+            static_cast<long long>(q.x - p.x) * (r.y - p.y) - static_cast<long long>(q.y - p.y) * (r.x - p.x);
+        return (v > 0) - (v < 0);
+    };
+    return side(a, b, c) * side(a, b, d) <= 0 && side(c, d, a) * side(c, d, b) <= 0 &&
+        overlap(std::min(a.x, b.x), std::max(a.x, b.x) + 1, std::min(c.x, d.x), std::max(c.x, d.x) + 1) > 0 &&
+        overlap(std::min(a.y, b.y), std::max(a.y, b.y) + 1, std::min(c.y, d.y), std::max(c.y, d.y) + 1) > 0;
+}
+
+// A stroke that comes within a pixel of a box is seen joined to it.
+bool segment_meets_box(const Segment& s, lorv::Rect r)
+{
+    r = lorv::Rect{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+    const auto inside = [&r](lorv::Point p) {
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    };
+    if (inside(s.a) || inside(s.b))
+        return true;
+    const lorv::Point corners[] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    for (int k = 0; k < 4; ++k)
+        if (segments_cross(s.a, s.b, corners[k], corners[(k + 1) % 4]))
+            return true;
+    return false;
+}
+
+// A hairpin over up stems and under chord names: its strokes (the only
+// slanted straight strokes of these lines) neither meet nor touch a stem or a
+// name.
+// Under the staff it keeps under the down stems.
+TEST_F(TextCollisions, HairpinsKeepClearOfStemsAndChordNames)
+{
+    const struct {
+        const char* name;
+        const char* body;
+        const char* format;
+    } cases[] = {
+        {"diminuendo over up stems",
+         "\"C\"A2 (>G A B>) A2|(>[GB]2 [FA]2>) (<[EG][FA][GB][Ac]<)|\"G\"(>GAGA>) \"D7\"A2 (<FA<)|\n", ""},
+        {"hairpins under chord names", "\"Am\"(>A2 B2>) \"E\"(<G2 A2<)|\"C\"(>c2 \"G7\"d2>) z4|\n", ""},
+        {"a hairpin under the staff", "\"G\"(>c'2 b2 a2>) g2|(<D2 C2<) E4|\n", "%%staffwedgeyshift -10\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string(c.format) + header + c.body);
+        for (const bool page : {true, false}) {
+            SCOPED_TRACE(page ? "page view" : "screen editing");
+            const Drawn r = page ? draw_pages(2) : draw_line();
+            const int name_height =
+                static_cast<int>((page ? 2 * current_format.scale : 1.0f) * current_format.gchordfont.size);
+            std::vector<Segment> slanted;
+            for (const Segment& s : r.lines)
+                if (s.a.x != s.b.x && s.a.y != s.b.y)
+                    slanted.push_back(s);
+            // Stems (and bar lines): upright strokes, drawn as lines or, snapped
+            // to the pixel grid, as narrow boxes.
+            std::vector<PathBox> stems;
+            for (const Segment& v : r.lines)
+                if (v.a.x == v.b.x && v.a.y != v.b.y)
+                    stems.push_back(PathBox{
+                        v.page, lorv::Rect{v.a.x, std::min(v.a.y, v.b.y), v.a.x + 1, std::max(v.a.y, v.b.y) + 1}});
+            for (const PathBox& b : r.rects)
+                if (b.box.height() > 3 * b.box.width())
+                    stems.push_back(b);
+            ASSERT_GE(slanted.size(), 4u) << "the hairpins are drawn";
+            ASSERT_FALSE(stems.empty());
+            int names = 0;
+            for (const TextBox& t : r.texts)
+                names += std::abs(t.font_height - name_height) <= 1 && !blank(t.text);
+            EXPECT_GT(names, 0) << "no chord name was seen";
+            for (const Segment& h : slanted) {
+                for (const PathBox& v : stems)
+                    EXPECT_FALSE(v.page == h.page && segment_meets_box(h, v.box))
+                        << "hairpin stroke " << h.a.x << "," << h.a.y << " to " << h.b.x << "," << h.b.y
+                        << " crosses the stroke " << v.box.left << "," << v.box.top << " to " << v.box.right << ","
+                        << v.box.bottom;
+                for (const TextBox& t : r.texts)
+                    EXPECT_FALSE(t.page == h.page && std::abs(t.font_height - name_height) <= 1 && !blank(t.text) &&
+                                 segment_meets_box(h, t.box))
+                        << "hairpin stroke " << h.a.x << "," << h.a.y << " to " << h.b.x << "," << h.b.y
+                        << " runs into " << describe(t);
+            }
+        }
     }
 }
 

@@ -257,6 +257,19 @@ TEST_F(StaffWidths, DecorationsAndGraceNotes)
         EXPECT_FLOAT_EQ(sym(g)[0].left_width, style ? 6 + grace : 6) << style;
         EXPECT_FLOAT_EQ(sym(g)[0].right_width, style ? 6 : 6 + grace) << style;
     }
+    // A lone grace before its note stands 3 further off and takes that room;
+    // after the note it keeps the group's width.
+    for (int style : {1, 0}) {
+        const int g = add_voice();
+        SymbolRecord& n = note(g, 16, 48);
+        n.grace.count = 1;
+        n.grace.style = style;
+        n.grace.pitches = {18};
+        n.grace.accidentals = {0};
+        prepare(g, sym(g), count(g));
+        EXPECT_FLOAT_EQ(sym(g)[0].left_width, style ? 6 + 10 + 1 + 3 : 6) << style;
+        EXPECT_FLOAT_EQ(sym(g)[0].right_width, style ? 6 : 6 + 10 + 1) << style;
+    }
 }
 
 TEST_F(StaffWidths, NeighbouringStems)
