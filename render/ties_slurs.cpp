@@ -631,42 +631,53 @@ void draw_hairpins(float yshift, float spread)
 
 namespace {
 
-// How far a staff hairpin over x1..x2 moves up from yshift so that its wedge
-// keeps clear of the heads, up stems and decorations under it and of the
-// chord names that stand there; each chord name it would cross puts it over
-// that name.
-float hairpin_lift(float x1, float x2, float yshift, float spread)
+// How far a staff hairpin over x1..x2 moves from yshift so that its wedge
+// keeps clear of the heads and stems of the notes it spans: up over them and
+// over their decorations and chord names when it stands above the staff's
+// middle, down under them otherwise. Each chord name it would cross puts it
+// over that name.
+float hairpin_shift(float x1, float x2, float yshift, float spread)
 {
     if (!is_voice_index(current_voice) || voice_table[current_voice].style != STYLE_STAFF)
         return 0;
-    constexpr float gap = 1.5f;
-    // A head reaches about 4.5 either side of its x and 3 over its y.
-    constexpr float head_half_width = 4.5f, head_top = 3;
-    float low = yshift - spread;
+    constexpr float gap = 1.5f, staff_middle = 12;
+    // A head reaches about 4.5 either side of its x and 3 over and under its y.
+    constexpr float head_half_width = 4.5f, head_half_height = 3;
+    const bool above = yshift >= staff_middle;
+    float edge = above ? yshift - spread : yshift + spread;
     for (const SymbolRecord& s : line_symbols) {
         if (s.type != NOTE || s.x + head_half_width < x1 || s.x - head_half_width > x2)
             continue;
-        float top = std::max(static_cast<float>(s.ymax) + head_top, s.decorations.extent);
-        if (s.stem == 1)
-            top = std::max(top, s.stem_end);
-        low = std::max(low, top + gap);
+        if (above) {
+            float top = std::max(static_cast<float>(s.ymax) + head_half_height, s.decorations.extent);
+            if (s.stem == 1)
+                top = std::max(top, s.stem_end);
+            edge = std::max(edge, top + gap);
+        } else {
+            float bottom = static_cast<float>(s.ymin) - head_half_height;
+            if (s.stem == -1)
+                bottom = std::min(bottom, s.stem_end);
+            edge = std::min(edge, bottom - gap);
+        }
     }
+    if (!above)
+        return edge - (yshift + spread);
     if (voice_table[current_voice].show_gchords) {
-        // Raising over one name can bring the wedge into a higher one.
+        // Going over one name can bring the wedge into a higher one.
         for (bool moved = true; moved;) {
             moved = false;
             for (const SymbolRecord& s : line_symbols) {
                 float left, right, bottom, top;
                 if (!gchord_text_box(s, left, right, bottom, top) || right < x1 || left > x2)
                     continue;
-                if (low < top + gap && low + 2 * spread > bottom - gap) {
-                    low = top + gap;
+                if (edge < top + gap && edge + 2 * spread > bottom - gap) {
+                    edge = top + gap;
                     moved = true;
                 }
             }
         }
     }
-    return low - (yshift - spread);
+    return edge - (yshift - spread);
 }
 
 }   // namespace
@@ -677,7 +688,7 @@ void draw_hairpin(int i, int j, float yshift, float spread, int kind, bool full)
         return;
     const float point = kind == 1 ? line_symbols[i].x : line_symbols[j].x;
     const float opening = kind == 1 ? line_symbols[j].x : line_symbols[i].x;
-    yshift += hairpin_lift(std::min(point, opening), std::max(point, opening), yshift, spread);
+    yshift += hairpin_shift(std::min(point, opening), std::max(point, opening), yshift, spread);
     const float start = full ? 0 : spread / 2;
     ps_moveto(point, yshift + start);
     ps_lineto(opening, yshift + spread);
