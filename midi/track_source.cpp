@@ -49,20 +49,6 @@ bool lowers(int signature, int letter)
 // keyboard) sound as rests rather than as some other key.
 int playable(int key) { return key >= 1 && key <= 127 ? key : 0; }
 
-int clef_octave_semitones(int clef_type)
-{
-    switch (clef_type) {
-    case CLEF_TREBLE_UP8:
-    case CLEF_BASS_UP8:
-        return 12;
-    case CLEF_TREBLE_DOWN8:
-    case CLEF_BASS_DOWN8:
-        return -12;
-    default:
-        return 0;
-    }
-}
-
 }   // namespace
 
 TrackSource::TrackSource() = default;

@@ -118,6 +118,21 @@ inline int clef_offset_for(int clef_type)
     }
 }
 
+// Semitones that the 8 above or below a clef moves the sound of its notes.
+inline int clef_octave_semitones(int clef_type)
+{
+    switch (clef_type) {
+    case CLEF_TREBLE_UP8:
+    case CLEF_BASS_UP8:
+        return 12;
+    case CLEF_TREBLE_DOWN8:
+    case CLEF_BASS_DOWN8:
+        return -12;
+    default:
+        return 0;
+    }
+}
+
 // Display styles of a voice.
 constexpr int STYLE_STAFF = 0;
 constexpr int STYLE_JIANPU = 1;

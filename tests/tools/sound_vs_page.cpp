@@ -184,20 +184,6 @@ void read_keysig(const SymbolRecord& s, int alter[7])
             alter[letter_of(kind == ACC_SHARP ? sharp_steps[i] : flat_steps[i])] = kind == ACC_SHARP ? 1 : -1;
 }
 
-int clef_octave(int type)
-{
-    switch (type) {
-    case CLEF_TREBLE_UP8:
-    case CLEF_BASS_UP8:
-        return 12;
-    case CLEF_TREBLE_DOWN8:
-    case CLEF_BASS_DOWN8:
-        return -12;
-    default:
-        return 0;
-    }
-}
-
 // The key of the digit 1 that a jianpu key sign "1=X" names: the tonic
 // from the B below middle C up to the A above it.
 int tonic_key(const SymbolRecord& keysig)
@@ -250,7 +236,7 @@ void read_row(int voice, const std::vector<SymbolRecord>& row, Reading& out)
     for (std::size_t i = 0; i < row.size(); ++i) {
         const SymbolRecord& s = row[i];
         if (s.type == CLEF) {
-            octave = clef_octave(s.value_a);
+            octave = clef_octave_semitones(s.value_a);
             continue;
         }
         if (s.type == KEYSIG) {
