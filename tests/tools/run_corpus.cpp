@@ -36,6 +36,7 @@
 #include "platform/console.h"
 #include "platform/device_context_painter.h"
 #include "platform/program_folder.h"
+#include "tests/tools/tune_files.h"
 
 namespace fs = std::filesystem;
 
@@ -52,75 +53,11 @@ Options options;
 
 const char* no_tune_message = "+++ No tune found in the script";
 
-struct Tune {
-    std::string file;
-    int line = 0;   // line of its X: in the file, from 1
-    std::string xref;
-    std::string title;
-    std::string text;
-};
-
 struct Outcome {
     enum Kind { passed, syntax, no_tune, crashed, hung, too_big } kind = passed;
     std::string detail;                  // signal or exit status
     std::vector<std::string> messages;   // syntax messages with their source lines
 };
-
-std::string trimmed(std::string s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.pop_back();
-    std::size_t b = s.find_first_not_of(" \t");
-    return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-// One script per tune: a tune runs from its "X:" line to the next one. A file
-// with no "X:" line is one script, so the engine says whether it holds a tune.
-void split_tunes(const fs::path& path, std::vector<Tune>& tunes)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string line, whole;
-    int n = 0;
-    const std::size_t first = tunes.size();
-    Tune* tune = nullptr;
-    while (std::getline(in, line)) {
-        ++n;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        whole += line;
-        whole += '\n';
-        if (line.rfind("X:", 0) == 0) {
-            tunes.push_back({path.string(), n, trimmed(line.substr(2)), {}, {}});
-            tune = &tunes.back();
-        }
-        if (!tune)
-            continue;
-        if (tune->title.empty() && line.rfind("T:", 0) == 0)
-            tune->title = trimmed(line.substr(2));
-        tune->text += line;
-        tune->text += '\n';
-    }
-    if (tunes.size() == first)
-        tunes.push_back({path.string(), 1, "", "", whole});
-}
-
-void collect(const fs::path& p, std::vector<Tune>& tunes)
-{
-    if (fs::is_directory(p)) {
-        std::vector<fs::path> files;
-        for (const auto& e : fs::recursive_directory_iterator(p))
-            if (e.is_regular_file() && e.path().extension() == ".abc")
-                files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& f : files)
-            split_tunes(f, tunes);
-    } else if (fs::is_regular_file(p)) {
-        split_tunes(p, tunes);
-    } else {
-        std::fprintf(stderr, "run_corpus: no such file or folder: %s\n", p.string().c_str());
-        std::exit(2);
-    }
-}
 
 // The pages as the page view draws them, at zoom 1 on a picture of the page.
 void draw_pages()
@@ -155,7 +92,7 @@ void draw_continuous_windows()
 // In the child: the engine run over one tune (and with --draw its layouts
 // and drawings). The report goes to fd: a line "syntax N", a line "no tune"
 // when the engine found none, then each message and the line it was found in.
-[[noreturn]] void run_child(const Tune& tune, int fd)
+[[noreturn]] void run_child(const TuneText& tune, int fd)
 {
     std::string report;
     int status = 0;
@@ -303,9 +240,9 @@ int main(int argc, char** argv)
                      " FILE_OR_FOLDER...\n");
         return 2;
     }
-    std::vector<Tune> tunes;
+    std::vector<TuneText> tunes;
     for (const std::string& p : paths)
-        collect(p, tunes);
+        collect_tunes(p, tunes, "run_corpus");
     const int hang_limit_ms = options.limit_ms > 0 ? options.limit_ms : (options.draw ? 10000 : 1000);
     const bool details = options.details;
     const int jobs = options.jobs;
@@ -391,7 +328,7 @@ int main(int argc, char** argv)
     int passed = 0, failed = 0, without_tune = 0;
     std::map<std::string, int> by_message;
     for (std::size_t i = 0; i < tunes.size(); ++i) {
-        const Tune& t = tunes[i];
+        const TuneText& t = tunes[i];
         const Outcome& o = outcomes[i];
         // A file without an "X:" line is named by itself.
         std::string name = t.xref.empty() && t.title.empty()

@@ -46,54 +46,11 @@
 #include "render/output.h"
 #include "tests/midi/midi_test_support.h"
 #include "tests/midi/smf_test_reader.h"
+#include "tests/tools/tune_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Tune {
-    std::string file;
-    int line = 0;
-    std::string text;
-};
-
-void split_tunes(const fs::path& path, std::vector<Tune>& tunes)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string line, whole;
-    int n = 0;
-    const std::size_t first = tunes.size();
-    Tune* tune = nullptr;
-    while (std::getline(in, line)) {
-        ++n;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        whole += line + "\n";
-        if (line.rfind("X:", 0) == 0) {
-            tunes.push_back({path.string(), n, {}});
-            tune = &tunes.back();
-        }
-        if (tune)
-            tune->text += line + "\n";
-    }
-    if (tunes.size() == first)
-        tunes.push_back({path.string(), 1, whole});
-}
-
-void collect(const fs::path& p, std::vector<Tune>& tunes)
-{
-    if (fs::is_directory(p)) {
-        std::vector<fs::path> files;
-        for (const auto& e : fs::recursive_directory_iterator(p))
-            if (e.is_regular_file() && e.path().extension() == ".abc")
-                files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& f : files)
-            split_tunes(f, tunes);
-    } else {
-        split_tunes(p, tunes);
-    }
-}
 
 // ---- What the page shows ----------------------------------------------------
 
@@ -559,7 +516,7 @@ int main(int argc, char** argv)
     bool list = false;
     bool play = false;
     std::vector<std::string> fail_on;
-    std::vector<Tune> tunes;
+    std::vector<TuneText> tunes;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--examples" && i + 1 < argc)
@@ -571,7 +528,7 @@ int main(int argc, char** argv)
         else if (a == "--fail-on" && i + 1 < argc)
             fail_on.push_back(argv[++i]);
         else
-            collect(a, tunes);
+            collect_tunes(a, tunes, "sound_vs_page");
     }
     if (tunes.empty()) {
         std::fprintf(stderr, "usage: sound_vs_page [--examples N] [--list] FILE_OR_FOLDER...\n");
@@ -584,7 +541,7 @@ int main(int argc, char** argv)
     std::map<std::string, int> printed;
     long long page_notes = 0, sound_notes = 0, mismatches = 0, failing = 0;
     int failed_runs = 0, tunes_with_mismatch = 0, tempo_changing = 0;
-    for (const Tune& t : tunes) {
+    for (const TuneText& t : tunes) {
         lorv::ConsoleCapture quiet;
         reset_engine_state();
         if (run_script(t.text, LineBreaking::one_line) != script_run_ok) {
