@@ -277,7 +277,6 @@ TEST_F(SoundAsDrawnScore, ScriptsSoundAsDrawn)
     }
 }
 
-
 // A key change in a numbered-notation voice: the "1=" its KEYSIG names is the
 // key the digit 1 sounds, in every mode.
 TEST_F(SoundAsDrawnScore, JianpuKeyChangeNamesTheKeyOneSounds)
@@ -287,8 +286,8 @@ TEST_F(SoundAsDrawnScore, JianpuKeyChangeNamesTheKeyOneSounds)
         int letter, accidental;   // of the label: A 0 .. G 6; 1 sharp, 2 none, 3 flat
         int one;                  // pitch class that the digit 1 sounds
     } cases[] = {
-        {"Am", 2, 2, 0},   {"Dm", 5, 2, 5},   {"Edor", 3, 2, 2}, {"Gmix", 2, 2, 0}, {"Bloc", 2, 2, 0},
-        {"F#m", 0, 2, 9},  {"Bbm", 3, 3, 1},  {"none", 2, 2, 0}, {"C#", 2, 1, 1},
+        {"Am", 2, 2, 0},  {"Dm", 5, 2, 5},  {"Edor", 3, 2, 2}, {"Gmix", 2, 2, 0}, {"Bloc", 2, 2, 0},
+        {"F#m", 0, 2, 9}, {"Bbm", 3, 3, 1}, {"none", 2, 2, 0}, {"C#", 2, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

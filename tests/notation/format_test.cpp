@@ -121,8 +121,8 @@ TEST(Format, PageSizesOutsideAnyPaperAreKeptOut)
 {
     FormatParams fmt;
     set_standard_format(fmt);
-    const float bad[] = {0.0f,   -595.0f, 71.9f, 3400.5f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
-                         std::numeric_limits<float>::infinity()};
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float bad[] = {0.0f, -595.0f, 71.9f, 3400.5f, 1e30f, nan, inf};
     for (float v : bad) {
         EXPECT_FALSE(set_page_width(fmt, v)) << v;
         EXPECT_FALSE(set_page_height(fmt, v)) << v;

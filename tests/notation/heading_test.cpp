@@ -297,9 +297,8 @@ TEST_F(Heading, NumberedKeyNamesTheMajorTonicOfTheSignature)
         const char* key;
         int letter, accidental;   // A 0 .. G 6; 1 sharp, 2 none, 3 flat
     } cases[] = {
-        {"C", 2, 2},    {"Am", 2, 2},   {"Dm", 5, 2},   {"Edor", 3, 2}, {"Gmix", 2, 2},    {"Bloc", 2, 2},
-        {"F#m", 0, 2},  {"Bbm", 3, 3},  {"none", 2, 2}, {"F#", 5, 1},   {"C#m", 4, 2},     {"Ebm", 6, 3},
-        {"G#", 2, 1},   {"Fb", 2, 3},
+        {"C", 2, 2},   {"Am", 2, 2},   {"Dm", 5, 2}, {"Edor", 3, 2}, {"Gmix", 2, 2}, {"Bloc", 2, 2}, {"F#m", 0, 2},
+        {"Bbm", 3, 3}, {"none", 2, 2}, {"F#", 5, 1}, {"C#m", 4, 2},  {"Ebm", 6, 3},  {"G#", 2, 1},   {"Fb", 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
