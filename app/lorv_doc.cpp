@@ -212,7 +212,16 @@ bool CLorvDoc::changed_on_disk() const
     return now.exists && now != disk_stamp_;
 }
 
-QString CLorvDoc::GetTitle() const { return path_.isEmpty() ? QStringLiteral("新文件") : QFileInfo(path_).fileName(); }
+QString CLorvDoc::GetTitle() const
+{
+    if (!path_.isEmpty())
+        return QFileInfo(path_).fileName();
+    // Unsaved recovered work of a known file: named after the file Save offers,
+    // and marked, since that file does not hold it.
+    if (!recovered_from_.isEmpty())
+        return QStringLiteral("%1(已恢复)").arg(QFileInfo(recovered_from_).fileName());
+    return QStringLiteral("新文件");
+}
 
 int CLorvDoc::AddStateListener(std::function<void()> listener)
 {

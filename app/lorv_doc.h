@@ -78,7 +78,8 @@ public:
     // old document was opened, so Save never writes text over the binary.
     const QString& opened_path() const { return opened_path_; }
     void SetPathName(const QString& path);
-    // The file's name, or "新文件" for an untitled document.
+    // The file's name; for recovered work not yet saved, the name of the file
+    // it was made of with "(已恢复)"; else "新文件" for an untitled document.
     QString GetTitle() const;
 
     // The opened file held NUL bytes: it is no script, opens read-only, and

@@ -1,6 +1,7 @@
 #include "notation/format.h"
 
 #include "notation/engine_setup.h"
+#include "notation/input_limits.h"
 #include "platform/console.h"
 #include "platform/gbk.h"
 
@@ -55,6 +56,27 @@ bool set_font_size(FontSpec& spec, float size)
     if (!is_valid_font_size(size))
         return false;
     spec.size = size;
+    return true;
+}
+
+bool is_valid_page_size(float points)
+{
+    return std::isfinite(points) && points >= smallest_page_size && points <= largest_page_size;
+}
+
+bool set_page_width(FormatParams& fmt, float points)
+{
+    if (!is_valid_page_size(points))
+        return false;
+    fmt.pagewidth = points;
+    return true;
+}
+
+bool set_page_height(FormatParams& fmt, float points)
+{
+    if (!is_valid_page_size(points))
+        return false;
+    fmt.pageheight = points;
     return true;
 }
 

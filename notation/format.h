@@ -154,6 +154,11 @@ bool is_valid_format_scale(float scale);
 bool is_valid_font_size(float size);
 bool set_format_scale(FormatParams& fmt, float scale);
 bool set_font_size(FontSpec& spec, float size);
+// A page, in points, from smallest_page_size to largest_page_size: a zero or
+// absurd page lays out nothing or overflows the page view's pixel sizes.
+bool is_valid_page_size(float points);
+bool set_page_width(FormatParams& fmt, float points);
+bool set_page_height(FormatParams& fmt, float points);
 
 // The platform's font description, as the font pages move fonts between their
 // controls and FontSpecs.

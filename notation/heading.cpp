@@ -3,6 +3,7 @@
 #include "notation/engine_flags.h"
 #include "notation/engine_setup.h"
 #include "notation/format.h"
+#include "notation/jianpu_key_label.h"
 #include "notation/output_channel.h"
 #include "notation/score.h"
 #include "notation/script_reader.h"
@@ -333,8 +334,7 @@ void draw_heading_key_meter()
 
     SymbolRecord key = symbol_template;
     key.type = KEYSIG;
-    key.key_root = current_key.tonic_letter;
-    key.key_root_acc = current_key.tonic_accidental;
+    set_jianpu_key_label(key, current_key.signature);
     float k = 0;
     out.draw_jianpu_key(x, y, key, k);
 

@@ -8,6 +8,7 @@
 
 #include "notation/engine.h"
 #include "notation/format.h"
+#include "notation/jianpu_key_label.h"
 #include "notation/score.h"
 #include "notation/script_lines.h"
 #include "notation/script_reader.h"
@@ -309,8 +310,7 @@ int add_meter_symbol()
     return 1;
 }
 
-int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signature, int tonic_letter,
-                    int tonic_accidental)
+int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signature)
 {
     int count = 0;
     int last_key = -1;
@@ -342,10 +342,8 @@ int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signa
         keysig(b, 1, e);
         keysig(d, 100, f);
     }
-    if (last_key >= 0) {
-        symbols()[last_key].key_root = tonic_letter;
-        symbols()[last_key].key_root_acc = tonic_accidental;
-    }
+    if (last_key >= 0)
+        set_jianpu_key_label(symbols()[last_key], new_signature);
     return count;
 }
 
@@ -366,8 +364,7 @@ int handle_inside_field(int kind)
         KeyRecord old = voice().key;
         parse_key(tune_info.k, voice().key, false);
         const KeyRecord& k = voice().key;
-        return add_key_symbols(old.clef_type, old.signature, k.clef_type, k.signature, k.tonic_letter,
-                               k.tonic_accidental);
+        return add_key_symbols(old.clef_type, old.signature, k.clef_type, k.signature);
     }
     case LINE_VOICE:
         if (!scratch_parse_active)

@@ -181,9 +181,9 @@ inline constexpr std::array<bool, 256> note_char_table = [] {
 inline bool is_note_char(char c) { return note_char_table[static_cast<unsigned char>(c)]; }
 
 // Appends the CLEF and KEYSIG symbols that a key change needs to the current
-// voice; returns the number appended.
-int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signature, int tonic_letter,
-                    int tonic_accidental);
+// voice; returns the number appended. The last KEYSIG carries the jianpu key
+// label of the new signature.
+int add_key_symbols(int old_clef, int old_signature, int new_clef, int new_signature);
 // Appends a TIMESIG symbol for the current voice's meter; returns 1.
 int add_meter_symbol();
 

@@ -7,6 +7,7 @@
 
 #include "notation/engine_setup.h"
 #include "notation/format.h"
+#include "notation/jianpu_key_label.h"
 #include "notation/key_signature.h"
 #include "platform/gbk.h"
 #include "render/geometry.h"
@@ -154,10 +155,8 @@ int build_line_start(int v, float& width_out)
         key.value_b = std::abs(sf);
         key.value_c = 100;
         key.value_d = sf >= 0 ? 1 : 3;
-        if (jianpu) {
-            key.key_root = voice.key.tonic_letter;
-            key.key_root_acc = voice.key.tonic_accidental;
-        }
+        if (jianpu)
+            set_jianpu_key_label(key, sf);
     }
     if (voice.meter.shown && (!jianpu || (first_line ? !meter_equals_current(v) : meter_changed != 0))) {
         SymbolRecord& meter = add(TIMESIG);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "notation/format_writer.h"
+#include "notation/input_limits.h"
 
 namespace {
 
@@ -106,10 +107,28 @@ bool set_style_length(StyleValues& style, float StyleValues::*field, float value
     return true;
 }
 
+StyleRange page_size_range_cm()
+{
+    return {static_cast<float>(std::ceil(smallest_page_size * cm_per_point * 100) * 0.01),
+            static_cast<float>(std::floor(largest_page_size * cm_per_point * 100) * 0.01)};
+}
+
+bool set_page_length(PageValues& page, float PageValues::*field, float cm)
+{
+    if (field == &PageValues::pagewidth || field == &PageValues::pageheight) {
+        const StyleRange r = page_size_range_cm();
+        if (!std::isfinite(cm) || cm < r.lo || cm > r.hi || !is_valid_page_size(to_points(cm)))
+            return false;
+    }
+    page.*field = cm;
+    return true;
+}
+
 void apply_pages(const PageValues& page, const StyleValues& style, const FontRows& fonts, FormatParams& fmt)
 {
-    fmt.pagewidth = to_points(page.pagewidth);
-    fmt.pageheight = to_points(page.pageheight);
+    // The page page refuses a bad size; one that reaches here all the same keeps the old page.
+    set_page_width(fmt, to_points(page.pagewidth));
+    set_page_height(fmt, to_points(page.pageheight));
     fmt.topmargin = to_points(page.topmargin);
     fmt.leftmargin = to_points(page.leftmargin);
     set_staff_width_from_right_margin(fmt, to_points(page.rightmargin));

@@ -61,6 +61,13 @@ struct StyleRange {
 StyleRange style_range(float StyleValues::*field);
 bool set_style_length(StyleValues& style, float StyleValues::*field, float value);
 
+// The page page's width and height, in centimetres: a page the format takes
+// (is_valid_page_size), rounded inwards to two decimals. set_page_length
+// refuses a width or height outside it and keeps the member's value; the
+// other page lengths are taken as they are. Returns false when refused.
+StyleRange page_size_range_cm();
+bool set_page_length(PageValues& page, float PageValues::*field, float cm);
+
 // Into fmt, in this order: the page lengths (staffwidth from the right
 // margin, refused when nothing would be left for the music), the style page
 // (the scale refused unless above 0), then the fonts, scaled rows divided by

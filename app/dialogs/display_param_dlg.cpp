@@ -247,7 +247,10 @@ bool CPageDlg::UpdateData(bool save)
         if (!save) {
             set_float_text(control(row.id), values.*row.value);
         } else if (auto v = edit_number(control(row.id))) {
-            values.*row.value = static_cast<float>(*v);
+            if (!set_page_length(values, row.value, static_cast<float>(*v))) {
+                const StyleRange r = page_size_range_cm();
+                return refuse_entry(control(row.id), range_message(r.lo, r.hi));
+            }
         } else {
             return refuse_entry(control(row.id), number_message());
         }

@@ -95,6 +95,23 @@ TEST(DisplayPages, GuardsOnApply)
     }
 }
 
+// A page size that never passed the page page keeps the format's page.
+TEST(DisplayPages, ApplyKeepsThePageForABadSize)
+{
+    FormatParams f = standard();
+    PageValues p = page_values_from_format(f);
+    p.pagewidth = 0;
+    p.pageheight = -29.7f;
+    apply_pages(p, style_values_from_format(f), font_rows_from_format(f), f);
+    EXPECT_FLOAT_EQ(f.pagewidth, 595.35f);
+    EXPECT_FLOAT_EQ(f.pageheight, 841.995f);
+    EXPECT_FALSE(set_page_length(p, &PageValues::pagewidth, 0.0f));
+    EXPECT_FLOAT_EQ(p.pagewidth, 0.0f);
+    EXPECT_TRUE(set_page_length(p, &PageValues::pagewidth, 30.0f));
+    EXPECT_TRUE(set_page_length(p, &PageValues::topmargin, 0.0f));
+    EXPECT_FLOAT_EQ(p.pagewidth, 30.0f);
+}
+
 TEST(DisplayPages, StyleRanges)
 {
     struct Case {

@@ -128,6 +128,7 @@ TEST_F(DisplayParamDlgTest, RefusedEntriesSayWhyAndKeepTheValue)
 {
     const QString range = QStringLiteral("请输入一个介于 0.1 和 2 之间的数。");
     const QString number = QStringLiteral("请输入一个数。");
+    const QString page = QStringLiteral("请输入一个介于 2.54 和 119.92 之间的数。");
     struct Row {
         const char* what;
         bool style;   // else the page page
@@ -144,6 +145,15 @@ TEST_F(DisplayParamDlgTest, RefusedEntriesSayWhyAndKeepTheValue)
         {"chord space empty", true, 1173, "", number, 9.0f},
         {"margin text", false, 1043, "abc", number, 1.8f},
         {"margin number", false, 1043, "2.5", {}, 2.5f},
+        {"page width zero", false, 1034, "0", page, 21.0f},
+        {"page width negative", false, 1034, "-21", page, 21.0f},
+        {"page width absurd", false, 1034, "1e30", page, 21.0f},
+        {"page width overflowing a float", false, 1034, "1e300", page, 21.0f},
+        {"page width text", false, 1034, "abc", number, 21.0f},
+        {"page width bottom", false, 1034, "2.54", {}, 2.54f},
+        {"page height below", false, 1037, "2.5", page, 29.7f},
+        {"page height above", false, 1037, "120", page, 29.7f},
+        {"page height top", false, 1037, "119.92", {}, 119.92f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -161,6 +171,8 @@ TEST_F(DisplayParamDlgTest, RefusedEntriesSayWhyAndKeepTheValue)
         }
         const float value = row.id == 1188 ? dlg.style_page()->values.scale
             : row.id == 1173               ? dlg.style_page()->values.gchordspace
+            : row.id == 1034               ? dlg.page_page()->values.pagewidth
+            : row.id == 1037               ? dlg.page_page()->values.pageheight
                                            : dlg.page_page()->values.leftmargin;
         EXPECT_FLOAT_EQ(value, row.expected);
     }
@@ -187,6 +199,35 @@ TEST_F(DisplayParamDlgTest, OkWithARefusedEntryStaysOpenOnItsPage)
     EXPECT_TRUE(messages.empty());
     EXPECT_FLOAT_EQ(dlg.page_page()->values.leftmargin, 2.0f);
     EXPECT_FLOAT_EQ(dlg.page_page()->values.topmargin, 2.5f);
+}
+
+// A zero page width would leave the page view an empty page: OK stays on it
+// with the width selected, and the format keeps its page until it is mended.
+TEST_F(DisplayParamDlgTest, OkWithAZeroPageWidthStaysOpenAndKeepsThePage)
+{
+    dlg.show();
+    dlg.select_page(0);
+    dlg.FormatToPages();
+    type(dlg.page_page(), 1034, "0");
+    auto* ok = static_cast<QPushButton*>(dlg.control(CDisplayParamDlg::IDOK));
+    ok->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("请输入一个介于 2.54 和 119.92 之间的数。")});
+    EXPECT_TRUE(dlg.page_page()->isVisible());
+    auto* width = qobject_cast<QLineEdit*>(dlg.page_page()->control(1034));
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->selectedText(), QStringLiteral("0"));
+    EXPECT_NEAR(current_format.pagewidth, 595.35f, 1e-3);
+
+    messages.clear();
+    type(dlg.page_page(), 1034, "25");
+    ok->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FLOAT_EQ(dlg.page_page()->values.pagewidth, 25.0f);
+    dlg.PagesToFormat();
+    EXPECT_NEAR(current_format.pagewidth, 25 * 28.35f, 1e-2);
 }
 
 TEST_F(DisplayParamDlgTest, FontChoice)

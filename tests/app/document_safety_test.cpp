@@ -262,6 +262,21 @@ TEST_F(DocumentSafety, RecoveryTakesTheRequestedFilesPlaceAndSaysSo)
         ASSERT_EQ(suggested_files.size(), 1u);
         EXPECT_EQ(suggested_files[0], c.offered);
         EXPECT_EQ(read_bytes(in_home("song.vqx")), "T: song as saved");
+        // The save question names the document as Save offers it.
+        save_questions.clear();
+        save_answer = SaveAnswer::cancel;
+        EXPECT_FALSE(restarted.SaveModified());
+        ASSERT_EQ(save_questions.size(), 1u);
+        EXPECT_EQ(save_questions[0], c.record_matches ? QStringLiteral("song.vqx(已恢复)") : QStringLiteral("新文件"));
+        // Saved under its name, it is that file again.
+        if (c.record_matches) {
+            chosen_file = in_home("song.vqx");
+            save_answer = SaveAnswer::yes;
+            ASSERT_TRUE(restarted.SaveModified());
+            EXPECT_EQ(recovered.GetTitle(), QStringLiteral("song.vqx"));
+            EXPECT_EQ(read_bytes(in_home("song.vqx")), "T: song\r\nunsaved bar");
+            write_bytes(in_home("song.vqx"), "T: song as saved");
+        }
         restarted.ExitInstance();
     }
 

@@ -277,4 +277,45 @@ TEST_F(SoundAsDrawnScore, ScriptsSoundAsDrawn)
     }
 }
 
+// A key change in a numbered-notation voice: the "1=" its KEYSIG names is the
+// key the digit 1 sounds, in every mode.
+TEST_F(SoundAsDrawnScore, JianpuKeyChangeNamesTheKeyOneSounds)
+{
+    struct Case {
+        const char* key;
+        int letter, accidental;   // of the label: A 0 .. G 6; 1 sharp, 2 none, 3 flat
+        int one;                  // pitch class that the digit 1 sounds
+    } cases[] = {
+        {"Am", 2, 2, 0},  {"Dm", 5, 2, 5},  {"Edor", 3, 2, 2}, {"Gmix", 2, 2, 0}, {"Bloc", 2, 2, 0},
+        {"F#m", 0, 2, 9}, {"Bbm", 3, 3, 1}, {"none", 2, 2, 0}, {"C#", 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        // From F# (six sharps), which none of the cases has, so each is a change.
+        const std::string script =
+            std::string("X:1\nT:t\nM:4/4\nL:1/4\nK:F#\nV:1 style=jianpu\n[V:1] C |[K:") + c.key + "] C |]\n";
+        ASSERT_EQ(run_script(script, LineBreaking::one_line), script_run_ok);
+        const std::vector<SymbolRecord>& symbols = voice_symbols[0];
+        const SymbolRecord* last_key = nullptr;
+        for (const SymbolRecord& s : symbols)
+            if (s.type == KEYSIG)
+                last_key = &s;
+        ASSERT_NE(last_key, nullptr);
+        EXPECT_EQ(last_key->key_root, c.letter);
+        EXPECT_EQ(last_key->key_root_acc, c.accidental);
+        {
+            auto bitmap = lorv::create_bitmap(64, 64, 32);
+            lorv::ImageDeviceContext dc(bitmap);
+            draw_continuous(dc);
+        }
+        TrackSource source;
+        configure_source(source, 0, 0);
+        source.Bind(0, 0, 0, static_cast<int>(laid_out_symbols[0].size()), 0);
+        const std::vector<int> keys = struck_keys(drain(source));
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(keys[0] % 12, 6);   // 1 in F#
+        EXPECT_EQ(keys[1] % 12, c.one);
+    }
+}
+
 }   // namespace

@@ -117,6 +117,24 @@ TEST(Format, NonPositiveScalesAndSizesAreKeptOut)
     EXPECT_EQ(spec.weight, -1);
 }
 
+TEST(Format, PageSizesOutsideAnyPaperAreKeptOut)
+{
+    FormatParams fmt;
+    set_standard_format(fmt);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float bad[] = {0.0f, -595.0f, 71.9f, 3400.5f, 1e30f, nan, inf};
+    for (float v : bad) {
+        EXPECT_FALSE(set_page_width(fmt, v)) << v;
+        EXPECT_FALSE(set_page_height(fmt, v)) << v;
+    }
+    EXPECT_FLOAT_EQ(fmt.pagewidth, 595.35f);
+    EXPECT_FLOAT_EQ(fmt.pageheight, 841.995f);
+    EXPECT_TRUE(set_page_width(fmt, 72.0f));
+    EXPECT_TRUE(set_page_height(fmt, 3400.0f));
+    EXPECT_FLOAT_EQ(fmt.pagewidth, 72.0f);
+    EXPECT_FLOAT_EQ(fmt.pageheight, 3400.0f);
+}
+
 TEST(Format, FontSpecFacesAreCutTo80Characters)
 {
     FontSpec spec;

@@ -289,6 +289,32 @@ TEST_F(Heading, KeyAndMeterOfNumberedNotation)
     EXPECT_EQ(out.calls.back(), skip(2 * size + 5.67f));
 }
 
+// The digits of numbered notation count from the major tonic of the key
+// signature, so "1=" names that tonic whatever mode K: gives.
+TEST_F(Heading, NumberedKeyNamesTheMajorTonicOfTheSignature)
+{
+    struct Case {
+        const char* key;
+        int letter, accidental;   // A 0 .. G 6; 1 sharp, 2 none, 3 flat
+    } cases[] = {
+        {"C", 2, 2},   {"Am", 2, 2},   {"Dm", 5, 2}, {"Edor", 3, 2}, {"Gmix", 2, 2}, {"Bloc", 2, 2}, {"F#m", 0, 2},
+        {"Bbm", 3, 3}, {"none", 2, 2}, {"F#", 5, 1}, {"C#m", 4, 2},  {"Ebm", 6, 3},  {"G#", 2, 1},   {"Fb", 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        SetUp();
+        lorv::ConsoleCapture console;
+        voice_count = 1;
+        voice_table[0].style = STYLE_JIANPU;
+        current_format.showkeymeter = 1;
+        parse_key(c.key, current_key, true);
+        out.jianpu_key = SymbolRecord{};
+        draw_tune_heading(nullptr);
+        EXPECT_EQ(out.jianpu_key.key_root, c.letter);
+        EXPECT_EQ(out.jianpu_key.key_root_acc, c.accidental);
+    }
+}
+
 TEST_F(Heading, MeasuringRunRecordsNoDrawingCallAndTheSameHeight)
 {
     auto fill = [this] {

@@ -400,22 +400,23 @@ TEST_F(MusicLineTest, KeyChangeSymbols)
     struct Case {
         int old_sig, new_sig;
         std::vector<std::vector<int>> keysigs;
+        int root;   // the jianpu label's tonic letter on the last KEYSIG
     };
     // value_b, value_c, value_d of each KEYSIG
     // clang-format off
     const Case cases[] = {
-        {0, 1, {{1, 100, 1}}},
-        {2, 1, {{2, 2, 1}}},
-        {2, 2, {}},
-        {2, -1, {{2, 1, 1}, {1, 100, 3}}},
-        {-3, -1, {{3, 2, 3}}},
+        {0, 1, {{1, 100, 1}}, 6},
+        {2, 1, {{2, 2, 1}}, 6},
+        {2, 2, {}, 0},
+        {2, -1, {{2, 1, 1}, {1, 100, 3}}, 5},
+        {-3, -1, {{3, 2, 3}}, 5},
         // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.new_sig);
         SetUp();
         current_voice = switch_voice("1");
-        int n = add_key_symbols(0, c.old_sig, 0, c.new_sig, 3, 2);
+        int n = add_key_symbols(0, c.old_sig, 0, c.new_sig);
         ASSERT_EQ(n, static_cast<int>(c.keysigs.size()));
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(syms()[i].type, KEYSIG);
@@ -424,12 +425,12 @@ TEST_F(MusicLineTest, KeyChangeSymbols)
             EXPECT_EQ(syms()[i].value_d, c.keysigs[i][2]);
         }
         if (n) {
-            EXPECT_EQ(syms()[n - 1].key_root, 3);
+            EXPECT_EQ(syms()[n - 1].key_root, c.root);
         }
     }
     SetUp();
     current_voice = switch_voice("1");
-    EXPECT_EQ(add_key_symbols(0, 0, CLEF_BASS, 0, 2, 2), 1);
+    EXPECT_EQ(add_key_symbols(0, 0, CLEF_BASS, 0), 1);
     EXPECT_EQ(syms()[0].type, CLEF);
     EXPECT_EQ(syms()[0].value_a, CLEF_BASS);
 }

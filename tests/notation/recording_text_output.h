@@ -2,6 +2,7 @@
 // A TextOutput that logs each call with its arguments, registered for the
 // lifetime of the object. Text extents are a fixed number of pixels per byte.
 #include "notation/format.h"
+#include "notation/score.h"
 #include "notation/text_output.h"
 #include "platform/console.h"
 
@@ -19,6 +20,7 @@ public:
     RecordingTextOutput& operator=(const RecordingTextOutput&) = delete;
 
     std::vector<std::string> calls;
+    SymbolRecord jianpu_key;   // the last key drawn
     float pixels_per_byte = 10.0f;
     float zoom_value = 1.0f;
     float scale_x_value = 1.0f;
@@ -99,9 +101,10 @@ public:
     {
         log("flags_up %d %g %g %g", count, fx, fy, length);
     }
-    void draw_jianpu_key(float kx, float ky, const SymbolRecord&, float& width_out) override
+    void draw_jianpu_key(float kx, float ky, const SymbolRecord& key, float& width_out) override
     {
         width_out = 1.5f;
+        jianpu_key = key;
         log("jianpu_key %g %g", kx, ky);
     }
     void draw_jianpu_timesig(float tx, const SymbolRecord&) override { log("jianpu_timesig %g", tx); }

@@ -357,6 +357,15 @@ TEST_F(LineBreaking, JianpuVoicesShowKeyAndMeterOnlyWhenTheyDiffer)
     prepare_output_line(xpos_list[0].next, 1000, false);
     EXPECT_EQ(start_types(jp), (std::vector<int>{KEYSIG, TIMESIG}));
     EXPECT_EQ(line_start_symbols[jp][0].value_d, 3);
+    // Its "1=" names the major tonic of the signature, not the mode's: K:Bbm is 1=bD.
+    restore_hidden_symbols();
+    voice_table[jp].key.signature = -5;
+    voice_table[jp].key.tonic_letter = 1;
+    voice_table[jp].key.tonic_accidental = ACC_FLAT;
+    prepare_output_line(xpos_list[0].next, 1000, false);
+    ASSERT_EQ(start_types(jp), (std::vector<int>{KEYSIG}));
+    EXPECT_EQ(line_start_symbols[jp][0].key_root, 3);
+    EXPECT_EQ(line_start_symbols[jp][0].key_root_acc, ACC_FLAT);
 }
 
 TEST_F(LineBreaking, CarriedBarOpensTheNextLine)

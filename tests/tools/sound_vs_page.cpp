@@ -39,6 +39,7 @@
 #include "midi/midi_export.h"
 #include "midi/playback.h"
 #include "midi/tempo_map.h"
+#include "notation/jianpu_key_label.h"
 #include "notation/score.h"
 #include "platform/console.h"
 #include "platform/device_context_painter.h"
@@ -170,8 +171,7 @@ void read_row(int voice, const std::vector<SymbolRecord>& row, Reading& out)
     }
     // The key "1=" names for jianpu: the tune heading's, then the row's key signs.
     SymbolRecord heading_key;
-    heading_key.key_root = v.key_start.tonic_letter;
-    heading_key.key_root_acc = v.key_start.tonic_accidental;
+    set_jianpu_key_label(heading_key, v.key_start.signature);
     int tonic = tonic_key(heading_key);
     int alter[7] = {};
     int octave = 0;
