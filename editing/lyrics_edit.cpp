@@ -111,6 +111,7 @@ void take_back_overflow(int voice, int line)
         text += t.text;
     if (text.size() < 2 || (text[0] != 'w' && text[0] != 'W') || text[1] != ':')
         return;
+    text.resize(std::min(text.size(), text.find('%')));   // a comment holds no words
     // Where the line's words start: its first note, after the symbols before
     // it on the same line (a "|" looks for bar lines from there).
     std::size_t k = notes.size() - 1;

@@ -282,6 +282,17 @@ std::string lyric_text(int voice, int verse, int first_note, int count)
     return text;
 }
 
+// The comment the script line ends with ("%" on), which the rewrite keeps.
+std::string comment_of(int n)
+{
+    std::string old;
+    for (const ScriptToken& t : ScriptLineList[n].tokens)
+        old += t.text;
+    std::string comment;
+    SplitTrailingComment(old, comment);
+    return comment;
+}
+
 // One past the verse's last syllable that is not empty.
 int overflow_end(int voice, int verse)
 {
@@ -619,7 +630,11 @@ bool WriteLyricLine(int voice, int verse)
             }
         }
         const int target = FindLyricLine(voice, m + 1, verse);
-        if (target < 0 || !replace_line(target, plain_line(LINE_LYRICS, voice, "", text)))
+        std::string line_text = text;
+        if (target >= 0)
+            if (const std::string comment = comment_of(target); !comment.empty())
+                line_text += (line_text.back() == ' ' ? "" : " ") + comment;
+        if (target < 0 || !replace_line(target, plain_line(LINE_LYRICS, voice, "", line_text)))
             ok = false;
         i += j;
     }

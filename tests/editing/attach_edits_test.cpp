@@ -150,6 +150,11 @@ std::vector<EditCase> attach_cases()
                      [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "a b-c") == nth(NOTE, 1); },
                      {"w: one a b-c two three four"},
                      {}});
+    cases.push_back({"a lyric line keeps its comment",
+                     tune("cd ef | ga bc |\r\nw: one two three four % words\r\n"),
+                     [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "a") == nth(NOTE, 1); },
+                     {"w: one a two three four * * * % words\r\n"},
+                     {}});
     cases.push_back({"syllables on a missing line are refused",
                      tune("cd ef |\r\n"),
                      [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "la") >= 0; },
@@ -354,28 +359,29 @@ TEST_F(AttachEdits, SyllablesPushedPastTheLastNoteStayInTheScript)
         {"typed into a full verse",
          false,
          [] { return SetSyllables(nth(NOTE, 1), 0, 0, "x"); },
-         {"w: a x ", "w: b c d e f "}},
+         {"w: a x ", "w: b c d e f % end"}},
         {"an empty syllable on top",
          false,
          [] { return InsertEmptySyllable(nth(NOTE, 3), 0, 0); },
-         {"w: a x ", "w: b * c d e f "}},
+         {"w: a x ", "w: b * c d e f % end"}},
         {"deleted again before a run",
          false,
          [] { return DeleteSyllable(nth(NOTE, 3), 0, 0); },
-         {"w: a x ", "w: b c d e f "}},
+         {"w: a x ", "w: b c d e f % end"}},
         {"typed after a run",
          true,
          [] { return SetSyllables(nth(NOTE, 0), 0, 0, "y"); },
-         {"w: y a ", "w: x b c d e f "}},
+         {"w: y a ", "w: x b c d e f % end"}},
         {"deleted after a run: the words past the notes move back",
          true,
          [] { return DeleteSyllable(nth(NOTE, 0), 0, 0); },
-         {"w: a x ", "w: b c d e f "}},
-        {"and again", true, [] { return DeleteSyllable(nth(NOTE, 2), 0, 0); }, {"w: a x ", "w: c d e f "}},
+         {"w: a x ", "w: b c d e f % end"}},
+        {"and again", true, [] { return DeleteSyllable(nth(NOTE, 2), 0, 0); }, {"w: a x ", "w: c d e f % end"}},
     };
-    load(tune("cd |\r\nw: a b\r\nef |\r\nw: c d e f\r\n"), LineBreaking::one_line);
+    load(tune("cd |\r\nw: a b\r\nef |\r\nw: c d e f % end\r\n"), LineBreaking::one_line);
     ASSERT_FALSE(HasFatalFailure());
-    // The start already holds words past the notes; the first edit keeps them.
+    // The start already holds words past the notes, and a comment that no
+    // rewrite takes as words.
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         if (step.run_first)
