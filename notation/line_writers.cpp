@@ -631,9 +631,14 @@ bool WriteLyricLine(int voice, int verse)
         }
         const int target = FindLyricLine(voice, m + 1, verse);
         std::string line_text = text;
-        if (target >= 0)
+        if (target >= 0) {
             if (const std::string comment = comment_of(target); !comment.empty())
                 line_text += (line_text.back() == ' ' ? "" : " ") + comment;
+            // A "W:" line stays one.
+            const auto& old_tokens = ScriptLineList[target].tokens;
+            if (!old_tokens.empty() && !old_tokens[0].text.empty() && old_tokens[0].text[0] == 'W')
+                line_text[0] = 'W';
+        }
         if (target < 0 || !replace_line(target, plain_line(LINE_LYRICS, voice, "", line_text)))
             ok = false;
         i += j;

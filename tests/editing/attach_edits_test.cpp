@@ -155,6 +155,11 @@ std::vector<EditCase> attach_cases()
                      [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "a") == nth(NOTE, 1); },
                      {"w: one a two three four * * * % words\r\n"},
                      {}});
+    cases.push_back({"a W: line stays one",
+                     tune("cd ef |\r\nW: one two\r\n"),
+                     [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "a") == nth(NOTE, 1); },
+                     {"\r\nW: one a two"},
+                     {"w:"}});
     cases.push_back({"syllables on a missing line are refused",
                      tune("cd ef |\r\n"),
                      [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "la") >= 0; },
