@@ -5,6 +5,7 @@
 #include "editing/edit_ops.h"
 #include "notation/line_writers.h"
 #include "notation/score.h"
+#include "notation/script_lines.h"
 #include "notation/text_measure.h"
 #include "platform/gbk.h"
 
@@ -84,6 +85,58 @@ bool line_exists(int voice, int line) { return line >= 0 && line < static_cast<i
 
 int note_number(int voice, int column) { return count_notes_in_range(voice_symbols[voice], 0, column); }
 
+// An engine run keeps one syllable per note, but the script's last lyric line
+// may hold words past the last note (an insert pushed them there). Before an
+// edit they come back into the verse, so that the rewrite keeps them.
+void take_back_overflow(int voice, int line)
+{
+    const std::vector<SymbolRecord>& syms = voice_symbols[voice];
+    const int count = std::min<int>(voice_table[voice].symbol_count, static_cast<int>(syms.size()));
+    std::vector<int> notes;
+    for (int c = 0; c < count; ++c)
+        if (syms[c].type == NOTE)
+            notes.push_back(c);
+    std::vector<std::string>& syllables = lyrics_store[voice][line];
+    for (std::size_t o = notes.size(); o < syllables.size(); ++o)
+        if (!syllables[o].empty())
+            return;   // held already: the script's words past the notes are these
+    if (notes.empty() || !LocateScriptToken(voice, notes.back()))
+        return;
+    const int m = found_line_index;
+    const int target = FindLyricLine(voice, m + 1, line);
+    if (target < 0)
+        return;
+    std::string text;
+    for (const ScriptToken& t : ScriptLineList[target].tokens)
+        text += t.text;
+    if (text.size() < 2 || (text[0] != 'w' && text[0] != 'W') || text[1] != ':')
+        return;
+    text.resize(std::min(text.size(), text.find('%')));   // a comment holds no words
+    // Where the line's words start: its first note, after the symbols before
+    // it on the same line (a "|" looks for bar lines from there).
+    std::size_t k = notes.size() - 1;
+    while (k > 0 && LocateScriptToken(voice, notes[k - 1]) && found_line_index == m)
+        --k;
+    int first = notes[k];
+    while (first > 0 && syms[first - 1].type != NOTE && LocateScriptToken(voice, first - 1) && found_line_index == m)
+        --first;
+    const std::vector<std::string> tokens = split_syllables(std::string_view(text).substr(2));
+    int s = first - 1;
+    std::size_t t = 0;
+    for (; t < tokens.size(); ++t) {
+        ++s;
+        const int wanted = tokens[t] == "|" ? BAR : NOTE;
+        while (s < count && syms[s].type != wanted)
+            ++s;
+        if (s >= count)
+            break;
+    }
+    if (t >= tokens.size())
+        return;
+    syllables.resize(notes.size());
+    syllables.insert(syllables.end(), tokens.begin() + static_cast<std::ptrdiff_t>(t), tokens.end());
+}
+
 // Writes the line back in one undo group; on failure the old syllables return.
 bool write_line(int voice, int line, const std::vector<std::string>& old)
 {
@@ -144,6 +197,7 @@ int SetSyllables(int column, int line, int voice, std::string_view text)
         return -1;
     std::vector<std::string>& syllables = lyrics_store[voice][line];
     const std::vector<std::string> old = syllables;
+    take_back_overflow(voice, line);
     const std::size_t n = static_cast<std::size_t>(note_number(voice, column));
     if (syllables.size() < n + 1)
         syllables.resize(n + 1);
@@ -158,6 +212,7 @@ int InsertEmptySyllable(int column, int line, int voice)
         return -1;
     std::vector<std::string>& syllables = lyrics_store[voice][line];
     const std::vector<std::string> old = syllables;
+    take_back_overflow(voice, line);
     const std::size_t n = static_cast<std::size_t>(note_number(voice, column));
     if (syllables.size() < n + 1)
         syllables.resize(n + 1);
@@ -174,6 +229,7 @@ int DeleteSyllable(int column, int line, int voice)
         return -1;
     std::vector<std::string>& syllables = lyrics_store[voice][line];
     const std::vector<std::string> old = syllables;
+    take_back_overflow(voice, line);
     const std::size_t n = static_cast<std::size_t>(note_number(voice, column));
     if (syllables.size() < n + 1)
         syllables.resize(n + 1);

@@ -18,8 +18,10 @@ std::vector<std::string> split_syllables(std::string_view text);
 // script gains its empty "w: " line. 1 done, 0 for a bad or tablature voice.
 int AddLyricLine(int voice);
 // Syllables of text inserted before the syllable of the note at column on
-// lyric line (0-based). Returns column, or -1 (nothing changed) when column
-// holds no NOTE or the line does not exist.
+// lyric line (0-based); the later ones move on, past the last note when the
+// verse is full (the script's lyric line then holds more words than notes).
+// Returns column, or -1 (nothing changed) when column holds no NOTE or the
+// line does not exist.
 int SetSyllables(int column, int line, int voice, std::string_view text);
 // An empty syllable inserted at the note of column. Returns the next NOTE's
 // column (column itself when there is none), or -1.

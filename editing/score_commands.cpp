@@ -457,7 +457,9 @@ int ApplyChordToCaret(std::string_view name, bool show_diagram, const ChordShape
 {
     const int voice = CaretVoice();
     const int column = caret_column();
-    if (!editable(voice, column))
+    // No chord chosen is no insert: an empty name would erase the chord text
+    // the note already has.
+    if (name.find_first_not_of(" \t") == std::string_view::npos || !editable(voice, column))
         return 0;
     const auto before = copy_columns(voice, column, column);
     SymbolRecord& s = voice_symbols[voice][column];

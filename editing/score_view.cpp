@@ -170,6 +170,8 @@ CNotarionView::~CNotarionView()
     page_bitmap_ = nullptr;
     delete KeyboardPopup;
     delete CharDecorationPanel;
+    // While the view is still whole: the panel's farewell clears our pointer to it.
+    delete ChordPanel;
 }
 
 void CNotarionView::OnInitialUpdate()

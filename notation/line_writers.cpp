@@ -282,6 +282,32 @@ std::string lyric_text(int voice, int verse, int first_note, int count)
     return text;
 }
 
+// The comment the script line ends with ("%" on), which the rewrite keeps.
+std::string comment_of(int n)
+{
+    std::string old;
+    for (const ScriptToken& t : ScriptLineList[n].tokens)
+        old += t.text;
+    std::string comment;
+    SplitTrailingComment(old, comment);
+    return comment;
+}
+
+// One past the verse's last syllable that is not empty.
+int overflow_end(int voice, int verse)
+{
+    if (static_cast<std::size_t>(voice) >= lyrics_store.size())
+        return 0;
+    const auto& verses = lyrics_store[voice];
+    if (verse >= static_cast<int>(verses.size()))
+        return 0;
+    const auto& syllables = verses[verse];
+    int end = static_cast<int>(syllables.size());
+    while (end > 0 && syllables[end - 1].empty())
+        --end;
+    return end;
+}
+
 int note_tokens_of(const ScriptLine& line, int voice)
 {
     int count = 0;
@@ -573,10 +599,15 @@ bool WriteLyricLine(int voice, int verse)
         }
         const int m = found_line_index;
         const int j = std::clamp(note_tokens_of(ScriptLineList[m], voice), 1, total - i);
-        const std::string text = lyric_text(voice, verse, i, j);
+        // Syllables pushed past the last note stay on the last lyric line:
+        // a w: line may hold more words than notes, and the user typed them.
+        int written = j;
+        if (i + j == total)
+            written = std::max(j, overflow_end(voice, verse) - i);
+        const std::string text = lyric_text(voice, verse, i, written);
         const int have = CountLyricLines(voice, m + 1);
         bool all_empty = true;
-        for (int o = i; o < i + j; ++o)
+        for (int o = i; o < i + written; ++o)
             all_empty = all_empty && get_lyric_syllable(voice, verse, o).empty();
         if (have <= verse && all_empty) {
             // No syllable for this line and no line for them: none is added.
@@ -599,7 +630,16 @@ bool WriteLyricLine(int voice, int verse)
             }
         }
         const int target = FindLyricLine(voice, m + 1, verse);
-        if (target < 0 || !replace_line(target, plain_line(LINE_LYRICS, voice, "", text)))
+        std::string line_text = text;
+        if (target >= 0) {
+            if (const std::string comment = comment_of(target); !comment.empty())
+                line_text += (line_text.back() == ' ' ? "" : " ") + comment;
+            // A "W:" line stays one.
+            const auto& old_tokens = ScriptLineList[target].tokens;
+            if (!old_tokens.empty() && !old_tokens[0].text.empty() && old_tokens[0].text[0] == 'W')
+                line_text[0] = 'W';
+        }
+        if (target < 0 || !replace_line(target, plain_line(LINE_LYRICS, voice, "", line_text)))
             ok = false;
         i += j;
     }

@@ -33,7 +33,8 @@ bool InsertGchordLine(std::string_view text);
 // Empty "w: " lines after the voice's first music line up to its verse_count.
 bool AddLyricLines(int voice);
 // Verse k of the voice from lyrics_store into its w: lines, one per music line
-// of the voice, adding missing w: lines.
+// of the voice, adding missing w: lines. Syllables past the voice's last note
+// go onto its last w: line, so that nothing an insert pushed on is lost.
 bool WriteLyricLine(int voice, int verse);
 // Text into the symbol's line right after its token (column -1: before the
 // line's first symbol token). The model keeps the text as a plain token; what

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/chord_dlg.h"
 #include "app/dialogs/midi_import_dlg.h"
 #include "app/frame_commands.h"
 #include "app/lorv_app.h"
@@ -62,6 +64,8 @@ const char six_voices[] = "%LORV2\r\nX:1\r\nT:Six\r\nM:4/4\r\nL:1/4\r\nK:C\r\n"
                           "[V:4] C D E F |\r\n[V:5] C D E F |\r\n[V:6] C D E F |\r\n";
 const char chord_score[] = "%LORV2\r\nX:1\r\nT:Chords\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n"
                            "[V:1] [CEG] [CEG] E F | G A B c |\r\n";
+const char chord_text_score[] = "%LORV2\r\nX:1\r\nT:Chord text\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n"
+                                "[V:1] \"G\"G2 A2 | c4 |\r\n";
 const char lyric_score[] = "%LORV2\r\nX:1\r\nT:Words\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n"
                            "[V:1] C D E F | G A B c |\r\nw:a b c d e f g h\r\n";
 const char tab_score[] =
@@ -378,6 +382,21 @@ Action type_in_popup(const char* text, bool by_key)
         }};
 }
 
+// The chord panel opened on the caret, its "清除" pressed when asked, then "插入".
+Action chord_panel_insert(bool clear_first)
+{
+    return {std::string("chord panel: ") + (clear_first ? "clear, " : "") + "insert",
+            [clear_first](EditingScenarios& t) {
+                command(chord_panel_command).run(t);
+                auto* panel = dynamic_cast<CChordDlg*>(t.screen_view()->ChordPanel);
+                ASSERT_NE(panel, nullptr) << "no chord panel";
+                if (clear_first)
+                    QTest::mouseClick(static_cast<QPushButton*>(panel->control(CChordDlg::IDC_CLEAR)), Qt::LeftButton);
+                QTest::mouseClick(static_cast<QPushButton*>(panel->control(CChordDlg::IDC_INSERT)), Qt::LeftButton);
+                t.settle();
+            }};
+}
+
 // Play all into a recording device until the player is done; the keys
 // struck are kept for the row's check.
 Action play_all()
@@ -607,6 +626,28 @@ TEST_F(EditingScenarios, Table)
          Expect().has("w:a b c d e f g h\r\nw: * la").no_click().then([](EditingScenarios&) {
              EXPECT_EQ(voice_table[0].verse_count, 2);
          })},
+        // Nothing chosen in the panel: the note keeps its chord and its blank.
+        {"chord panel insert with no chord chosen",
+         chord_text_score,
+         view_mode_screen_edit,
+         {press("F5", Qt::Key_F5), click(3), chord_panel_insert(true), tab(view_mode_page), tab(view_mode_screen_edit)},
+         Expect().has("[V:1] \"G\"G2 A2 |").no_click()},
+        {"chord panel insert of the caret's chord",
+         chord_text_score,
+         view_mode_screen_edit,
+         {press("F5", Qt::Key_F5), click(3), chord_panel_insert(false)},
+         Expect().has("[V:1] \"G\"G2 A2 |").no_click()},
+        // A full verse: the last word moves past the last note and stays.
+        {"a word typed into a full verse",
+         lyric_score,
+         view_mode_screen_edit,
+         {press("F9", Qt::Key_F9),
+          {"click on the lyric line at the second note",
+           [](EditingScenarios& t) { t.click_symbol(4, voice_table[0].verse_y[0] + 2); }},
+          type_in_popup("x", true),
+          tab(view_mode_page),
+          tab(view_mode_screen_edit)},
+         Expect().has("w: a x b c d e f g h").no_click()},
         {"script view keeps its own undo",
          staff_score,
          view_mode_script,

@@ -150,6 +150,16 @@ std::vector<EditCase> attach_cases()
                      [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "a b-c") == nth(NOTE, 1); },
                      {"w: one a b-c two three four"},
                      {}});
+    cases.push_back({"a lyric line keeps its comment",
+                     tune("cd ef | ga bc |\r\nw: one two three four % words\r\n"),
+                     [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "a") == nth(NOTE, 1); },
+                     {"w: one a two three four * * * % words\r\n"},
+                     {}});
+    cases.push_back({"a W: line stays one",
+                     tune("cd ef |\r\nW: one two\r\n"),
+                     [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "a") == nth(NOTE, 1); },
+                     {"\r\nW: one a two"},
+                     {"w:"}});
     cases.push_back({"syllables on a missing line are refused",
                      tune("cd ef |\r\n"),
                      [](CCrystalTextBuffer&) { return SetSyllables(nth(NOTE, 1), 0, 0, "la") >= 0; },
@@ -329,6 +339,65 @@ TEST_F(AttachEdits, TypedSyllablesReadBackOnTheirNotes)
         expected.resize(8);
         ASSERT_EQ(lyrics_store[0].size(), 1u);
         EXPECT_EQ(lyrics_store[0][0], expected) << written;
+    }
+}
+
+// A verse with a syllable on every note: what an insert pushes past the last
+// note stays in the script, on the last lyric line, through later edits and
+// engine runs (which keep only a syllable per note in memory).
+TEST_F(AttachEdits, SyllablesPushedPastTheLastNoteStayInTheScript)
+{
+    struct Step {
+        const char* what;
+        bool run_first;   // an engine run (undo, a tab switch) before the edit
+        std::function<int()> edit;
+        std::vector<std::string> lines;   // the script's w: lines afterwards
+    };
+    const auto words_of = [this] {
+        std::vector<std::string> lines;
+        for (int n = 0; n < buffer.GetLineCount(); ++n)
+            if (line_of(n).rfind("w:", 0) == 0)
+                lines.push_back(line_of(n));
+        return lines;
+    };
+    const Step steps[] = {
+        {"typed into a full verse",
+         false,
+         [] { return SetSyllables(nth(NOTE, 1), 0, 0, "x"); },
+         {"w: a x ", "w: b c d e f % end"}},
+        {"an empty syllable on top",
+         false,
+         [] { return InsertEmptySyllable(nth(NOTE, 3), 0, 0); },
+         {"w: a x ", "w: b * c d e f % end"}},
+        {"deleted again before a run",
+         false,
+         [] { return DeleteSyllable(nth(NOTE, 3), 0, 0); },
+         {"w: a x ", "w: b c d e f % end"}},
+        {"typed after a run",
+         true,
+         [] { return SetSyllables(nth(NOTE, 0), 0, 0, "y"); },
+         {"w: y a ", "w: x b c d e f % end"}},
+        {"deleted after a run: the words past the notes move back",
+         true,
+         [] { return DeleteSyllable(nth(NOTE, 0), 0, 0); },
+         {"w: a x ", "w: b c d e f % end"}},
+        {"and again", true, [] { return DeleteSyllable(nth(NOTE, 2), 0, 0); }, {"w: a x ", "w: c d e f % end"}},
+    };
+    load(tune("cd |\r\nw: a b\r\nef |\r\nw: c d e f % end\r\n"), LineBreaking::one_line);
+    ASSERT_FALSE(HasFatalFailure());
+    // The start already holds words past the notes, and a comment that no
+    // rewrite takes as words.
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.run_first)
+            run(LineBreaking::one_line);
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            ScriptEditBufferScope scope(&buffer);
+            EXPECT_GE(step.edit(), 0);
+        }
+        expect_model_mirrors_buffer();
+        EXPECT_EQ(words_of(), step.lines);
     }
 }
 
