@@ -89,7 +89,7 @@ struct KeptBuffers {
     BitmapRef picture;   // shared with the caller until it lets go
     qint64 picture_key = 0;
     std::uint32_t picture_paper = 0;
-    std::vector<int> picture_left, picture_right;
+    std::vector<std::uint8_t> picture_inked;
 };
 
 KeptBuffers& kept_buffers()
@@ -333,22 +333,30 @@ void AntiAliasRenderer::count_row_4x(const std::uint8_t* const* rows, int w)
 
 // The screen editor's render: counts pixels [x, end) of a row straight into
 // 32-bit pixels, the paper (most of a score) sixteen pixels at a time; x is
-// a multiple of 16.
-void AntiAliasRenderer::count_row_4x_32(const std::uint8_t* const* rows, int x, int end, std::uint32_t* px)
+// a multiple of 16. Blocks of sixteen pixels are flagged in inked when they
+// may hold other than paper; blank ones get paper only where was_inked says
+// the picture may not hold it yet.
+void AntiAliasRenderer::count_row_4x_32(const std::uint8_t* const* rows, int x, int end, std::uint32_t* px,
+                                        const std::uint8_t* was_inked, std::uint8_t* inked)
 {
     const std::uint32_t* levels = levels_.data();
     const std::uint32_t paper = levels[16];
     for (; x + 16 <= end; x += 16) {
+        const std::size_t block = static_cast<std::size_t>(x / 16);
         std::uint64_t left, right;
         if (!four_row_counts(rows, x / 2, left, right)) {
-            std::fill_n(px + x, 16, paper);
+            if (was_inked[block])
+                std::fill_n(px + x, 16, paper);
             continue;
         }
+        inked[block] = 1;
         for (int j = 0; j < 8; ++j) {
             px[x + 2 * j] = levels[(left >> (8 * j)) & 0xFF];
             px[x + 2 * j + 1] = levels[(right >> (8 * j)) & 0xFF];
         }
     }
+    if (x < end)
+        inked[static_cast<std::size_t>(x / 16)] = 1;
     const int tail = x;
     count_tail_4x(rows, tail, end);
     for (; x < end; ++x)
@@ -357,24 +365,24 @@ void AntiAliasRenderer::count_row_4x_32(const std::uint8_t* const* rows, int x, 
 
 // The 4x count into a 32-bit picture. Cells the scene never drew on are white
 // and come out as paper without being read; a kept picture needs paper written
-// only where the last frame may have had ink.
+// only in the blocks where the last frame may have had ink.
 void AntiAliasRenderer::count_picture_4x_32()
 {
     const int w = output_.width(), h = output_.height();
+    const int blocks = (w + 15) / 16;   // per row, the last one maybe partial
+    const std::size_t flags = static_cast<std::size_t>(blocks) * static_cast<std::size_t>(h);
     const std::uint32_t paper = levels_[16];
     KeptBuffers& kept = kept_buffers();
     const bool reuse = reusable(kept.picture, w, h, QImage::Format_RGB32) &&
                        kept.picture->image.cacheKey() == kept.picture_key && kept.picture_paper == paper &&
-                       kept.picture_left.size() == static_cast<std::size_t>(h);
-    std::vector<int> old_left, old_right;
+                       kept.picture_inked.size() == flags;
+    std::vector<std::uint8_t> was_inked;
     if (reuse) {
         picture_ = std::move(kept.picture);
-        old_left = std::move(kept.picture_left);
-        old_right = std::move(kept.picture_right);
+        was_inked = std::move(kept.picture_inked);
     } else {
         picture_ = unfilled_bitmap(w, h, 32);
-        old_left.assign(static_cast<std::size_t>(h), 0);
-        old_right.assign(static_cast<std::size_t>(h), w);
+        was_inked.assign(flags, 1);
     }
     kept.picture.reset();
     if (!picture_ || picture_->image.format() != QImage::Format_RGB32) {
@@ -387,14 +395,13 @@ void AntiAliasRenderer::count_picture_4x_32()
     const std::uint8_t* mask_bits = mask_->image.constBits();
     const qsizetype mask_stride = mask_->image.bytesPerLine();
     const bool mask_known = mask_paper_.holds(mask_->image, lorv::rgb_white);
-    picture_left_.assign(static_cast<std::size_t>(h), 0);
-    picture_right_.assign(static_cast<std::size_t>(h), 0);
+    picture_inked_.assign(flags, 0);
     const std::uint8_t* rows[4];
     for (int y = 0; y < h; ++y) {
         for (int k = 0; k < 4; ++k)
             rows[k] = mask_bits + (static_cast<qsizetype>(y) * 4 + k) * mask_stride;
         // The output columns to count: those over mask columns drawn on, out
-        // to whole blocks of sixteen.
+        // to whole blocks.
         int start = 0, end = w;
         if (mask_known) {
             int left = w * 4, right = 0;
@@ -414,16 +421,28 @@ void AntiAliasRenderer::count_picture_4x_32()
             }
         }
         auto* px = reinterpret_cast<std::uint32_t*>(out_bits + static_cast<qsizetype>(y) * out_stride);
-        const std::size_t row = static_cast<std::size_t>(y);
-        const int old_start = old_left[row], old_end = old_right[row];
-        if (old_start < std::min(old_end, start))
-            std::fill(px + old_start, px + std::min(old_end, start), paper);
-        if (std::max(old_start, end) < old_end)
-            std::fill(px + std::max(old_start, end), px + old_end, paper);
+        const std::uint8_t* was = was_inked.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(blocks);
+        std::uint8_t* inked = picture_inked_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(blocks);
+        const int first = start / 16, last = (end + 15) / 16;   // the blocks counted: [first, last)
+        // Blocks not counted: paper where the last frame may have had ink
+        // (memchr, as a row's flags are mostly clear).
+        auto paper_where_inked = [&](int from, int to) {
+            const std::uint8_t* at = was + from;
+            const std::uint8_t* const stop = was + to;
+            while (at < stop && (at = static_cast<const std::uint8_t*>(std::memchr(at, 1, static_cast<std::size_t>(stop - at))))) {
+                const int b = static_cast<int>(at - was);
+                std::fill(px + 16 * b, px + std::min(w, 16 * b + 16), paper);
+                ++at;
+            }
+        };
+        if (first < last) {
+            paper_where_inked(0, first);
+            paper_where_inked(last, blocks);
+        } else {
+            paper_where_inked(0, blocks);
+        }
         if (start < end)
-            count_row_4x_32(rows, start, end, px);
-        picture_left_[row] = start;
-        picture_right_[row] = end;
+            count_row_4x_32(rows, start, end, px, was, inked);
     }
     picture_tracked_ = true;
 }
@@ -566,8 +585,7 @@ BitmapRef AntiAliasRenderer::BuildResultBitmap(DeviceContext& target)
         kept.picture = picture;
         kept.picture_key = counted;
         kept.picture_paper = levels_[16];
-        kept.picture_left = std::move(picture_left_);
-        kept.picture_right = std::move(picture_right_);
+        kept.picture_inked = std::move(picture_inked_);
     }
     picture_tracked_ = false;
     return picture;
@@ -586,8 +604,7 @@ void AntiAliasRenderer::FreeBuffers()
 {
     mask_.reset();
     mask_paper_ = lorv::PaperRows();
-    picture_left_.clear();
-    picture_right_.clear();
+    picture_inked_.clear();
     picture_tracked_ = false;
     coverage_.clear();
     coverage_.shrink_to_fit();

@@ -75,7 +75,8 @@ private:
     void count_pass(int bits_per_pixel);
     void count_row_2x(const std::uint8_t* const* rows, int w);
     void count_row_4x(const std::uint8_t* const* rows, int w);
-    void count_row_4x_32(const std::uint8_t* const* rows, int x, int end, std::uint32_t* px);
+    void count_row_4x_32(const std::uint8_t* const* rows, int x, int end, std::uint32_t* px,
+                         const std::uint8_t* was_inked, std::uint8_t* inked);
     void count_picture_4x_32();
     void keep_mask();
     void count_tail_4x(const std::uint8_t* const* rows, int x, int w);
@@ -93,9 +94,9 @@ private:
     std::vector<std::uint8_t> coverage_;       // white sub-pixels per output pixel of the row
     std::array<std::uint32_t, 65> levels_{};   // pixel value per count
     lorv::BitmapRef picture_;                  // the picture being built
-    // Per picture row: the columns [left, right) that may hold other than paper
-    // (only when picture_tracked_).
-    std::vector<int> picture_left_, picture_right_;
+    // Per block of sixteen pixels of a row (row by row): 1 when it may hold
+    // other than paper (only when picture_tracked_).
+    std::vector<std::uint8_t> picture_inked_;
     bool picture_tracked_ = false;
 };
 
