@@ -102,7 +102,7 @@ KeptBuffers& kept_buffers()
 bool reusable(const BitmapRef& bitmap, int width, int height, QImage::Format format)
 {
     return bitmap && bitmap.use_count() == 1 && bitmap->image.width() == width && bitmap->image.height() == height &&
-           bitmap->image.format() == format && bitmap->image.isDetached();
+        bitmap->image.format() == format && bitmap->image.isDetached();
 }
 
 }   // namespace
@@ -374,8 +374,8 @@ void AntiAliasRenderer::count_picture_4x_32()
     const std::uint32_t paper = levels_[16];
     KeptBuffers& kept = kept_buffers();
     const bool reuse = reusable(kept.picture, w, h, QImage::Format_RGB32) &&
-                       kept.picture->image.cacheKey() == kept.picture_key && kept.picture_paper == paper &&
-                       kept.picture_inked.size() == flags;
+        kept.picture->image.cacheKey() == kept.picture_key && kept.picture_paper == paper &&
+        kept.picture_inked.size() == flags;
     std::vector<std::uint8_t> was_inked;
     if (reuse) {
         picture_ = std::move(kept.picture);
@@ -429,7 +429,10 @@ void AntiAliasRenderer::count_picture_4x_32()
         auto paper_where_inked = [&](int from, int to) {
             const std::uint8_t* at = was + from;
             const std::uint8_t* const stop = was + to;
-            while (at < stop && (at = static_cast<const std::uint8_t*>(std::memchr(at, 1, static_cast<std::size_t>(stop - at))))) {
+            while (at < stop) {
+                at = static_cast<const std::uint8_t*>(std::memchr(at, 1, static_cast<std::size_t>(stop - at)));
+                if (!at)
+                    return;
                 const int b = static_cast<int>(at - was);
                 std::fill(px + 16 * b, px + std::min(w, 16 * b + 16), paper);
                 ++at;

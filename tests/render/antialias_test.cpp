@@ -517,7 +517,8 @@ TEST(AntiAlias, EachFrameEqualsAFreshRender)
         const int n = frame % 4 == 3 ? 0 : 1 + static_cast<int>(random() % 6);   // every fourth frame blank
         for (int i = 0; i < n; ++i) {
             const int x = static_cast<int>(random() % (4 * w)), y = static_cast<int>(random() % (4 * h));
-            boxes.push_back(Rect{x, y, x + 1 + static_cast<int>(random() % 90), y + 1 + static_cast<int>(random() % 40)});
+            const int width = 1 + static_cast<int>(random() % 90), height = 1 + static_cast<int>(random() % 40);
+            boxes.push_back(Rect{x, y, x + width, y + height});
         }
         const bool dotted = frame % 5 == 2;
         return [boxes, dotted](DeviceContext& dc) {
@@ -533,7 +534,8 @@ TEST(AntiAlias, EachFrameEqualsAFreshRender)
             }
         };
     };
-    auto render = [](const std::function<void(DeviceContext&)>& scene, const std::function<void(DeviceContext&)>& overlay) {
+    using Draw = std::function<void(DeviceContext&)>;
+    auto render = [](const Draw& scene, const Draw& overlay) {
         Target target(32, w, h);
         TestRenderer r;
         r.SetFactor(4);
@@ -548,7 +550,7 @@ TEST(AntiAlias, EachFrameEqualsAFreshRender)
     for (int frame = 0; frame < 24; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         const auto scene = frame_scene(frame);
-        std::function<void(DeviceContext&)> overlay;
+        Draw overlay;
         if (frame % 6 == 1)
             overlay = [](DeviceContext& dc) { fill_black(dc, Rect{w - 30, 2, w - 1, 9}); };
         BitmapRef fresh;
