@@ -53,6 +53,14 @@ public:
         const std::size_t row = static_cast<std::size_t>(y);
         return left_[row] >= right_[row] || x1 <= left_[row] || x0 >= right_[row];
     }
+    // The columns [x0, x1) of row y (inside the image) noted since the last
+    // whole fill; x0 >= x1 when none. Meaningful only where holds(image, colour).
+    void drawn_columns(int y, int& x0, int& x1) const
+    {
+        x0 = left_[static_cast<std::size_t>(y)];
+        x1 = right_[static_cast<std::size_t>(y)];
+    }
+
     // The noted columns: runs of rows with the same [x0, x1), clean rows
     // left out, handed to clear(QRect).
     template <class Clear>

@@ -458,6 +458,14 @@ BitmapRef ImageDeviceContext::select_bitmap(BitmapRef bitmap)
     return DeviceContext::select_bitmap(std::move(bitmap));
 }
 
+PaperRows ImageDeviceContext::take_paper()
+{
+    end_painting();
+    PaperRows paper = std::move(paper_);
+    paper_ = PaperRows();
+    return paper;
+}
+
 QPaintDevice* ImageDeviceContext::paint_device()
 {
     const BitmapRef& bitmap = selected_bitmap();

@@ -105,6 +105,13 @@ public:
     // when empty).
     void set_device_clip(const Rect& device_rect);
 
+    // What is known of the selected bitmap's paper, once pending drawing has
+    // finished: for reading which parts were drawn on, or for a later context
+    // on the same bitmap to adopt (after selecting it), so that its next whole
+    // fill clears only those. This context forgets it.
+    PaperRows take_paper();
+    void adopt_paper(PaperRows paper) { paper_ = std::move(paper); }
+
 protected:
     QPaintDevice* paint_device() override;
     QRect device_clip_rect() const override;

@@ -1,5 +1,6 @@
 #include "render/antialias.h"
 
+#include "platform/device_context_painter.h"
 #include "render/graphics.h"
 
 #include <algorithm>
@@ -78,6 +79,32 @@ bool four_row_counts(const std::uint8_t* const* rows, int at, std::uint64_t& lef
 
 int clamp_shift(int s) { return std::clamp(s, 0, 15); }
 
+// Larger buffers (big pages at 8x) are released after each render as before.
+constexpr qsizetype kept_bytes_limit = qsizetype{24} << 20;
+
+// What the thread's last render left for the next one.
+struct KeptBuffers {
+    BitmapRef mask;
+    lorv::PaperRows mask_paper;
+    BitmapRef picture;   // shared with the caller until it lets go
+    qint64 picture_key = 0;
+    std::uint32_t picture_paper = 0;
+    std::vector<std::uint8_t> picture_inked;
+};
+
+KeptBuffers& kept_buffers()
+{
+    thread_local KeptBuffers kept;
+    return kept;
+}
+
+// Whether only we hold bitmap and it has the size and format asked for.
+bool reusable(const BitmapRef& bitmap, int width, int height, QImage::Format format)
+{
+    return bitmap && bitmap.use_count() == 1 && bitmap->image.width() == width && bitmap->image.height() == height &&
+        bitmap->image.format() == format && bitmap->image.isDetached();
+}
+
 }   // namespace
 
 AntiAliasRenderer::AntiAliasRenderer()
@@ -132,6 +159,7 @@ void AntiAliasRenderer::Render(DeviceContext& target, BitmapRef& result, int /*u
         else
             Render8x(bpp);
         result = BuildResultBitmap(target);
+        keep_mask();
         break;
     default:
         result = RenderDirect(target);
@@ -181,17 +209,36 @@ bool AntiAliasRenderer::RenderMask(DeviceContext& target)
     const long long mw = static_cast<long long>(w) * f, mh = static_cast<long long>(h) * f;
     if (mw > 0x7FFFFFF || mh > 0x7FFFFFF)
         return false;
-    mask_ = unfilled_bitmap(static_cast<int>(mw), static_cast<int>(mh), 1);
+    KeptBuffers& kept = kept_buffers();
+    lorv::PaperRows paper;
+    if (reusable(kept.mask, static_cast<int>(mw), static_cast<int>(mh), QImage::Format_Mono)) {
+        mask_ = std::move(kept.mask);
+        paper = std::move(kept.mask_paper);
+    } else {
+        mask_ = unfilled_bitmap(static_cast<int>(mw), static_cast<int>(mh), 1);
+    }
+    kept.mask.reset();
+    kept.mask_paper = lorv::PaperRows();
     if (!mask_)
         return false;
-    // White: every bit set.
-    std::memset(mask_->image.bits(), 0xFF, static_cast<std::size_t>(mask_->image.sizeInBytes()));
     memory_dc_ = target.create_compatible_dc();
     BitmapRef previous = memory_dc_->select_bitmap(mask_);
+    auto* image_dc = dynamic_cast<lorv::ImageDeviceContext*>(memory_dc_.get());
+    if (image_dc) {
+        // White: every bit set. A kept mask is cleared only where the last
+        // scene drew, and the context notes where this one draws.
+        image_dc->adopt_paper(std::move(paper));
+        memory_dc_->fill_rect(Rect{0, 0, static_cast<int>(mw), static_cast<int>(mh)},
+                              lorv::create_solid_brush(lorv::rgb_white));
+    } else {
+        std::memset(mask_->image.bits(), 0xFF, static_cast<std::size_t>(mask_->image.sizeInBytes()));
+    }
     memory_dc_->set_bk_mode(lorv::BkMode::Transparent);
     memory_dc_->set_viewport_org(Point{-f * output_.left, -f * output_.top});
     DrawScene(*memory_dc_);
     memory_dc_->set_viewport_org(Point{0, 0});
+    if (image_dc)
+        mask_paper_ = image_dc->take_paper();
     // Deselecting finishes any drawing still pending on the mask's pixels.
     if (previous)
         memory_dc_->select_bitmap(previous);
@@ -284,27 +331,123 @@ void AntiAliasRenderer::count_row_4x(const std::uint8_t* const* rows, int w)
     count_tail_4x(rows, x, w);
 }
 
-// The screen editor's render: counts straight into 32-bit pixels, the paper
-// (most of a score) sixteen pixels at a time.
-void AntiAliasRenderer::count_row_4x_32(const std::uint8_t* const* rows, int w, std::uint32_t* px)
+// The screen editor's render: counts pixels [x, end) of a row straight into
+// 32-bit pixels, the paper (most of a score) sixteen pixels at a time; x is
+// a multiple of 16. Blocks of sixteen pixels are flagged in inked when they
+// may hold other than paper; blank ones get paper only where was_inked says
+// the picture may not hold it yet.
+void AntiAliasRenderer::count_row_4x_32(const std::uint8_t* const* rows, int x, int end, std::uint32_t* px,
+                                        const std::uint8_t* was_inked, std::uint8_t* inked)
 {
     const std::uint32_t* levels = levels_.data();
     const std::uint32_t paper = levels[16];
-    int x = 0;
-    for (; x + 16 <= w; x += 16) {
+    for (; x + 16 <= end; x += 16) {
+        const std::size_t block = static_cast<std::size_t>(x / 16);
         std::uint64_t left, right;
         if (!four_row_counts(rows, x / 2, left, right)) {
-            std::fill_n(px + x, 16, paper);
+            if (was_inked[block])
+                std::fill_n(px + x, 16, paper);
             continue;
         }
+        inked[block] = 1;
         for (int j = 0; j < 8; ++j) {
             px[x + 2 * j] = levels[(left >> (8 * j)) & 0xFF];
             px[x + 2 * j + 1] = levels[(right >> (8 * j)) & 0xFF];
         }
     }
-    count_tail_4x(rows, x, w);
-    for (; x < w; ++x)
+    if (x < end)
+        inked[static_cast<std::size_t>(x / 16)] = 1;
+    const int tail = x;
+    count_tail_4x(rows, tail, end);
+    for (; x < end; ++x)
         px[x] = levels[coverage_[static_cast<std::size_t>(x)]];
+}
+
+// The 4x count into a 32-bit picture. Cells the scene never drew on are white
+// and come out as paper without being read; a kept picture needs paper written
+// only in the blocks where the last frame may have had ink.
+void AntiAliasRenderer::count_picture_4x_32()
+{
+    const int w = output_.width(), h = output_.height();
+    const int blocks = (w + 15) / 16;   // per row, the last one maybe partial
+    const std::size_t flags = static_cast<std::size_t>(blocks) * static_cast<std::size_t>(h);
+    const std::uint32_t paper = levels_[16];
+    KeptBuffers& kept = kept_buffers();
+    const bool reuse = reusable(kept.picture, w, h, QImage::Format_RGB32) &&
+        kept.picture->image.cacheKey() == kept.picture_key && kept.picture_paper == paper &&
+        kept.picture_inked.size() == flags;
+    std::vector<std::uint8_t> was_inked;
+    if (reuse) {
+        picture_ = std::move(kept.picture);
+        was_inked = std::move(kept.picture_inked);
+    } else {
+        picture_ = unfilled_bitmap(w, h, 32);
+        was_inked.assign(flags, 1);
+    }
+    kept.picture.reset();
+    if (!picture_ || picture_->image.format() != QImage::Format_RGB32) {
+        picture_.reset();
+        return;
+    }
+    QImage& out = picture_->image;
+    std::uint8_t* out_bits = out.bits();
+    const qsizetype out_stride = out.bytesPerLine();
+    const std::uint8_t* mask_bits = mask_->image.constBits();
+    const qsizetype mask_stride = mask_->image.bytesPerLine();
+    const bool mask_known = mask_paper_.holds(mask_->image, lorv::rgb_white);
+    picture_inked_.assign(flags, 0);
+    const std::uint8_t* rows[4];
+    for (int y = 0; y < h; ++y) {
+        for (int k = 0; k < 4; ++k)
+            rows[k] = mask_bits + (static_cast<qsizetype>(y) * 4 + k) * mask_stride;
+        // The output columns to count: those over mask columns drawn on, out
+        // to whole blocks.
+        int start = 0, end = w;
+        if (mask_known) {
+            int left = w * 4, right = 0;
+            for (int k = 0; k < 4; ++k) {
+                int x0, x1;
+                mask_paper_.drawn_columns(4 * y + k, x0, x1);
+                if (x0 < x1) {
+                    left = std::min(left, x0);
+                    right = std::max(right, x1);
+                }
+            }
+            if (left < right) {
+                start = (left / 4) & ~15;
+                end = std::min(w, ((right + 3) / 4 + 15) & ~15);
+            } else {
+                start = end = 0;
+            }
+        }
+        auto* px = reinterpret_cast<std::uint32_t*>(out_bits + static_cast<qsizetype>(y) * out_stride);
+        const std::uint8_t* was = was_inked.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(blocks);
+        std::uint8_t* inked = picture_inked_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(blocks);
+        const int first = start / 16, last = (end + 15) / 16;   // the blocks counted: [first, last)
+        // Blocks not counted: paper where the last frame may have had ink
+        // (memchr, as a row's flags are mostly clear).
+        auto paper_where_inked = [&](int from, int to) {
+            const std::uint8_t* at = was + from;
+            const std::uint8_t* const stop = was + to;
+            while (at < stop) {
+                at = static_cast<const std::uint8_t*>(std::memchr(at, 1, static_cast<std::size_t>(stop - at)));
+                if (!at)
+                    return;
+                const int b = static_cast<int>(at - was);
+                std::fill(px + 16 * b, px + std::min(w, 16 * b + 16), paper);
+                ++at;
+            }
+        };
+        if (first < last) {
+            paper_where_inked(0, first);
+            paper_where_inked(last, blocks);
+        } else {
+            paper_where_inked(0, blocks);
+        }
+        if (start < end)
+            count_row_4x_32(rows, start, end, px, was, inked);
+    }
+    picture_tracked_ = true;
 }
 
 // Pixels [x, w) one by one into the coverage row.
@@ -360,6 +503,12 @@ void AntiAliasRenderer::count_pass(int bits_per_pixel)
     const int bpp = normal_bpp(bits_per_pixel);
     build_levels(F, bpp);
     coverage_.assign(static_cast<std::size_t>(w), 0);
+    if constexpr (F == 4) {
+        if (bpp == 32) {
+            count_picture_4x_32();
+            return;
+        }
+    }
     picture_ = unfilled_bitmap(w, h, bpp);
     if (!picture_)
         return;
@@ -374,12 +523,6 @@ void AntiAliasRenderer::count_pass(int bits_per_pixel)
         for (int k = 0; k < F; ++k)
             rows[k] = mask_bits + (static_cast<qsizetype>(y) * F + k) * mask_stride;
         std::uint8_t* line = out_bits + static_cast<qsizetype>(y) * out_stride;
-        if constexpr (F == 4) {
-            if (bpp == 32) {
-                count_row_4x_32(rows, w, reinterpret_cast<std::uint32_t*>(line));
-                continue;
-            }
-        }
         if constexpr (F == 8)
             count_row_8x(rows, w);
         else if constexpr (F == 4)
@@ -431,6 +574,7 @@ BitmapRef AntiAliasRenderer::BuildResultBitmap(DeviceContext& target)
         return nullptr;
     if (!memory_dc_)
         memory_dc_ = target.create_compatible_dc();
+    const qint64 counted = picture->image.cacheKey();
     BitmapRef previous = memory_dc_->select_bitmap(picture);
     memory_dc_->set_viewport_org(Point{-output_.left, -output_.top});
     DrawOverlay(*memory_dc_);
@@ -438,12 +582,33 @@ BitmapRef AntiAliasRenderer::BuildResultBitmap(DeviceContext& target)
     if (previous)
         memory_dc_->select_bitmap(previous);
     memory_dc_.reset();
+    // Kept only when the overlay left it alone: where it drew is not known.
+    if (picture_tracked_ && picture->image.cacheKey() == counted && picture->image.sizeInBytes() <= kept_bytes_limit) {
+        KeptBuffers& kept = kept_buffers();
+        kept.picture = picture;
+        kept.picture_key = counted;
+        kept.picture_paper = levels_[16];
+        kept.picture_inked = std::move(picture_inked_);
+    }
+    picture_tracked_ = false;
     return picture;
+}
+
+void AntiAliasRenderer::keep_mask()
+{
+    if (!mask_ || mask_->image.sizeInBytes() > kept_bytes_limit)
+        return;
+    KeptBuffers& kept = kept_buffers();
+    kept.mask = std::move(mask_);
+    kept.mask_paper = std::move(mask_paper_);
 }
 
 void AntiAliasRenderer::FreeBuffers()
 {
     mask_.reset();
+    mask_paper_ = lorv::PaperRows();
+    picture_inked_.clear();
+    picture_tracked_ = false;
     coverage_.clear();
     coverage_.shrink_to_fit();
     picture_.reset();

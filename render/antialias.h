@@ -8,8 +8,12 @@
 //
 // The renderer owns everything it allocates during a render (work context,
 // mask, coverage row) and releases it before Render returns; only the result
-// bitmap survives, and it belongs to the caller.
+// bitmap survives, and it belongs to the caller. Frames follow each other at
+// one size, so the thread keeps the last mask (at most 24 MB) with what its
+// scene drew on, and the last 32-bit 4x picture once its caller has let it
+// go unchanged: the next render clears and counts only where either scene drew.
 #include "platform/device_context.h"
+#include "platform/device_context_image_paper.h"
 
 #include <array>
 #include <cstdint>
@@ -71,7 +75,10 @@ private:
     void count_pass(int bits_per_pixel);
     void count_row_2x(const std::uint8_t* const* rows, int w);
     void count_row_4x(const std::uint8_t* const* rows, int w);
-    void count_row_4x_32(const std::uint8_t* const* rows, int w, std::uint32_t* px);
+    void count_row_4x_32(const std::uint8_t* const* rows, int x, int end, std::uint32_t* px,
+                         const std::uint8_t* was_inked, std::uint8_t* inked);
+    void count_picture_4x_32();
+    void keep_mask();
     void count_tail_4x(const std::uint8_t* const* rows, int x, int w);
     void count_row_8x(const std::uint8_t* const* rows, int w);
     void build_levels(int factor, int bits_per_pixel);
@@ -83,9 +90,14 @@ private:
     lorv::Rect output_;
     std::unique_ptr<lorv::DeviceContext> memory_dc_;
     lorv::BitmapRef mask_;                     // the scene's mask, set bits white
+    lorv::PaperRows mask_paper_;               // where the scene drew on the white mask
     std::vector<std::uint8_t> coverage_;       // white sub-pixels per output pixel of the row
     std::array<std::uint32_t, 65> levels_{};   // pixel value per count
     lorv::BitmapRef picture_;                  // the picture being built
+    // Per block of sixteen pixels of a row (row by row): 1 when it may hold
+    // other than paper (only when picture_tracked_).
+    std::vector<std::uint8_t> picture_inked_;
+    bool picture_tracked_ = false;
 };
 
 // A scene as a function: draws onto dc with device lengths multiplied by factor.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 using namespace lorv;
 
@@ -499,4 +500,72 @@ TEST(AntiAlias, GraphicsLayerSceneScalesTheZoom)
     EXPECT_EQ(inked, 24);
     ps_init();
     graphics.window_width = 0;
+}
+
+// Frames of one size follow each other: the thread keeps the last mask and
+// picture, so each frame must still equal the same scene rendered afresh (on
+// a thread of its own, which has kept nothing), whatever the frames before it
+// drew, whether the caller still held or wrote into the picture before it let
+// go, and whether the scene drew through the painter (a dotted pen), whose
+// extent is not noted.
+TEST(AntiAlias, EachFrameEqualsAFreshRender)
+{
+    static constexpr int w = 200, h = 40;
+    std::mt19937 random(42);
+    auto frame_scene = [&](int frame) {
+        std::vector<Rect> boxes;
+        const int n = frame % 4 == 3 ? 0 : 1 + static_cast<int>(random() % 6);   // every fourth frame blank
+        for (int i = 0; i < n; ++i) {
+            const int x = static_cast<int>(random() % (4 * w)), y = static_cast<int>(random() % (4 * h));
+            const int width = 1 + static_cast<int>(random() % 90), height = 1 + static_cast<int>(random() % 40);
+            boxes.push_back(Rect{x, y, x + width, y + height});
+        }
+        const bool dotted = frame % 5 == 2;
+        return [boxes, dotted](DeviceContext& dc) {
+            for (const Rect& b : boxes) {
+                fill_black(dc, b);
+                dc.ellipse(Rect{b.left + 3, b.top, b.right + 9, b.bottom + 5});
+            }
+            if (dotted) {
+                const PenRef previous = dc.select_pen(create_pen(PenStyle::Dot, 1, rgb_black));
+                dc.move_to(Point{5, 7});
+                dc.line_to(Point{4 * w - 9, 4 * h - 3});
+                dc.select_pen(previous);
+            }
+        };
+    };
+    using Draw = std::function<void(DeviceContext&)>;
+    auto render = [](const Draw& scene, const Draw& overlay) {
+        Target target(32, w, h);
+        TestRenderer r;
+        r.SetFactor(4);
+        r.SetOutputRect(0, 0, w, h);
+        r.scene = scene;
+        r.overlay = overlay;
+        BitmapRef result;
+        r.Render(target.dc, result, 0);
+        return result;
+    };
+    BitmapRef held;
+    for (int frame = 0; frame < 24; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const auto scene = frame_scene(frame);
+        Draw overlay;
+        if (frame % 6 == 1)
+            overlay = [](DeviceContext& dc) { fill_black(dc, Rect{w - 30, 2, w - 1, 9}); };
+        BitmapRef fresh;
+        std::thread([&] { fresh = render(scene, overlay); }).join();
+        const std::vector<std::uint8_t> before = held ? held->bits() : std::vector<std::uint8_t>();
+        BitmapRef result = render(scene, overlay);
+        ASSERT_TRUE(result && fresh);
+        EXPECT_EQ(result->bits(), fresh->bits());
+        if (held) {
+            EXPECT_EQ(held->bits(), before) << "a picture the caller holds was changed";
+        }
+        held.reset();
+        if (frame % 7 == 4)
+            held = result;   // held across the next frame
+        else if (frame % 7 == 5)
+            result->image.setPixel(w / 2, h / 2, 0xFF000000u);   // written, then let go
+    }
 }
