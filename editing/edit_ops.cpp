@@ -784,6 +784,39 @@ void reclef_from(int voice, int column)
 
 // Removes the unit starting at column (token and symbols); returns the number
 // of symbols removed, 0 when its token could not be found.
+// Slurs that notes of [from, to] open and do not close would lose their "("
+// with the notes, leaving a lone ")": the first note after the range opens
+// them instead, and where that note is the one that closes them both signs
+// go (a slur over one note is no slur). Returns that note's column, or -1
+// when nothing changed.
+int carry_open_slurs(int voice, int from, int to)
+{
+    auto& s = symbols(voice);
+    if (voice_table[voice].style != STYLE_STAFF)
+        return -1;
+    int open = 0;
+    for (int c = from; c <= to; ++c) {
+        if (s[c].type != NOTE)
+            continue;
+        open += s[c].slur_starts - s[c].tie_starts;
+        open -= std::min(open, s[c].slur_ends - s[c].tie_ends);
+    }
+    if (open <= 0)
+        return -1;
+    for (int c = to + 1; c < editable_end(voice); ++c) {
+        SymbolRecord& next = s[c];
+        if (next.type != NOTE)
+            continue;
+        // Its own "(" signs take its ")" signs first.
+        const int own_open = next.slur_starts - next.tie_starts;
+        const int closes_ours = std::min(open, std::max(0, next.slur_ends - next.tie_ends - own_open));
+        next.slur_ends -= closes_ours;
+        next.slur_starts += open - closes_ours;
+        return c;
+    }
+    return -1;
+}
+
 int remove_unit(int voice, int column, std::set<int>& lines)
 {
     const int first = unit_start(voice, column);
@@ -1072,6 +1105,9 @@ int DeleteRange(int voice, int from, int to)
                 removed_notes.push_back(count_notes_in_range(symbols(voice), 0, k));
                 notes_removed = true;
             }
+    const int slur_heir = carry_open_slurs(voice, from, to);
+    if (slur_heir >= 0)
+        rewrite[slur_heir - removed_total] = 1;
     // From the last unit down, so the lookups of the earlier ones stay valid.
     std::set<int> lines;
     for (auto it = starts.rbegin(); it != starts.rend(); ++it)

@@ -553,6 +553,92 @@ SymbolRecord merge_beat_pieces(const std::vector<SymbolRecord>& s, int column, i
     return m;
 }
 
+namespace {
+
+std::size_t skip_quoted(std::string_view text, std::size_t i, char quote)
+{
+    const std::size_t close = text.find(quote, i + 1);
+    return close == std::string_view::npos ? text.size() : close + 1;
+}
+
+// End of the note or rest item in a staff token: its leading chord texts,
+// slur and tuplet signs, grace group and decorations, then the pitch or
+// chord with octave marks and length. npos when the text is not read.
+std::size_t staff_item_end(std::string_view text)
+{
+    const std::string_view shorthand = ".~HIJKLMNOPQRSTUVWhijklmnopqrstuvw";
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"' || c == '!')
+            i = skip_quoted(text, i, c);
+        else if (c == '{')
+            i = skip_quoted(text, i, '}');
+        else if (std::string_view("()-:<> \t0123456789").find(c) != std::string_view::npos ||
+                 shorthand.find(c) != std::string_view::npos)
+            ++i;
+        else
+            break;
+    }
+    if (i >= text.size() || text[i] == '+')
+        return std::string_view::npos;
+    if (text[i] == '[') {
+        i = text.find(']', i);
+        if (i == std::string_view::npos)
+            return i;
+        ++i;
+    } else {
+        while (i < text.size() && (text[i] == '^' || text[i] == '_' || text[i] == '='))
+            ++i;
+        if (i >= text.size())
+            return std::string_view::npos;
+        ++i;
+        while (i < text.size() && (text[i] == ',' || text[i] == '\''))
+            ++i;
+    }
+    while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '/'))
+        ++i;
+    return i;
+}
+
+// What the token holds after the symbol's own text that the reader skipped
+// (a decoration no note took, a stray letter), with the blanks around it;
+// the slur ends and tie after the item are the symbol's and are left out.
+// Empty when there is nothing such, or the text is one we do not read
+// (broken-rhythm signs and line breaks there are handled by their owners).
+std::string skipped_tail(std::string_view token)
+{
+    const std::size_t end = staff_item_end(token);
+    if (end == std::string_view::npos)
+        return {};
+    std::string kept;
+    bool foreign = false;
+    for (std::size_t i = end; i < token.size();) {
+        const char c = token[i];
+        if (c == '"' || c == '!') {
+            const std::size_t next = skip_quoted(token, i, c);
+            kept.append(token, i, next - i);
+            foreign = true;
+            i = next;
+            continue;
+        }
+        // Pieces of notes or chords (a chord cut by blanks) and signs that
+        // others own: the token is not ours to split.
+        if (std::string_view("<>\\%[]{}+^_=,'/0123456789ABCDEFGabcdefgzZxX").find(c) != std::string_view::npos)
+            return {};
+        if (c != ')' && c != '-')
+            kept += c;
+        foreign = foreign || (c != ' ' && c != '\t' && c != ')' && c != '-');
+        ++i;
+    }
+    // Kept text that no blank parts from the next token would reach its note.
+    if (!foreign || kept.empty() || (kept.back() != ' ' && kept.back() != '\t'))
+        return {};
+    return kept;
+}
+
+}   // namespace
+
 int UpdateSymbolToken(int voice, int column)
 {
     if (!valid_column(voice, column))
@@ -591,6 +677,14 @@ int UpdateSymbolToken(int voice, int column, const SymbolRecord& s)
     if (!text.empty() && text.back() == ' ' && s.line_end && line_ends_honoured(current_format) &&
         (backslash || at_line_end))
         text.pop_back();
+    // Text the reader skipped inside the token is the user's, not the
+    // symbol's: it stays after the symbol's new text, with its own blanks.
+    const std::string skipped = style == STYLE_STAFF && s.type != BAR ? skipped_tail(token.text) : std::string();
+    if (!skipped.empty()) {
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.pop_back();
+        text += skipped;
+    }
     if (backslash)
         text += "\\\\";
     // Blanks that open the token (after a field or at the line start) are

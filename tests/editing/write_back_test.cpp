@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "editing/palette_insert.h"
 #include "engine/edit_state.h"
@@ -309,6 +310,41 @@ std::vector<EditCase> edit_cases()
                      tune("c-d e |\r\n"),
                      [](CCrystalTextBuffer&) { return DeleteSymbol(0, 1) == 1; },
                      {"c- e"},
+                     {}});
+    // Text the reader skipped inside a note's token stays where it was.
+    const auto sharpen_d = [](CCrystalTextBuffer&) {
+        const int d = nth(0, NOTE, 1);
+        voice_symbols[0][d].heads[0].accidental = ACC_SHARP;
+        return WriteBackRange(0, d, d) == 1;
+    };
+    for (const auto& [name, body, kept] : std::vector<std::tuple<const char*, std::string, std::string>>{
+             {"rewritten note keeps a decoration no note took", "c d!trill! e |\r\n", "c ^d!trill! e |"},
+             {"rewritten note keeps a stray letter", "c d y e |\r\n", "c ^d y e |"},
+             {"rewritten note keeps skipped text after a slur end", "(c d) y e |\r\n", "(c ^d) y e |"},
+             {"rewritten note keeps skipped text after a tie", "c d-!trill! d |\r\n", "c ^d-!trill! d |"},
+         })
+        cases.push_back({name, tune(body), sharpen_d, {kept}, {}});
+    // The "(" of a deleted note goes to the next note, or goes with the ")"
+    // when that next note closes the slur.
+    cases.push_back({"delete the note that opens a slur",
+                     tune("c (d e f) g |\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteSymbol(0, 1) == 1; },
+                     {"c (e f) g"},
+                     {}});
+    cases.push_back({"delete the note that opens a two-note slur",
+                     tune("c (d e) f |\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteSymbol(0, 1) == 1; },
+                     {"c e f"},
+                     {")"}});
+    cases.push_back({"delete the opener of an outer slur",
+                     tune("c (d (e) f) g |\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteSymbol(0, 1) == 1; },
+                     {"c ((e) f) g"},
+                     {}});
+    cases.push_back({"delete a range that opens a slur",
+                     tune("(c d (e f) g) a |\r\n"),
+                     [](CCrystalTextBuffer&) { return DeleteRange(0, 1, 2) == 1; },
+                     {"(c f g) a"},
                      {}});
     cases.push_back({"delete the last note of a line",
                      tune("cdef\r\ngabc\r\n"),
