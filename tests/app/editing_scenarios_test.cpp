@@ -66,6 +66,8 @@ const char chord_score[] = "%LORV2\r\nX:1\r\nT:Chords\r\nM:4/4\r\nL:1/4\r\nK:C\r
                            "[V:1] [CEG] [CEG] E F | G A B c |\r\n";
 const char chord_text_score[] = "%LORV2\r\nX:1\r\nT:Chord text\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n"
                                 "[V:1] \"G\"G2 A2 | c4 |\r\n";
+const char slur_score[] = "%LORV2\r\nX:1\r\nT:Slur\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n"
+                          "[V:1] C (D E F) | G A B c |\r\n";
 const char lyric_score[] = "%LORV2\r\nX:1\r\nT:Words\r\nM:4/4\r\nL:1/4\r\nK:C\r\nV:1 style=staff\r\n"
                            "[V:1] C D E F | G A B c |\r\nw:a b c d e f g h\r\n";
 const char tab_score[] =
@@ -610,6 +612,15 @@ TEST_F(EditingScenarios, Table)
           press("Backspace", Qt::Key_Backspace)},
          Expect().has("[CEG] E F |").lacks("z").no_click().then([](EditingScenarios&) {
              EXPECT_EQ(EditState.CaretHead, -1);
+         })},
+        // The "(" of a deleted note goes to the next one; undo brings both back.
+        {"delete the note that opens a slur",
+         slur_score,
+         view_mode_screen_edit,
+         {press("F5", Qt::Key_F5), click(4), press("Delete", Qt::Key_Delete)},
+         Expect().has("C (E F) |").no_click().then([](EditingScenarios& t) {
+             t.key(Qt::Key_Z, Qt::ControlModifier);
+             EXPECT_NE(t.script().find("C (D E F) |"), std::string::npos) << t.script();
          })},
         // The line added to a voice's lyrics is there until the next engine
         // run: it has its guide, and what is typed into it is written.
