@@ -782,8 +782,6 @@ void reclef_from(int voice, int column)
     }
 }
 
-// Removes the unit starting at column (token and symbols); returns the number
-// of symbols removed, 0 when its token could not be found.
 // Slurs that notes of [from, to] open and do not close would lose their "("
 // with the notes, leaving a lone ")": the first note after the range opens
 // them instead, and where that note is the one that closes them both signs
@@ -791,15 +789,16 @@ void reclef_from(int voice, int column)
 // when nothing changed.
 int carry_open_slurs(int voice, int from, int to)
 {
-    auto& s = symbols(voice);
+    // Numbered notation keeps a split note's ")" on its last beat piece.
     if (voice_table[voice].style != STYLE_STAFF)
         return -1;
+    auto& s = symbols(voice);
     int open = 0;
     for (int c = from; c <= to; ++c) {
         if (s[c].type != NOTE)
             continue;
         open += s[c].slur_starts - s[c].tie_starts;
-        open -= std::min(open, s[c].slur_ends - s[c].tie_ends);
+        open -= std::min(open, std::max(0, s[c].slur_ends - s[c].tie_ends));
     }
     if (open <= 0)
         return -1;
@@ -817,6 +816,8 @@ int carry_open_slurs(int voice, int from, int to)
     return -1;
 }
 
+// Removes the unit starting at column (token and symbols); returns the number
+// of symbols removed, 0 when its token could not be found.
 int remove_unit(int voice, int column, std::set<int>& lines)
 {
     const int first = unit_start(voice, column);
