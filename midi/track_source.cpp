@@ -66,18 +66,12 @@ void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_in
     row = row_;
     voice_number = voice_number_;
     start_index = start_index_;
-    end_index = end_index_;
-    current_index = start_index_;
-    lead_in = lead_in_;
-    previous_symbol_index = -1;
-    previous_key = 0;
-    hold_count = 0;
+    place_at(start_index_, end_index_, lead_in_);
     std::fill(std::begin(bar_accidentals), std::end(bar_accidentals), 0);
     tuplet_p = 0;
     tuplet_q = 0;
     tuplet_notes_left = 0;
     tuplet_spent = 0;
-    sounding.clear();
     last_heads_.clear();
     clef_semitones = 0;
     // A range that starts inside the score plays as the page shows it there:
@@ -87,15 +81,18 @@ void TrackSource::Bind(int row_, int voice_number_, int start_index_, int end_in
     const std::vector<SymbolRecord>* row_symbols = symbols();
     if (!row_symbols || start_index_ <= 0)
         return;
-    end_index = std::min(start_index_, static_cast<int>(row_symbols->size()));
-    current_index = 0;
-    lead_in = 0;
+    place_at(0, std::min(start_index_, static_cast<int>(row_symbols->size())), 0);
     MidiEventQueue scratch;
     while (current_index < end_index && TrackSource::GenerateEvents(scratch) > 0)
         scratch.clear();
-    end_index = end_index_;
-    current_index = start_index_;
-    lead_in = lead_in_;
+    place_at(start_index_, end_index_, lead_in_);
+}
+
+void TrackSource::place_at(int first, int end, int lead_in_ticks)
+{
+    current_index = first;
+    end_index = end;
+    lead_in = lead_in_ticks;
     previous_symbol_index = -1;
     previous_key = 0;
     hold_count = 0;

@@ -65,6 +65,9 @@ public:
     std::vector<std::uint8_t> sounding;
 
 private:
+    // Where the next symbol is taken from, with nothing sounding or held.
+    void place_at(int first, int end, int lead_in_ticks);
+
     std::vector<int> keys_;
     std::vector<char> continued_;
     std::vector<std::uint8_t> keep_;
