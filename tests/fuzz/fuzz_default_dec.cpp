@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 64 * 1024)
+    if (size > fuzz::max_input_bytes)
         return -1;
     lorv::ConsoleCapture console;
     fuzz::scratch_file("default.dec", data, size);

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 64 * 1024)
+    if (size > fuzz::max_input_bytes)
         return -1;
     const std::string path = fuzz::scratch_file("key.def", data, size);
     const auto keys = read_edit_hotkeys(path);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 64 * 1024)
+    if (size > fuzz::max_input_bytes)
         return -1;
     const std::string path = fuzz::scratch_file("fuzz.ini", data, size);
     const std::string_view text = fuzz::bytes(data, size);

@@ -35,7 +35,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2 || size > 64 * 1024)
+    if (size < 2 || size > fuzz::max_input_bytes)
         return -1;
     WrapMeasure measure;
     const int width = data[0] * 4 - 40;   // a few impossible ones too

@@ -60,6 +60,10 @@ inline std::string scratch_file(std::string_view name, const std::uint8_t* data,
     return path;
 }
 
+// Inputs past this many bytes are refused: the large inputs that matter are
+// run by hand through run_corpus, and small ones find faults faster.
+constexpr std::size_t max_input_bytes = 64 * 1024;
+
 inline std::string_view bytes(const std::uint8_t* data, std::size_t size)
 {
     return {reinterpret_cast<const char*>(data), size};
